@@ -1,0 +1,33 @@
+// The sheet calculation: a whole input text in, the report and the total out.
+#pragma once
+
+#include "rtl/Classes.h"
+#include "rtl/FloatText.h"
+#include "rtl/SysUtils.h"
+
+namespace kelvoro {
+
+// Columns of every report line; lines with longer texts are not cut.
+constexpr int kReportWidth = 20;
+
+// Recomputes everything from `source` (read once, as its whole text) and
+// replaces the whole of `dest` in one assignment with the report:
+//   dashes, "<clock>(<seconds>sec)", dashes, one line per item, dashes,
+//   "A." and the total, dashes.
+// Returns the total of the items that evaluated. A failing item never escapes.
+// Separators come from the C library's current locale.
+Number CalcSheet(const TStrings& source, TStrings& dest);
+
+// The same with explicit separators (the clock text still uses them).
+Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& settings);
+
+// The total as the report's "A." line writes it.
+std::string TotalText(Number total, const TFormatSettings& settings);
+
+// True for the sixteen bytes an item can hold: ( ) * + - . / and the digits.
+constexpr bool IsExpressionChar(unsigned char c)
+{
+    return (c >= 0x28 && c <= 0x2B) || (c >= 0x2D && c <= 0x39);
+}
+
+}  // namespace kelvoro

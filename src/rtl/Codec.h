@@ -1,0 +1,39 @@
+// Code page 932 <-> UTF-8. The engine works on code page 932 bytes; everything
+// the user sees or the disk holds may be either.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvoro {
+
+enum class TTextEncoding { Auto, Cp932, Utf8 };
+
+// Lead bytes of code page 932: a lead byte and the byte after it form one character.
+constexpr bool IsCp932LeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Bytes without a character of their own decode to U+F700 + byte, and encode
+// back to that byte, so text that passes through Unicode keeps its exact bytes.
+constexpr char32_t kStandInBase = 0xF700;
+// What a character without a code page 932 form becomes: a byte that separates items.
+constexpr char kUnmappable = '?';
+
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932(std::string_view utf8);
+// True when every character of the UTF-8 text has a code page 932 form.
+bool IsCp932Representable(std::string_view utf8);
+
+// Strict UTF-8 check: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// Outside bytes to UTF-8. Auto takes UTF-8 when the bytes start with its
+// byte-order mark (dropped) or are valid UTF-8 with at least one non-ASCII
+// byte, code page 932 otherwise. Invalid UTF-8 bytes become U+FFFD.
+std::string DecodeText(std::string_view bytes, TTextEncoding mode);
+// Which encoding Auto picks for these bytes (never Auto).
+TTextEncoding DetectEncoding(std::string_view bytes);
+
+}  // namespace kelvoro

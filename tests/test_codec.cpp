@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+#include "calc/iCalc.h"
+#include "rtl/Codec.h"
+
+using namespace kelvoro;
+
+namespace {
+
+TEST(Codec, JapaneseTextBothWays)
+{
+    const std::string utf8 = "合計１２０円、ｶﾀｶﾅ ＡＢＣ ①";
+    const std::string cp932 = Utf8ToCp932(utf8);
+    EXPECT_EQ(cp932.substr(0, 4), "\x8D\x87\x8C\x76");  // 合計
+    EXPECT_EQ(Cp932ToUtf8(cp932), utf8);
+    EXPECT_TRUE(IsCp932Representable(utf8));
+}
+
+TEST(Codec, JisLookAlikesEncodeToTheirCodes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\u301C", "\x81\x60"}, {"\u2016", "\x81\x61"}, {"\u2212", "\x81\x7C"}, {"\u00A2", "\x81\x91"},
+        {"\u00A3", "\x81\x92"}, {"\u00AC", "\x81\xCA"}, {"\u2014", "\x81\x5C"},
+        {"\uFF5E", "\x81\x60"}, {"\uFF0D", "\x81\x7C"},
+    };
+    for (const auto& [utf8, cp932] : cases)
+        EXPECT_EQ(Utf8ToCp932(utf8), cp932) << utf8;
+    // A minus sign typed by an input method subtracts like the full-width one.
+    TTextBlock source(Utf8ToCp932("5\u22123")), dest;
+    EXPECT_EQ(CalcSheet(source, dest, TFormatSettings{}), 2);
+}
+
+TEST(Codec, UnmappableCharactersOnlySeparate)
+{
+    EXPECT_EQ(Utf8ToCp932("1\U0001F600" "2"), "1?2");
+    EXPECT_EQ(Utf8ToCp932("a\u00E9b"), "a?b");
+    EXPECT_FALSE(IsCp932Representable("\U0001F600"));
+    EXPECT_FALSE(IsCp932Representable("\xFF"));
+    TTextBlock source(Utf8ToCp932("1\U0001F600" "2 3\u0301" "4")), dest;
+    EXPECT_EQ(CalcSheet(source, dest, TFormatSettings{}), 1 + 2 + 3 + 4);
+}
+
+TEST(Codec, AnyBytesSurviveARoundTripThroughUnicode)
+{
+    std::mt19937 rng(932);
+    for (int i = 0; i < 2000; ++i) {
+        std::string bytes(static_cast<size_t>(rng() % 64), '\0');
+        for (auto& b : bytes)
+            b = static_cast<char>(rng() % 256);
+        const std::string utf8 = Cp932ToUtf8(bytes);
+        ASSERT_TRUE(IsValidUtf8(utf8));
+        const std::string back = Utf8ToCp932(utf8);
+        // Duplicated codes (NEC and IBM rows) may come back as their twin; the engine sees the same.
+        TTextBlock a(bytes), b(back), ra, rb;
+        ASSERT_EQ(CalcSheet(a, ra, TFormatSettings{}), CalcSheet(b, rb, TFormatSettings{}));
+        ASSERT_EQ(ra.Text().substr(ra.Text().find("sec)")), rb.Text().substr(rb.Text().find("sec)")));
+    }
+    // Bytes without a character of their own come back exactly.
+    const std::string odd("\x80\xA0\xFD\xFE\xFF\x81\x31\x85\x40\xFC", 10);
+    EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(odd)), odd);
+}
+
+TEST(Codec, DetectionAndDecoding)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TTextEncoding detected;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"Ascii", "1+2", TTextEncoding::Cp932, "1+2"},
+        {"Empty", "", TTextEncoding::Cp932, ""},
+        {"Utf8", "\xE5\x86\x86", TTextEncoding::Utf8, "円"},
+        {"Utf8Bom", "\xEF\xBB\xBF" "12", TTextEncoding::Utf8, "12"},
+        {"Cp932", "\x89\x7E", TTextEncoding::Cp932, "円"},
+        {"InvalidUtf8IsCp932", "\x82\xA0\x82\xA2", TTextEncoding::Cp932, "あい"},
+        {"OverlongIsNotUtf8", "\xC0\xAF", TTextEncoding::Cp932, "\uFF80\uFF6F"},
+        // Code page 932 bytes that happen to be valid UTF-8 read as UTF-8 under auto.
+        {"AmbiguousPrefersUtf8", "\xE3\x81\x82", TTextEncoding::Utf8, "あ"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectEncoding(c.bytes), c.detected) << c.name;
+        EXPECT_EQ(DecodeText(c.bytes, TTextEncoding::Auto), c.utf8) << c.name;
+    }
+    EXPECT_EQ(DecodeText("\xE3\x81\x82", TTextEncoding::Cp932), Cp932ToUtf8("\xE3\x81\x82"));
+    EXPECT_EQ(DecodeText("a\xFF" "b", TTextEncoding::Utf8), "a\uFFFD" "b");
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "x", TTextEncoding::Utf8), "x");
+}
+
+}  // namespace

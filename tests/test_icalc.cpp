@@ -1,0 +1,167 @@
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "calc/ExpParser.h"
+#include "calc/iCalc.h"
+#include "rtl/Codec.h"
+
+using namespace kelvoro;
+
+namespace {
+
+const TFormatSettings kC;  // "." and ":"
+
+struct Result {
+    std::vector<std::string> lines;  // UTF-8, without the time line
+    std::string timeLine;
+    Number total;
+};
+
+Result Calc(const std::string& utf8Input, const TFormatSettings& settings = kC)
+{
+    TStringList source;
+    source.SetText(Utf8ToCp932(utf8Input));
+    TStringList dest;
+    dest.Add("old report");
+    Result r;
+    r.total = CalcSheet(source, dest, settings);
+    for (int i = 0; i < dest.Count(); ++i) {
+        if (i == 1)
+            r.timeLine = Cp932ToUtf8(dest[i]);
+        else
+            r.lines.push_back(Cp932ToUtf8(dest[i]));
+    }
+    return r;
+}
+
+const std::string D = "--------------------";
+
+// The report without its time line: dashes, dashes, items, dashes, "A." line, dashes.
+std::vector<std::string> Report(std::vector<std::string> items, const std::string& totalLine)
+{
+    std::vector<std::string> lines = {D, D};
+    lines.insert(lines.end(), items.begin(), items.end());
+    lines.insert(lines.end(), {D, totalLine, D});
+    return lines;
+}
+
+std::string Right(const std::string& text) { return std::string(text.size() < 20 ? 20 - text.size() : 0, ' ') + text; }
+std::string TotalLine(const std::string& text) { return "A." + std::string(text.size() < 18 ? 18 - text.size() : 0, ' ') + text; }
+
+struct SheetCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> items;  // item texts before alignment
+    std::string total;
+};
+
+class SheetReports : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetReports, WholeReport)
+{
+    const auto& c = GetParam();
+    const Result r = Calc(c.input);
+    std::vector<std::string> items;
+    for (const auto& item : c.items)
+        items.push_back(Right(item));
+    EXPECT_EQ(r.lines, Report(items, TotalLine(c.total)));
+    EXPECT_TRUE(std::regex_match(r.timeLine, std::regex(R"(\d\d:\d\d:\d\d\(\d+\.\d\dsec\))")))
+        << r.timeLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SheetReports,
+    ::testing::Values(
+        SheetCase{"Empty", "", {}, "0"},
+        SheetCase{"SeparatorsOnly", "円、漢字, letters;\r\n\r\n  \t!?", {}, "0"},
+        SheetCase{"FullWidthExample", "１２０円×３\r\n10 20",
+                  {"120.000000", "3.000000", "10.000000", "20.000000"}, "153"},
+        SheetCase{"DifferenceIsOneItem", "1-2", {"-1.000000"}, "-1"},
+        SheetCase{"BlanksSplitADifference", "1 - 2", {"1.000000", "[-]", "2.000000"}, "3"},
+        SheetCase{"LoneMinus", "-", {"[-]"}, "0"},
+        SheetCase{"OpenParenthesis", "(1+2", {"[(1+2]"}, "0"},
+        SheetCase{"DivisionFaults", "1/0 0/0", {"[1/0]", "[0/0]"}, "0"},
+        SheetCase{"CommaSeparates", "1,000", {"1.000000", "0.000000"}, "1"},
+        SheetCase{"PercentSeparates", "12.5%", {"12.500000"}, "12.5"},
+        SheetCase{"LineBreakSeparates", "1+\n2", {"[1+]", "2.000000"}, "2"},
+        SheetCase{"FullWidthSum", "１＋２", {"3.000000"}, "3"},
+        SheetCase{"EighteenDigits", "100000000000000000", {"100000000000000000.000000"}, "1E17"},
+        SheetCase{"NineteenDigits", "1000000000000000000", {"1E18"}, "1E18"},
+        SheetCase{"NegativeTotal", "-5", {"-5.000000"}, "-5"},
+        SheetCase{"TinyNegative", "-0.0000001", {"0.000000"}, "-1E-7"},
+        SheetCase{"TwoThirds", "2/3", {"0.666667"}, "0.666666666666667"},
+        SheetCase{"ExponentIsNotRead", "1E-5", {"1.000000", "-5.000000"}, "-4"},
+        SheetCase{"HalfWidthKanaSeparate", "ｶﾞ1ｱ2", {"1.000000", "2.000000"}, "3"},
+        SheetCase{"LongFailedItemIsNotCut", "1+2+3+4+5+6+7+8+9+10+", {"[1+2+3+4+5+6+7+8+9+10+]"}, "0"},
+        SheetCase{"LongTotalFollowsPrefix", "-0.000123456789012345", {"-0.000123"},
+                  "-0.000123456789012345"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalcSheet, ReturnsTheTotalAndReplacesTheWholeDestination)
+{
+    const Result r = Calc("１２０円×３\r\n10 20");
+    EXPECT_EQ(r.total, 153);
+    EXPECT_EQ(r.lines.size() + 1, 4u + 6u);
+    EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), "old report"), 0);
+}
+
+TEST(CalcSheet, ExactReportLines)
+{
+    // Spelled out once in full, so the helpers above cannot hide a layout fault.
+    const Result r = Calc("1-2 -0.0000001 5");
+    EXPECT_EQ(r.lines, (std::vector<std::string>{
+                           "--------------------", "--------------------", "           -1.000000",
+                           "            0.000000", "            5.000000", "--------------------",
+                           "A.         3.9999999", "--------------------"}));
+}
+
+TEST(CalcSheet, RangeFaults)
+{
+    const std::string big = "1" + std::string(4932, '0');
+    // A digit run beyond the range fails as an item.
+    Result r = Calc("2" + std::string(4932, '0') + " 7");
+    ASSERT_EQ(r.lines.size(), 7u);
+    EXPECT_EQ(r.lines[2], "[2" + std::string(4932, '0') + "]");
+    EXPECT_EQ(r.total, 7);
+    // An item whose addition overflows the total shows its value bracketed and adds nothing.
+    r = Calc(big + " " + big + " 1");
+    ASSERT_EQ(r.lines.size(), 8u);
+    EXPECT_EQ(r.lines[2], Right("1E4932"));
+    EXPECT_EQ(r.lines[3], Right("[    1E4932]"));  // the "%10.6f" text, padding and all
+    EXPECT_EQ(r.lines[4], Right("1.000000"));
+    EXPECT_TRUE(std::isfinite(r.total));
+    EXPECT_EQ(r.total, EvaluateExpression(big) + 1);
+}
+
+TEST(CalcSheet, MalformedLeadBytesKeepTheirDigits)
+{
+    TTextBlock source(std::string("\x81" "12 \x82\x82\x4F 3\xFC", 10));
+    TTextBlock dest;
+    EXPECT_EQ(CalcSheet(source, dest, kC), 12 + 3);
+}
+
+TEST(CalcSheet, LocaleSeparators)
+{
+    TFormatSettings german;
+    german.DecimalSeparator = ",";
+    german.TimeSeparator = ".";
+    const Result r = Calc("2.5 1/3", german);
+    EXPECT_EQ(r.lines[2], Right("2,500000"));
+    EXPECT_EQ(r.lines[3], Right("0,333333"));
+    EXPECT_EQ(r.lines[5], TotalLine("2,83333333333333"));
+    EXPECT_TRUE(std::regex_match(r.timeLine, std::regex(R"(\d\d\.\d\d\.\d\d\(\d+,\d\dsec\))"))) << r.timeLine;
+}
+
+TEST(CalcSheet, DeepNestingFailsAsAnItem)
+{
+    const Result r = Calc(std::string(1000000, '(') + " 4");
+    ASSERT_EQ(r.lines.size(), 7u);
+    EXPECT_EQ(r.lines[2], "[" + std::string(1000000, '(') + "]");
+    EXPECT_EQ(r.total, 4);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs the report tool through the shell with the given arguments and input file.
+ToolRun RunTool(const std::string& args, const std::string& input = "")
+{
+    const std::string dir = testing::TempDir();
+    const std::string in = dir + "kv_in.txt", out = dir + "kv_out.txt", err = dir + "kv_err.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string cmd = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " " + args + " <" + in +
+                            " >" + out + " 2>" + err;
+    const int rc = std::system(cmd.c_str());
+    auto slurp = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+}
+
+std::string WithoutTime(std::string report)
+{
+    return std::regex_replace(report, std::regex(R"(\d\d:\d\d:\d\d\(\d+\.\d\dsec\))"), "TIME");
+}
+
+TEST(ReportTool, ExampleInUtf8AndCodePage932)
+{
+    const std::string expected =
+        "--------------------\nTIME\n--------------------\n"
+        "          120.000000\n            3.000000\n           10.000000\n           20.000000\n"
+        "--------------------\nA.               153\n--------------------\n";
+    const ToolRun utf8 = RunTool("", "１２０円×３\r\n10 20\r\n");
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(WithoutTime(utf8.out), expected);
+    const ToolRun cp932 = RunTool("--encoding cp932", "\x82\x50\x82\x51\x82\x4F\x89\x7E\x81\x7E\x82\x52\r\n10 20");
+    EXPECT_EQ(WithoutTime(cp932.out), expected);
+    EXPECT_EQ(RunTool("--total", "1/3 2/3").out, "1\n");
+}
+
+TEST(ReportTool, ReadsANamedFile)
+{
+    const ToolRun r = RunTool(std::string(KELVORO_SOURCE_DIR) + "/examples/receipt.txt --total");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(-?\d+(\.\d+)?\n)"))) << r.out;
+}
+
+TEST(ReportTool, UnreadableFileFailsWithOneLine)
+{
+    const ToolRun r = RunTool("/nonexistent/kelvoro.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kelvoro-report: /nonexistent/kelvoro.txt: No such file or directory\n");
+    const ToolRun dir = RunTool("/");
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.out, "");
+    EXPECT_EQ(dir.err, "kelvoro-report: /: Is a directory\n");
+}
+
+TEST(ReportTool, UsageErrorsAndHelp)
+{
+    EXPECT_EQ(RunTool("--encoding latin1").status, 2);
+    EXPECT_EQ(RunTool("--bogus").status, 2);
+    const ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--encoding"), std::string::npos);
+    EXPECT_NE(help.out.find("--total"), std::string::npos);
+}
+
+}  // namespace
