@@ -1,1 +1,55 @@
-int main() { return 0; }
+// Throughput of the whole calculation on generated text of three sizes.
+#include <benchmark/benchmark.h>
+
+#include "TextGen.h"
+#include "calc/iCalc.h"
+#include "calc/jstrm.h"
+
+using namespace kelvoro;
+
+namespace {
+
+void BM_CalcSheet(benchmark::State& state)
+{
+    const TTextBlock source(bench::GenerateText(static_cast<size_t>(state.range(0))));
+    const TFormatSettings settings;
+    TTextBlock report;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CalcSheet(source, report, settings));
+    }
+    // Items are the report's lines less the six of the frame.
+    size_t lines = 0;
+    for (char c : report.Text())
+        lines += c == '\n';
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.counters["items/s"] =
+        benchmark::Counter(static_cast<double>(lines - 6), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CalcSheet)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_NormalizeWidth(benchmark::State& state)
+{
+    const std::string text = bench::GenerateText(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NormalizeWidth(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_NormalizeWidth)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ItemValueText(benchmark::State& state)
+{
+    const Number values[] = {120, 3.5L, -50, 2.0L / 3, 1234567.89L, 0.001L, 1e17L};
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        for (Number v : values)
+            AppendItemValue(out, v, ".");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 7);
+}
+BENCHMARK(BM_ItemValueText);
+
+}  // namespace
+
+BENCHMARK_MAIN();

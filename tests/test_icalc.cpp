@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "calc/ExpParser.h"
 #include "calc/iCalc.h"
+#include "calc/jstrm.h"
 #include "rtl/Codec.h"
 
 using namespace kelvoro;
@@ -162,6 +164,76 @@ TEST(CalcSheet, DeepNestingFailsAsAnItem)
     ASSERT_EQ(r.lines.size(), 7u);
     EXPECT_EQ(r.lines[2], "[" + std::string(1000000, '(') + "]");
     EXPECT_EQ(r.total, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CalcSheet, ItemsAcrossLongTextsKeepTheirBytes)
+{
+    // Long texts are normalised a piece at a time; no item may be cut or joined where pieces meet.
+    for (size_t offset = 65520; offset < 65545; ++offset) {
+        const std::string text = std::string(offset, 'x') + Utf8ToCp932("１２３+4 ｶﾞ5\x81") + "6 7";
+        TTextBlock dest;
+        ASSERT_EQ(CalcSheet(text, dest, kC), 127 + 5 + 6 + 7) << offset;
+    }
+    // An item longer than a piece stays one item.
+    const std::string longItem = "1+" + std::string(200000, '0') + "1";
+    TTextBlock dest;
+    EXPECT_EQ(CalcSheet(longItem + " 2", dest, kC), 4);
+    EXPECT_EQ(std::count(dest.Text().begin(), dest.Text().end(), '\n'), 2 + 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The report's items, found the long way: normalise the whole text, then cut
+// it at every byte that is not an expression byte.
+std::vector<std::string> ItemsByDefinition(const std::string& cp932)
+{
+    const std::string normal = NormalizeWidth(cp932);
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : normal) {
+        if (IsExpressionChar(static_cast<unsigned char>(c))) {
+            item += c;
+        } else if (!item.empty()) {
+            items.push_back(item);
+            item.clear();
+        }
+    }
+    if (!item.empty())
+        items.push_back(item);
+    return items;
+}
+
+TEST(CalcSheet, ScanningWhileNormalisingFindsTheSameItems)
+{
+    std::mt19937 rng(2026);
+    const std::string alphabet = Utf8ToCp932("１２＋－（）．ｶﾞﾊﾟｱ漢字 a1.-()*/") +
+                                 std::string("\x81\x82\xDE\xDF\xFD\x80\r\n\0", 9);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const size_t len = rng() % 120;
+        for (size_t k = 0; k < len; ++k)
+            text += alphabet[rng() % alphabet.size()];
+        TTextBlock dest;
+        CalcSheet(text, dest, kC);
+        const std::vector<std::string> lines = SplitLines(dest.Text());
+        const std::vector<std::string> items = ItemsByDefinition(text);
+        ASSERT_EQ(lines.size(), items.size() + 6) << round;
+        for (size_t k = 0; k < items.size(); ++k) {
+            std::string line = lines[3 + k];
+            line.erase(0, line.find_first_not_of(' '));
+            Number value;
+            if (TryEvaluateExpression(items[k], value) != TEvalError::None)
+                ASSERT_EQ(line, "[" + items[k] + "]") << round;
+            else
+                ASSERT_NE(line.find_first_of("0123456789"), std::string::npos) << round;
+        }
+    }
 }
 
 }  // namespace

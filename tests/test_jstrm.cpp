@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 #include "calc/jstrm.h"
@@ -77,5 +78,9 @@ TEST(NormalizeWidth, OutputLengthStaysWithinHalfAndDouble)
     const std::string digits = S("１２３４５６７８９０");
     EXPECT_EQ(NormalizeWidth(digits).size(), digits.size() / 2);
 }
+
+}  // namespace
+
+namespace {
 
 }  // namespace

@@ -268,6 +268,18 @@ private:
 
 TEvalError TryEvaluateExpression(std::string_view text, Number& value) noexcept
 {
+    // Plain digit runs of up to 19 digits are most items; their value is the
+    // integer they spell, which the extended format holds exactly.
+    if (!text.empty() && text.size() <= 19) {
+        std::uint64_t integer = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            integer = integer * 10 + static_cast<unsigned>(text[i] - '0');
+        if (i == text.size()) {
+            value = static_cast<Number>(integer);
+            return TEvalError::None;
+        }
+    }
     TParser parser(text);
     return parser.Run(value);
 }

@@ -1,5 +1,6 @@
 #include "iCalc.h"
 
+#include <array>
 #include <cmath>
 #include <new>
 #include <string>
@@ -12,6 +13,13 @@ namespace kelvoro {
 
 namespace {
 
+constexpr auto kExpressionChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = IsExpressionChar(static_cast<unsigned char>(c));
+    return table;
+}();
+
 constexpr std::string_view kDashes = "--------------------";
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -22,31 +30,33 @@ void AppendRightAligned(std::string& out, std::string_view prefix, std::string_v
 }
 
 // One item's report line: its value, "[" item "]" when it fails, or "[" value "]"
-// when adding it to the total would leave the Number range.
-void AppendItemLine(std::string& out, std::string& scratch, std::string_view item, Number& total,
-                    const TFormatSettings& settings)
+// when adding it to the total would leave the Number range. Written straight
+// into the report and aligned where it stands.
+void AppendItemLine(std::string& out, std::string_view item, Number& total, const TFormatSettings& settings)
 {
+    const size_t start = out.size();
     try {
-        scratch.clear();
         Number value = 0;
         if (TryEvaluateExpression(item, value) != TEvalError::None) {
-            scratch += '[';
-            scratch += item;
-            scratch += ']';
+            out += '[';
+            out += item;
+            out += ']';
         } else {
-            AppendItemValue(scratch, value, settings.DecimalSeparator);
+            AppendItemValue(out, value, settings.DecimalSeparator);
             const Number sum = total + value;
             if (std::isfinite(sum)) {
                 total = sum;
             } else {
-                scratch.insert(scratch.begin(), '[');
-                scratch += ']';
+                out.insert(start, 1, '[');
+                out += ']';
             }
         }
-        AppendRightAligned(out, {}, scratch);
+        AlignRightInPlace(out, start, kReportWidth);
     } catch (const std::bad_alloc&) {
-        AppendRightAligned(out, {}, "Out of memory");
+        out.resize(start);
+        AppendAlignText(out, {}, "Out of memory", kReportWidth, paRight);
     }
+    out += kCrLf;
 }
 
 }  // namespace
@@ -63,47 +73,86 @@ Number CalcSheet(const TStrings& source, TStrings& dest)
 
 Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& settings)
 {
-    const std::uint32_t start = GetTickCount();
-    const std::string text = NormalizeWidth(source.GetText());
+    return CalcSheet(std::string_view(source.GetText()), dest, settings);
+}
 
-    // Every byte that cannot belong to an expression separates items, line
-    // breaks included, so an item is a maximal run of expression bytes.
-    std::string body;
-    body.reserve(text.size() / 2 + 128);
-    std::string scratch;
+Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSettings& settings)
+{
+    const std::uint32_t start = GetTickCount();
+
+    // Room for the header in front of the lines, so the finished report is
+    // one buffer handed over whole rather than copied behind its header.
+    constexpr size_t kHeaderRoom = 96;
+    std::string report(kHeaderRoom, ' ');
+    // Reserved address space costs nothing until written; typical reports are
+    // a little longer than their text.
+    report.reserve(kHeaderRoom + 3 * sourceText.size() + 256);
+    AdviseHugePages(report.data(), report.capacity());
+
+    // The text is normalised as it is scanned, never copied whole. Every byte
+    // of the normalised text that cannot belong to an expression separates
+    // items, line breaks included, so an item is a maximal run of expression
+    // bytes; it is gathered in `item`, since a full-width digit is one byte of it.
     Number total = 0;
-    const size_t n = text.size();
+    std::string item;
+    auto finishItem = [&] {
+        if (!item.empty()) {
+            AppendItemLine(report, item, total, settings);
+            item.clear();
+        }
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sourceText.data());
+    const size_t n = sourceText.size();
     for (size_t i = 0; i < n;) {
-        if (!IsExpressionChar(static_cast<unsigned char>(text[i]))) {
-            ++i;
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            size_t j = i + 1;
+            if (kExpressionChar[b]) {
+                while (j < n && kExpressionChar[bytes[j]])
+                    ++j;
+                item.append(sourceText.data() + i, j - i);
+            } else {
+                finishItem();
+                while (j < n && bytes[j] < 0x80 && !kExpressionChar[bytes[j]])
+                    ++j;
+            }
+            i = j;
             continue;
         }
-        size_t j = i + 1;
-        while (j < n && IsExpressionChar(static_cast<unsigned char>(text[j])))
-            ++j;
-        AppendItemLine(body, scratch, std::string_view(text).substr(i, j - i), total, settings);
-        i = j;
+        const TWidthStep step = NormalizeNonAscii(bytes + i, n - i);
+        for (int k = 0; k < step.count; ++k) {
+            if (kExpressionChar[step.bytes[k]])
+                item += static_cast<char>(step.bytes[k]);
+            else
+                finishItem();
+        }
+        i += step.consumed;
     }
-    body += kDashes;
-    body += kCrLf;
-    AppendRightAligned(body, "A.", TotalText(total, settings));
-    body += kDashes;
-    body += kCrLf;
+    finishItem();
+    report += kDashes;
+    report += kCrLf;
+    AppendRightAligned(report, "A.", TotalText(total, settings));
+    report += kDashes;
+    report += kCrLf;
 
     const std::uint32_t elapsed = GetTickCount() - start;
-    std::string report;
-    report.reserve(body.size() + 64);
-    report += kDashes;
-    report += kCrLf;
-    report += NowText(settings);
-    report += '(';
-    AppendFixed(report, static_cast<Number>(elapsed) / 1000, 2, settings.DecimalSeparator);
-    report += "sec)";
-    report += kCrLf;
-    report += kDashes;
-    report += kCrLf;
-    report += body;
-    dest.SetText(report);
+    std::string header;
+    header += kDashes;
+    header += kCrLf;
+    header += NowText(settings);
+    header += '(';
+    AppendFixed(header, static_cast<Number>(elapsed) / 1000, 2, settings.DecimalSeparator);
+    header += "sec)";
+    header += kCrLf;
+    header += kDashes;
+    header += kCrLf;
+    if (header.size() <= kHeaderRoom) {
+        report.replace(kHeaderRoom - header.size(), header.size(), header);
+        report.erase(0, kHeaderRoom - header.size());
+    } else {
+        report.replace(0, kHeaderRoom, header);
+    }
+    dest.SetText(std::move(report));
     return total;
 }
 

@@ -21,6 +21,9 @@ Number CalcSheet(const TStrings& source, TStrings& dest);
 // The same with explicit separators (the clock text still uses them).
 Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& settings);
 
+// The same on a whole text given directly.
+Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSettings& settings);
+
 // The total as the report's "A." line writes it.
 std::string TotalText(Number total, const TFormatSettings& settings);
 

@@ -1,17 +1,15 @@
 #include "jstrm.h"
 
-#include <array>
-#include <cstdint>
-
-#include "rtl/Codec.h"
+#include <algorithm>
+#include <cstring>
 
 namespace kelvoro {
 
-namespace {
+namespace width_detail {
 
 // Full-width counterparts of the half-width bytes 0xA1..0xDD, alone, with the
 // voiced mark 0xDE and with the semi-voiced mark 0xDF after them.
-constexpr std::uint16_t kKanaPlain[61] = {
+const std::uint16_t kKanaPlain[61] = {
     0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342,
     0x8344, 0x8346, 0x8348, 0x8383, 0x8385, 0x8387, 0x8362, 0x815B,
     0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,
@@ -22,7 +20,7 @@ constexpr std::uint16_t kKanaPlain[61] = {
     0x838B, 0x838C, 0x838D, 0x838F, 0x8393,
 };
 
-constexpr std::uint16_t kKanaVoiced[61] = {
+const std::uint16_t kKanaVoiced[61] = {
     0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342,
     0x8344, 0x8346, 0x8348, 0x8383, 0x8385, 0x8387, 0x8362, 0x815B,
     0x8341, 0x8343, 0x8394, 0x8347, 0x8349, 0x834B, 0x834D, 0x834F,
@@ -33,7 +31,7 @@ constexpr std::uint16_t kKanaVoiced[61] = {
     0x838B, 0x838C, 0x838D, 0x838F, 0x8393,
 };
 
-constexpr std::uint16_t kKanaSemiVoiced[61] = {
+const std::uint16_t kKanaSemiVoiced[61] = {
     0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342,
     0x8344, 0x8346, 0x8348, 0x8383, 0x8385, 0x8387, 0x8362, 0x815B,
     0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,
@@ -58,83 +56,37 @@ constexpr std::array<unsigned char, 256> MakeRow81()
     t[0xAC] = '=';
     return t;
 }
-constexpr auto kRow81 = MakeRow81();
+const std::array<unsigned char, 256> kRow81 = MakeRow81();
 
-// Lead byte 0x82: full-width digits and Latin letters.
-constexpr unsigned char Row82(unsigned char trail)
-{
-    if (trail >= 0x4F && trail <= 0x58)
-        return static_cast<unsigned char>(trail - 0x1F);
-    if (trail >= 0x60 && trail <= 0x79)
-        return static_cast<unsigned char>(trail - 0x1F);
-    if (trail >= 0x81 && trail <= 0x9A)
-        return static_cast<unsigned char>(trail - 0x20);
-    return 0;
-}
 
-void PutCode(std::string& out, std::uint16_t code)
-{
-    out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
-}
-
-}  // namespace
+}  // namespace width_detail
 
 std::string NormalizeWidth(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     const size_t n = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Most bytes come out as they went in: they are copied in runs, and only a
+    // conversion interrupts a run.
+    size_t copyFrom = 0;
     size_t i = 0;
     while (i < n) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            // Plain ASCII runs are the common case: copy them whole.
-            size_t j = i + 1;
-            while (j < n && static_cast<unsigned char>(text[j]) < 0x80)
-                ++j;
-            out.append(text.data() + i, j - i);
-            i = j;
+        if (bytes[i] < 0x80) {
+            ++i;
             continue;
         }
-        if (IsCp932LeadByte(b)) {
-            if (i + 1 == n) {
-                out += static_cast<char>(b);
-                break;
-            }
-            const auto trail = static_cast<unsigned char>(text[i + 1]);
-            unsigned char ascii = 0;
-            if (b == 0x81)
-                ascii = kRow81[trail];
-            else if (b == 0x82)
-                ascii = Row82(trail);
-            if (ascii != 0) {
-                out += static_cast<char>(ascii);
-            } else {
-                out += static_cast<char>(b);
-                out += static_cast<char>(trail);
-            }
-            i += 2;
+        const TWidthStep step = NormalizeNonAscii(bytes + i, n - i);
+        if (step.count == step.consumed && std::memcmp(step.bytes, bytes + i, step.count) == 0) {
+            i += step.consumed;
             continue;
         }
-        if (b >= 0xA1 && b <= 0xDD) {
-            const size_t k = b - 0xA1u;
-            const int mark = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : -1;
-            if (mark == 0xDE) {
-                PutCode(out, kKanaVoiced[k]);
-                i += 2;
-            } else if (mark == 0xDF) {
-                PutCode(out, kKanaSemiVoiced[k]);
-                i += 2;
-            } else {
-                PutCode(out, kKanaPlain[k]);
-                ++i;
-            }
-            continue;
-        }
-        out += static_cast<char>(b);
-        ++i;
+        out.append(text.data() + copyFrom, i - copyFrom);
+        out.append(reinterpret_cast<const char*>(step.bytes), step.count);
+        i += step.consumed;
+        copyFrom = i;
     }
+    out.append(text.data() + copyFrom, n - copyFrom);
     return out;
 }
 

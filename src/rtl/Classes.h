@@ -16,6 +16,8 @@ public:
     virtual std::string GetText() const = 0;
     // Replaces the whole content at once, splitting at CR LF, CR or LF.
     virtual void SetText(std::string_view text) = 0;
+    // The same for a text the caller gives away; lists that keep whole texts take it without a copy.
+    virtual void SetText(std::string&& text) { SetText(std::string_view(text)); }
 };
 
 class TStringList : public TStrings {
@@ -24,6 +26,7 @@ public:
     explicit TStringList(std::vector<std::string> lines) : FLines(std::move(lines)) {}
 
     std::string GetText() const override;
+    using TStrings::SetText;
     void SetText(std::string_view text) override;
 
     int Count() const { return static_cast<int>(FLines.size()); }
@@ -47,6 +50,7 @@ public:
     explicit TTextBlock(std::string text) : FText(std::move(text)) {}
     std::string GetText() const override { return FText; }
     void SetText(std::string_view text) override { FText.assign(text); }
+    void SetText(std::string&& text) override { FText = std::move(text); }
     const std::string& Text() const { return FText; }
 
 private:

@@ -179,8 +179,11 @@ std::string Cp932ToUtf8(std::string_view in)
     for (size_t i = 0; i < in.size();) {
         const auto b = static_cast<unsigned char>(in[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
+            size_t j = i + 1;
+            while (j < in.size() && static_cast<unsigned char>(in[j]) < 0x80)
+                ++j;
+            out.append(in.data() + i, j - i);
+            i = j;
             continue;
         }
         if (IsCp932LeadByte(b) && i + 1 < in.size() &&

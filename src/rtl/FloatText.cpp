@@ -1,6 +1,7 @@
 #include "FloatText.h"
 
 #include <clocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -181,27 +182,31 @@ void AppendFixed(std::string& out, Number value, int fractionDigits, std::string
 {
     const TDecimal18 d = ExpandDecimal18(value);
     // The shown digits as one integer: the value is that integer x 10^-fractionDigits.
-    std::string digits;
+    std::uint64_t kept = 0;
+    int zeros = 0;  // zeros after the kept digits, past the 18 of the expansion
     if (d.Digits != 0) {
         const int keep = d.Exponent + fractionDigits;
-        const std::uint64_t kept = RoundAway(d.Digits, keep);
-        if (kept != 0) {
-            AppendUnsigned(digits, kept);
-            if (keep > kDigits)
-                digits.append(static_cast<size_t>(keep - kDigits), '0');
-        }
+        kept = RoundAway(d.Digits, keep);
+        zeros = kept != 0 && keep > kDigits ? keep - kDigits : 0;
     }
-    if (digits.empty())
-        digits.push_back('0');
-    else if (d.Negative)
+    char buf[24];
+    int len = 0;
+    for (std::uint64_t v = kept; v != 0 || len == 0; v /= 10)
+        buf[23 - len++] = static_cast<char>('0' + v % 10);
+    const char* digits = buf + 24 - len;
+    if (kept != 0 && d.Negative)
         out += '-';
-    if (digits.size() <= static_cast<size_t>(fractionDigits))
-        digits.insert(0, static_cast<size_t>(fractionDigits) + 1 - digits.size(), '0');
-    const size_t intLen = digits.size() - static_cast<size_t>(fractionDigits);
-    out.append(digits, 0, intLen);
+    // Digit i of the shown integer, counting the zeros after the kept ones.
+    const int shown = std::max(len + zeros, fractionDigits + 1);
+    const int lead = shown - len - zeros;  // zeros before the first kept digit
+    auto digitAt = [&](int i) { return i < lead || i - lead >= len ? '0' : digits[i - lead]; };
+    const int intLen = shown - fractionDigits;
+    for (int i = 0; i < intLen; ++i)
+        out += digitAt(i);
     if (fractionDigits > 0) {
         out += sep;
-        out.append(digits, intLen);
+        for (int i = intLen; i < shown; ++i)
+            out += digitAt(i);
     }
 }
 
@@ -257,6 +262,35 @@ void AppendGeneral(std::string& out, Number value, int precision, std::string_vi
 
 void AppendItemValue(std::string& out, Number value, std::string_view sep)
 {
+    // Integers below 10^18 are exact: their digits are their own expansion.
+    // They are most items of real texts, so they skip the general road.
+    struct {
+        std::uint64_t mantissa;
+        std::uint16_t signExp;
+    } bits{};
+    std::memcpy(&bits, &value, 10);
+    const int exponent = (bits.signExp & 0x7FFF) - 16383;  // value = mantissa x 2^(exponent - 63)
+    if (bits.mantissa == 0 || (exponent >= 0 && exponent <= 59)) {
+        const int shift = bits.mantissa == 0 ? 0 : 63 - exponent;
+        const std::uint64_t integer = bits.mantissa >> shift;
+        const bool exact = shift == 0 || (bits.mantissa << (64 - shift)) == 0;
+        if (exact && integer < kPow10u64[kDigits]) {
+            const bool negative = integer != 0 && (bits.signExp & 0x8000) != 0;
+            char buf[24];
+            int len = 0;
+            for (std::uint64_t v = integer; v != 0 || len == 0; v /= 10)
+                buf[23 - len++] = static_cast<char>('0' + v % 10);
+            const size_t width = (negative ? 1u : 0u) + static_cast<size_t>(len) + sep.size() + 6;
+            if (width < 10)
+                out.append(10 - width, ' ');
+            if (negative)
+                out += '-';
+            out.append(buf + 24 - len, static_cast<size_t>(len));
+            out += sep;
+            out.append("000000", 6);
+            return;
+        }
+    }
     const size_t start = out.size();
     if (value != 0 && ExpandDecimal18(value).Exponent > kDigits)
         AppendGeneral(out, value, kDigits, sep);

@@ -1,8 +1,19 @@
 #include "SysUtils.h"
 
 #include <ctime>
+#include <sys/mman.h>
 
 namespace kelvoro {
+
+void AdviseHugePages(void* buffer, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 std::uint32_t GetTickCount()
 {

@@ -2,6 +2,7 @@
 // the Number type and the millisecond tick counter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -51,6 +52,10 @@ class EOverflow : public EMathError {
 public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
+
+// Asks the kernel to back a large buffer with huge pages, so filling it takes
+// a few page faults instead of one per 4 KiB. Only a hint; ignored when unsupported.
+void AdviseHugePages(void* buffer, std::size_t bytes);
 
 // Milliseconds from an arbitrary start, wrapping at 2^32; only differences mean anything.
 std::uint32_t GetTickCount();

@@ -1,4 +1,5 @@
 // Command-line report: the same calculation as the window, for scripts and pipes.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,40 @@ bool ReadAll(int fd, std::string& out)
         }
         out.append(buf, static_cast<size_t>(n));
     }
+}
+
+// Writes the report in UTF-8 with one line feed per line. The report is
+// ASCII but for separators of some locales, so it goes out in large runs.
+bool WriteReport(std::string_view report)
+{
+    std::string out;
+    constexpr size_t kPiece = 1 << 16;
+    for (size_t pos = 0; pos < report.size();) {
+        // A piece ends after a line feed, so no character is cut.
+        size_t end = std::min(report.size(), pos + kPiece);
+        if (end < report.size()) {
+            const size_t lf = report.rfind('\n', end - 1);
+            if (lf != std::string_view::npos && lf >= pos)
+                end = lf + 1;
+        }
+        const std::string_view piece = report.substr(pos, end - pos);
+        pos = end;
+        bool ascii = true;
+        for (unsigned char c : piece)
+            ascii &= c < 0x80;
+        const std::string converted = ascii ? std::string() : Cp932ToUtf8(piece);
+        const std::string_view text = ascii ? piece : std::string_view(converted);
+        out.clear();
+        for (size_t i = 0; i < text.size();) {
+            const size_t cr = text.find("\r\n", i);
+            const size_t stop = cr == std::string_view::npos ? text.size() : cr;
+            out.append(text.data() + i, stop - i);
+            i = stop == text.size() ? stop : stop + 1;  // drop the CR, keep the LF
+        }
+        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+            return false;
+    }
+    return std::fflush(stdout) == 0;
 }
 
 int Usage(const char* message)
@@ -105,57 +141,48 @@ int main(int argc, char** argv)
         }
     }
 
+    const bool fromStdin = path == nullptr || std::strcmp(path, "-") == 0;
+    const char* name = fromStdin ? "standard input" : path;
+    const int fd = fromStdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
+        return 1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(EISDIR));
+        return 1;
+    }
+    // A regular file is mapped rather than copied; anything else is read.
     std::string bytes;
-    if (path == nullptr || std::strcmp(path, "-") == 0) {
-        if (!ReadAll(STDIN_FILENO, bytes)) {
-            std::fprintf(stderr, "kelvoro-report: standard input: %s\n", std::strerror(errno));
-            return 1;
-        }
+    std::string_view text;
+    void* mapped = MAP_FAILED;
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+        text = std::string_view(static_cast<const char*>(mapped), static_cast<size_t>(st.st_size));
+    } else if (ReadAll(fd, bytes)) {
+        text = bytes;
     } else {
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        struct stat st{};
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            close(fd);
-            std::fprintf(stderr, "kelvoro-report: %s: %s\n", path, std::strerror(EISDIR));
-            return 1;
-        }
-        if (fd < 0 || !ReadAll(fd, bytes)) {
-            const int err = errno;
-            if (fd >= 0)
-                close(fd);
-            std::fprintf(stderr, "kelvoro-report: %s: %s\n", path, std::strerror(err));
-            return 1;
-        }
-        close(fd);
+        std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
+        return 1;
     }
 
     if (encoding == TTextEncoding::Auto)
-        encoding = DetectEncoding(bytes);
+        encoding = DetectEncoding(text);
     // Code page 932 input goes to the engine as it is: decoding and encoding it
     // again would give the engine the same text, only later.
-    const TTextBlock source(encoding == TTextEncoding::Cp932
-                                ? std::move(bytes)
-                                : Utf8ToCp932(DecodeText(bytes, encoding)));
-    bytes.clear();
-    bytes.shrink_to_fit();
+    std::string converted;
+    if (encoding == TTextEncoding::Utf8) {
+        converted = Utf8ToCp932(DecodeText(text, encoding));
+        text = converted;
+    }
     TTextBlock report;
     const TFormatSettings settings = LocaleFormatSettings();
-    const Number total = CalcSheet(source, report, settings);
+    const Number total = CalcSheet(text, report, settings);
 
-    std::string out;
-    if (totalOnly) {
-        out = Cp932ToUtf8(TotalText(total, settings));
-        out += '\n';
-    } else {
-        out = Cp932ToUtf8(report.Text());
-        // CR LF line ends become a single line feed.
-        size_t w = 0;
-        for (size_t r = 0; r < out.size(); ++r)
-            if (!(out[r] == '\r' && r + 1 < out.size() && out[r + 1] == '\n'))
-                out[w++] = out[r];
-        out.resize(w);
-    }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    const bool written = totalOnly ? WriteReport(TotalText(total, settings) + "\n") : WriteReport(report.Text());
+    if (!written) {
         std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
         return 1;
     }

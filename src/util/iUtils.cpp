@@ -45,6 +45,13 @@ void AppendAlignText(std::string& out, std::string_view prefix, std::string_view
     }
 }
 
+void AlignRightInPlace(std::string& out, size_t start, int width)
+{
+    const size_t len = out.size() - start;
+    if (width > 0 && len < static_cast<size_t>(width))
+        out.insert(start, static_cast<size_t>(width) - len, ' ');
+}
+
 std::string AlignText(std::string_view prefix, std::string_view value, int width, int align)
 {
     std::string out;
