@@ -14,6 +14,9 @@ struct ValueCase {
     Number expected;
 };
 
+// Test names say which case it is; gtest need not dump the bytes.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
 class EvaluatesTo : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(EvaluatesTo, ExactValue)

@@ -74,6 +74,9 @@ struct FormatCase {
     std::string general;  // 15 significant digits
 };
 
+// Test names say which case it is; gtest need not dump the bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class NumberTexts : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(NumberTexts, ItemAndTotalForms)

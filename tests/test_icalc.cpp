@@ -61,6 +61,9 @@ struct SheetCase {
     std::string total;
 };
 
+// Test names say which case it is; gtest need not dump the bytes.
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+
 class SheetReports : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(SheetReports, WholeReport)

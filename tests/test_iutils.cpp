@@ -15,6 +15,9 @@ struct AlignCase {
     std::string expected;
 };
 
+// Test names say which case it is; gtest need not dump the bytes.
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+
 class Aligns : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(Aligns, Text)

@@ -18,6 +18,9 @@ struct Case {
     std::string expected;
 };
 
+// Test names say which case it is; gtest need not dump the bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class NormalizesTo : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NormalizesTo, Bytes)

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,8 +16,9 @@ struct ToolRun {
 // Runs the report tool through the shell with the given arguments and input file.
 ToolRun RunTool(const std::string& args, const std::string& input = "")
 {
-    const std::string dir = testing::TempDir();
-    const std::string in = dir + "kv_in.txt", out = dir + "kv_out.txt", err = dir + "kv_err.txt";
+    // Tests run in parallel processes: each keeps to files of its own.
+    const std::string dir = testing::TempDir() + "kv_" + std::to_string(getpid()) + "_";
+    const std::string in = dir + "in.txt", out = dir + "out.txt", err = dir + "err.txt";
     std::ofstream(in, std::ios::binary) << input;
     const std::string cmd = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " " + args + " <" + in +
                             " >" + out + " 2>" + err;

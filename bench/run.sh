@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Engine benchmarks: CalcSheet throughput, then the report tool beside a mawk
+# one-liner that only converts and adds plain numbers, on the same 10 MB text.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build/release
+"$out/bench/bench_calc" --benchmark_filter=BM_CalcSheet
+
+text=$(mktemp --suffix=.txt)
+trap 'rm -f "$text"' EXIT
+"$out/bench/kelvoro-gentext" --bytes 10485760 > "$text"
+items=$(( $("$out/kelvoro-report" "$text" | wc -l) - 6 ))
+echo
+echo "10 MB generated text: $(stat -c %s "$text") bytes, $items items"
+hyperfine -N -w 3 -r 20 \
+  "$out/kelvoro-report $text" \
+  "mawk 'BEGIN{RS=\"[^0-9.+*/()-]+\"} NF{s+=\$0} END{printf \"%.15g\\n\", s}' $text"
+echo
+/usr/bin/time -f "kelvoro-report peak memory: %M KB for a $(( $(stat -c %s "$text") / 1024 )) KB input" \
+  "$out/kelvoro-report" "$text" > /dev/null

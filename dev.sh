@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Kelvoro's one entry point for developers:
+#   ./dev.sh run [ARGS]   build, then run the program
+#   ./dev.sh test         build and run every test (optimised and sanitizer builds)
+#   ./dev.sh bench        build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  run)
+    scripts/install-deps.sh
+    build release
+    if [ $# -eq 0 ]; then
+      set -- examples/receipt.txt
+    fi
+    exec build/release/kelvoro-report "$@"
+    ;;
+  test)
+    scripts/install-deps.sh
+    build release
+    ctest --preset release -j "$jobs"
+    build sanitize
+    ctest --preset sanitize -j "$jobs"
+    ;;
+  bench)
+    scripts/install-deps.sh
+    build release
+    bench/run.sh
+    ;;
+  *)
+    sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
