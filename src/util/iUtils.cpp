@@ -2,6 +2,16 @@
 
 #include <cstdio>
 #include <ctime>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/AppPaths.h"
+#include "rtl/SysUtils.h"
+
+extern char** environ;
 
 namespace kelvoro {
 
@@ -116,6 +126,43 @@ std::string ByteSizeText(std::uint64_t count, const TFormatSettings& settings)
 std::string ByteSizeText(std::uint64_t count)
 {
     return ByteSizeText(count, LocaleFormatSettings());
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st{};
+    if (!path.empty() && stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    throw Exception("is not path");
+}
+
+bool ShellOpen(const std::string& target)
+{
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    const std::string folder = ExeFolder();
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::string program = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    // A handler that fails says so at once; one still running has taken the request.
+    using namespace std::chrono_literals;
+    for (int waited = 0; waited < 200; ++waited) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 }  // namespace kelvoro

@@ -31,4 +31,14 @@ std::string ClockText(int hour, int minute, int second, const TFormatSettings& s
 std::string ByteSizeText(std::uint64_t count);
 std::string ByteSizeText(std::uint64_t count, const TFormatSettings& settings);
 
+// True for an existing folder, false for an existing file (or any other
+// entry that is not a folder); throws Exception("is not path") otherwise.
+bool IsFolder(const std::string& path);
+
+// Opens a document, folder or address with the desktop's default handler
+// (xdg-open, given the target as an argument, never through a shell), with
+// the executable's folder as working folder. True when the handler took the
+// request: it was started and did not fail within a short wait.
+bool ShellOpen(const std::string& target);
+
 }  // namespace kelvoro

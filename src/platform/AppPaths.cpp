@@ -1,0 +1,103 @@
+#include "AppPaths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvoro {
+
+std::string ExePath()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("kelvoro");
+}
+
+std::string ExeFolder()
+{
+    const std::string path = ExePath();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string ExeTitle()
+{
+    const std::string path = ExePath();
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return name;
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& extension)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(0, dot) + extension;
+    return path + extension;
+}
+
+namespace {
+
+bool MakeFolders(const std::string& folder)
+{
+    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos != folder.size() && folder[pos] != '/')
+            continue;
+        const std::string part = folder.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ChooseFilesFolder(const std::string& exePath)
+{
+    const std::size_t slash = exePath.rfind('/');
+    const std::string exeFolder = slash == std::string::npos ? "./" : exePath.substr(0, slash + 1);
+    if (access(exeFolder.c_str(), W_OK) == 0)
+        return exeFolder;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        base = std::string(home) + "/.config";
+    else
+        return exeFolder;  // nowhere better; saving will report the failure
+    const std::string folder = base + "/kelvoro/";
+    MakeFolders(folder);
+    return folder;
+}
+
+namespace {
+
+std::string FileNameIn(const std::string& extension)
+{
+    const std::string exe = ExePath();
+    const std::size_t slash = exe.rfind('/');
+    const std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
+    return ChangeFileExt(ChooseFilesFolder(exe) + name, extension);
+}
+
+}  // namespace
+
+const std::string& SettingsFileName()
+{
+    static const std::string path = FileNameIn(".ini");
+    return path;
+}
+
+const std::string& DataFileName()
+{
+    static const std::string path = FileNameIn(".dat");
+    return path;
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,131 @@
+#include "FileUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvoro {
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (f.fd < 0)
+        return false;
+    struct stat st{};
+    if (fstat(f.fd, &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (static_cast<std::size_t>(st.st_size) > kMaxReadBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    // Others may read the file meanwhile but not write it: the program's own
+    // writers replace files whole, and a shared lock keeps out cooperating ones.
+    flock(f.fd, LOCK_SH | LOCK_NB);
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(f.fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
+            errno = EFBIG;
+            return false;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)
+{
+    mode_t mode = 0644;
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0) {
+        // A file the user may not write is not replaced behind their back.
+        if (!S_ISREG(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (access(path.c_str(), W_OK) != 0)
+            return false;
+        if ((st.st_mode & 0222) == 0) {  // read-only holds for root as well
+            errno = EACCES;
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    std::string temp = path + ".XXXXXX";
+    Fd f{mkostemp(temp.data(), O_CLOEXEC)};
+    if (f.fd < 0)
+        return false;
+    const bool ok = WriteAll(f.fd, bytes) && fchmod(f.fd, mode) == 0 && fsync(f.fd) == 0;
+    const int err = errno;
+    if (!ok || close(f.fd) != 0) {
+        f.fd = -1;
+        unlink(temp.c_str());
+        errno = ok ? EIO : err;
+        return false;
+    }
+    f.fd = -1;
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameErr = errno;
+        unlink(temp.c_str());
+        errno = renameErr;
+        return false;
+    }
+    // Make the rename itself durable.
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    Fd d{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd >= 0)
+        fsync(d.fd);
+    return true;
+}
+
+}  // namespace kelvoro

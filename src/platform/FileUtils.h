@@ -1,0 +1,25 @@
+// Whole-file reading and atomic replacement for the program's own files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvoro {
+
+// The largest file read whole; anything larger is refused rather than
+// exhausting memory.
+constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
+
+// Reads a regular file whole. False, with errno set, for anything else: a
+// missing or unreadable file, a folder, a FIFO or device (never waited on),
+// a file over kMaxReadBytes.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces `path` with `bytes` so that a reader or a crash sees either the old
+// file or the new one, whole. The new file keeps the old one's permissions.
+// Fails (false, errno set) when the folder cannot take a new file or when an
+// existing file may not be written by this user.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace kelvoro

@@ -1,0 +1,33 @@
+// The saved input text and every file the user hands the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rtl/SysUtils.h"
+
+namespace kelvoro {
+
+// Texts are UTF-8 here; file contents are code page 932 or UTF-8.
+
+// Reads the file whole, decodes it (UTF-8 when it has a UTF-8 byte-order mark
+// or is valid UTF-8 with non-ASCII bytes, code page 932 otherwise), ends the
+// text at its first zero byte and makes every lone CR and lone LF a CR LF.
+// Throws Exception("ファイル <path> は開けません") when the file cannot be read
+// (missing, no permission, a folder, a FIFO or device, too large).
+std::string LoadTextFile(const std::string& path);
+
+// Writes the text so that LoadTextFile gives it back: as code page 932 bytes
+// when every character has a form there and those bytes read back as code page
+// 932, otherwise as UTF-8 with a byte-order mark. The previous file stays
+// whole until the new one is complete. Throws
+// Exception("ファイル <path> を作成できません") when it cannot be written.
+void SaveTextFile(const std::string& path, std::string_view text);
+
+// The bytes SaveTextFile writes for a text.
+std::string EncodeForSaving(std::string_view text);
+
+// Every lone CR and lone LF made a CR LF.
+std::string NormalizeLineBreaks(std::string_view text);
+
+}  // namespace kelvoro

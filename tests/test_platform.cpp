@@ -1,0 +1,307 @@
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/InstanceGuard.h"
+#include "platform/MemoryStatus.h"
+#include "platform/TextFile.h"
+#include "util/iUtils.h"
+
+using namespace kelvoro;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class TempFolder : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kelvoro-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()); }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    static void Put(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Get(const std::string& path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+};
+
+using IniFileTest = TempFolder;
+
+TEST_F(IniFileTest, ReadsIntegersByTheRules)
+{
+    const std::string ini = Path("k.ini");
+    Put(ini, "; comment\r\n[Other]\r\nWidth=1\r\n[TMainForm]\r\n"
+             "Width=0x200\r\nheight = 500 \r\nTop=$1F\r\nLeft=abc\r\nTabIndex=-7\r\n"
+             "Big=2147483648\r\nNeg=-2147483648\r\nHexAll=0xFFFFFFFF\r\nEmpty=\r\nQuoted=\"12\"\r\n"
+             "Long=" + std::string(2048, '1') + "\r\nMax=" + std::string(2046, '0') + "9\r\n");
+    const TIniFile f(ini);
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"Width", 512}, {"HEIGHT", 500}, {"top", 31}, {"Left", -1}, {"TabIndex", -7},
+        {"Big", -1}, {"Neg", INT32_MIN}, {"HexAll", -1}, {"Empty", -1}, {"Quoted", 12},
+        {"Long", -1}, {"Max", 9}, {"Missing", -1},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(f.ReadInteger("tmainform", key, -1), expected) << key;
+    EXPECT_EQ(f.ReadInteger("Nowhere", "Width", 42), 42);
+    EXPECT_EQ(TIniFile(Path("missing.ini")).ReadInteger("TMainForm", "Width", 7), 7);
+}
+
+TEST_F(IniFileTest, BadFilesGiveDefaults)
+{
+    Put(Path("bin.ini"), std::string("\0\xFF\x81[\n=\r\x80Width=3", 14));
+    EXPECT_EQ(TIniFile(Path("bin.ini")).ReadInteger("TMainForm", "Width", 9), 9);
+    Put(Path("line.ini"), std::string(10 << 20, 'x'));
+    EXPECT_EQ(TIniFile(Path("line.ini")).ReadInteger("TMainForm", "Width", 9), 9);
+    Put(Path("nosection.ini"), "Width=5\r\n");
+    EXPECT_EQ(TIniFile(Path("nosection.ini")).ReadInteger("TMainForm", "Width", 9), 9);
+    EXPECT_EQ(TIniFile(dir).ReadInteger("TMainForm", "Width", 9), 9);  // a folder
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesHeaderAndKeysInOrder)
+{
+    TIniFile f(Path("new.ini"));
+    for (const char* key : {"TabIndex", "Top", "Left", "Width", "Height"})
+        ASSERT_TRUE(f.WriteInteger("TMainForm", key, 1));
+    EXPECT_EQ(Get(Path("new.ini")), "[TMainForm]\r\nTabIndex=1\r\nTop=1\r\nLeft=1\r\nWidth=1\r\nHeight=1\r\n");
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirValue)
+{
+    const std::string ini = Path("keep.ini");
+    const std::string before =
+        "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = 10  \r\nleft=20\r\n\r\n"
+        "; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n";
+    Put(ini, before);
+    TIniFile f(ini);
+    ASSERT_TRUE(f.WriteInteger("TMainForm", "Top", -300));
+    EXPECT_EQ(Get(ini), "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = -300  \r\nleft=20\r\n\r\n"
+                        "; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n");
+    ASSERT_TRUE(f.WriteInteger("TMainForm", "Height", 5));
+    EXPECT_EQ(Get(ini), "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = -300  \r\nleft=20\r\n"
+                        "Height=5\r\n\r\n; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n");
+    EXPECT_EQ(f.ReadInteger("TMAINFORM", "height", 0), 5);
+    ASSERT_TRUE(f.WriteInteger("Last", "y", 1));
+    EXPECT_TRUE(Get(ini).ends_with("[Last]\nOdd line without equals\nx=\xE5\x86\x86\ny=1\r\n")) << Get(ini);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsLeftAlone)
+{
+    const std::string ini = Path("ro.ini");
+    Put(ini, "[TMainForm]\r\nTop=1\r\n");
+    chmod(ini.c_str(), 0444);
+    TIniFile f(ini);
+    EXPECT_FALSE(f.WriteInteger("TMainForm", "Top", 2));
+    EXPECT_EQ(Get(ini), "[TMainForm]\r\nTop=1\r\n");
+    EXPECT_FALSE(TIniFile(Path("no/such/folder.ini")).WriteInteger("A", "B", 1));
+}
+
+using TextFileTest = TempFolder;
+
+TEST_F(TextFileTest, SaveThenLoadGivesTheTextBack)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"ascii", "1+2\r\n3"},
+        {"japanese", "りんご　１２０円×３\r\n合計"},
+        {"halfwidth kana", "ｶﾞｷﾞｸﾞ ｱｲｳ"},
+        {"emoji", "lunch 🍣 1200"},
+        {"empty", ""},
+        {"trailing break", "1\r\n2\r\n"},
+        {"cp932 bytes that are valid utf-8", "ﾃｩﾃｩ"},  // 0xC3 0xA9 0xC3 0xA9 is also UTF-8 "éé"
+        {"not in code page 932", "Grüße ¥100"},
+        {"stray byte then letter", std::string("\xEF\x9E\x81") + "A"},  // stand-in for 0x81, then A
+    };
+    for (const auto& [name, text] : cases) {
+        const std::string path = Path("saved.dat");
+        SaveTextFile(path, text);
+        EXPECT_EQ(LoadTextFile(path), text) << name;
+    }
+}
+
+TEST_F(TextFileTest, SavedBytes)
+{
+    EXPECT_EQ(EncodeForSaving("120円"), "120\x89\x7E");
+    EXPECT_EQ(EncodeForSaving(""), "");
+    EXPECT_EQ(EncodeForSaving("🍣"), "\xEF\xBB\xBF🍣");
+    // "あ" would be 0x82 0xA0 in code page 932, which is not UTF-8: stays code page 932.
+    EXPECT_EQ(EncodeForSaving("あ"), "\x82\xA0");
+    // Code page 932 bytes that are valid UTF-8 would read back as UTF-8: saved as UTF-8.
+    EXPECT_EQ(EncodeForSaving("ﾃｩﾃｩ"), "\xEF\xBB\xBFﾃｩﾃｩ");
+}
+
+TEST_F(TextFileTest, LoadingNormalisesBreaksAndStopsAtZero)
+{
+    Put(Path("breaks.txt"), "a\rb\nc\r\nd\n\re");
+    EXPECT_EQ(LoadTextFile(Path("breaks.txt")), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+    Put(Path("zero.txt"), std::string("12\r\n3\0" "45", 8));
+    EXPECT_EQ(LoadTextFile(Path("zero.txt")), "12\r\n3");
+    Put(Path("sjis.txt"), "\x82\x50\x82\x51\x89\x7E");
+    EXPECT_EQ(LoadTextFile(Path("sjis.txt")), "１２円");
+    Put(Path("bom.txt"), "\xEF\xBB\xBF" "1\n2");
+    EXPECT_EQ(LoadTextFile(Path("bom.txt")), "1\r\n2");
+}
+
+TEST_F(TextFileTest, UnreadablePathsFailWithTheMessage)
+{
+    mkfifo(Path("fifo").c_str(), 0600);
+    for (const std::string& path : {Path("missing.txt"), dir, Path("fifo"), std::string("/dev/zero")}) {
+        try {
+            LoadTextFile(path);
+            ADD_FAILURE() << path;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "ファイル " + path + " は開けません");
+        }
+    }
+}
+
+TEST_F(TextFileTest, FailedSaveKeepsTheOldFile)
+{
+    const std::string path = Path("old.dat");
+    SaveTextFile(path, "old text");
+    chmod(path.c_str(), 0444);
+    try {
+        SaveTextFile(path, "new text");
+        ADD_FAILURE() << "saved over a read-only file";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ファイル " + path + " を作成できません");
+    }
+    EXPECT_EQ(Get(path), "old text");
+    EXPECT_THROW(SaveTextFile(Path("no/folder/x.dat"), "x"), Exception);
+}
+
+TEST(AppPaths, NamesAndFolders)
+{
+    EXPECT_EQ(ChangeFileExt("/opt/kv/kelvoro", ".ini"), "/opt/kv/kelvoro.ini");
+    EXPECT_EQ(ChangeFileExt("/opt/kv/a.b.exe", ".dat"), "/opt/kv/a.b.dat");
+    EXPECT_EQ(ChangeFileExt("/opt/k.v/kelvoro", ".ini"), "/opt/k.v/kelvoro.ini");
+    EXPECT_EQ(ExeTitle(), "engine_tests");
+    EXPECT_EQ(ExeFolder() + "engine_tests", ExePath());
+    // The build tree is writable: the files lie beside the executable.
+    EXPECT_EQ(DataFileName(), ExeFolder() + "engine_tests.dat");
+    EXPECT_EQ(SettingsFileName(), ExeFolder() + "engine_tests.ini");
+}
+
+TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)
+{
+    char tmpl[] = "/tmp/kelvoro-cfg-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string config = std::string(tmpl) + "/config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(ChooseFilesFolder("/nonexistent-kelvoro/kelvoro"), config + "/kelvoro/");
+    struct stat st{};
+    EXPECT_EQ(stat((config + "/kelvoro").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf " + std::string(tmpl)).c_str());
+}
+
+using GuardTest = TempFolder;
+
+TEST_F(GuardTest, OneCopyAtATimeAndFreedWhenItEnds)
+{
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const char answer = AcquireInstanceGuard() == TGuardResult::Guarded ? 'G' : 'x';
+        (void)!write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'G');
+    // A second copy, in a process of its own, is refused.
+    auto tryInChild = [] {
+        const pid_t p = fork();
+        if (p == 0)
+            _exit(static_cast<int>(AcquireInstanceGuard()));
+        int status = 0;
+        waitpid(p, &status, 0);
+        return static_cast<TGuardResult>(WEXITSTATUS(status));
+    };
+    EXPECT_EQ(tryInChild(), TGuardResult::AnotherCopyRuns);
+    // Killed, the first copy's lock ends with it.
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(tryInChild(), TGuardResult::Guarded);
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(GuardTest, UnsafeFallbackFolderRunsUnguarded)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", dir.c_str(), 1);
+    const std::string mine = dir + "/kelvoro-" + std::to_string(getuid());
+    ASSERT_EQ(symlink("/tmp", mine.c_str()), 0);
+    EXPECT_EQ(InstanceGuardFolder(), "");
+    EXPECT_EQ(AcquireInstanceGuard(), TGuardResult::Unguarded);
+    unlink(mine.c_str());
+    EXPECT_EQ(InstanceGuardFolder(), mine);
+    unsetenv("TMPDIR");
+}
+
+using ShellTest = TempFolder;
+
+TEST_F(ShellTest, IsFolderAndShellOpen)
+{
+    Put(Path("file.txt"), "x");
+    EXPECT_TRUE(IsFolder(dir));
+    EXPECT_FALSE(IsFolder(Path("file.txt")));
+    try {
+        IsFolder(Path("nothing"));
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "is not path");
+    }
+    // A stand-in handler records its arguments and working folder.
+    Put(Path("xdg-open"), "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$PWD/\" > '" + Path("log") +
+                              "'\ncase \"$1\" in *fail*) exit 2;; esac\n");
+    chmod(Path("xdg-open").c_str(), 0755);
+    const std::string oldPath = getenv("PATH");
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    EXPECT_TRUE(ShellOpen("https://example.org/a b;$(touch x)"));
+    EXPECT_EQ(Get(Path("log")), "1|https://example.org/a b;$(touch x)|" + ExeFolder());
+    EXPECT_FALSE(ShellOpen("/fail/here"));
+    setenv("PATH", dir.c_str(), 1);
+    unlink(Path("xdg-open").c_str());
+    EXPECT_FALSE(ShellOpen("anything"));  // no handler at all
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST(MemoryStatus, FiguresFromMeminfo)
+{
+    const TMemoryStatus s = ParseMemInfo(
+        "MemTotal:       16384000 kB\nMemFree: 1 kB\nMemAvailable:    8192000 kB\n"
+        "CommitLimit:    20000000 kB\nCommitted_AS:   25000000 kB\n");
+    EXPECT_EQ(s.TotalPhys, 16384000ull * 1024);
+    EXPECT_EQ(s.AvailPhys, 8192000ull * 1024);
+    EXPECT_EQ(s.TotalPageFile, 20000000ull * 1024);
+    EXPECT_EQ(s.AvailPageFile, 0u);  // overcommitted
+    const TMemoryStatus live = GlobalMemoryStatus();
+    EXPECT_GT(live.TotalPhys, 0u);
+    EXPECT_LE(live.AvailPhys, live.TotalPhys);
+    const std::uint64_t before = HeapBytesInUse();
+    std::string block(1 << 20, 'x');
+    EXPECT_GE(HeapBytesInUse(), before + (1 << 20));
+}
+
+}  // namespace
