@@ -4,6 +4,10 @@
 #include <malloc.h>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "platform/FileUtils.h"
 
 namespace kelvoro {
@@ -59,8 +63,13 @@ TMemoryStatus GlobalMemoryStatus()
 
 std::uint64_t HeapBytesInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build replaces the allocator, and its count with it.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 }  // namespace kelvoro
