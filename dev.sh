@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Kelvoro's one entry point for developers:
-#   ./dev.sh run [ARGS]   build, then run the program
+#   ./dev.sh run [FILE]   build, then run Kelvoro (FILE is loaded into its input)
 #   ./dev.sh test         build and run every test (optimised and sanitizer builds)
 #   ./dev.sh bench        build and run the benchmarks
 set -euo pipefail
@@ -19,10 +19,7 @@ case "$cmd" in
   run)
     scripts/install-deps.sh
     build release
-    if [ $# -eq 0 ]; then
-      set -- examples/receipt.txt
-    fi
-    exec build/release/kelvoro-report "$@"
+    exec build/release/kelvoro "$@"
     ;;
   test)
     scripts/install-deps.sh

@@ -1,0 +1,162 @@
+#include "ui/About.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/AppPaths.h"
+#include "platform/MemoryStatus.h"
+#include "rtl/Codec.h"
+#include "ui/Pictures.h"
+#include "util/iUtils.h"
+
+namespace kelvoro {
+
+namespace {
+
+QFont FixedFont(const QString& first, int pixels)
+{
+    QFont font;
+    font.setFamilies({first, "Liberation Mono", "DejaVu Sans Mono", "Monospace"});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel* FixedLabel(QWidget* parent, int height, Qt::Alignment align)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedHeight(height);
+    label->setAlignment(align);
+    label->setWordWrap(false);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // clips what does not fit
+    return label;
+}
+
+QString FromCp932(const std::string& text)
+{
+    return QString::fromStdString(Cp932ToUtf8(text));
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8("バージョン情報"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(286, 143);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(FixedFont("Courier New", 13));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    Image1 = new QLabel(this);
+    Image1->setFixedWidth(67);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(DrawAboutPicture());
+    row->addWidget(Image1);
+
+    pnlHeader = new QWidget(this);
+    auto* column = new QVBoxLayout(pnlHeader);
+    column->setContentsMargins(5, 5, 5, 5);
+    column->setSpacing(0);
+    row->addWidget(pnlHeader, 1);
+
+    Panel1 = new QWidget(pnlHeader);
+    Panel1->setFixedHeight(40);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    lblCopy = new QLabel(Panel1);
+    lblCopy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblCopy->setFont(FixedFont("Courier New", 19));
+    lblCopy->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panelLayout->addWidget(lblCopy);
+    column->addWidget(Panel1);
+
+    Label1 = FixedLabel(pnlHeader, 20, Qt::AlignRight | Qt::AlignVCenter);
+    Label2 = FixedLabel(pnlHeader, 20, Qt::AlignRight | Qt::AlignVCenter);
+    Label5 = FixedLabel(pnlHeader, 20, Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(Label1);
+    column->addWidget(Label2);
+    column->addWidget(Label5);
+
+    LblURL = new QLabel(QString::fromUtf8(kHomePage), pnlHeader);
+    LblURL->setAlignment(Qt::AlignCenter);
+    QFont link;
+    link.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
+    link.setPixelSize(11);
+    link.setUnderline(true);
+    LblURL->setFont(link);
+    QPalette linkPalette = LblURL->palette();
+    linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
+    LblURL->setPalette(linkPalette);
+    LblURL->setCursor(Qt::PointingHandCursor);
+    LblURL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    LblURL->installEventFilter(this);
+    column->addWidget(LblURL, 1);
+
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    lblCopy->setText(QString::fromStdString(ExeTitle()));
+}
+
+void TAboutBox::FormShow()
+{
+    const TMemoryStatus m = GlobalMemoryStatus();
+    const std::string phys = ByteSizeText(m.AvailPhys) + "/" + ByteSizeText(m.TotalPhys);
+    const std::string page = ByteSizeText(m.AvailPageFile) + "/" + ByteSizeText(m.TotalPageFile);
+    Label1->setText(FromCp932(AlignText("PHYSICAL:", phys, 26, paRight)));
+    Label2->setText(FromCp932(AlignText("PAGEFILE:", page, 26, paRight)));
+    Label5->setText(FromCp932(AlignInt("ALLOCMEMSIZE:", static_cast<std::int64_t>(HeapBytesInUse()), 26, paRight)));
+}
+
+void TAboutBox::FormKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Escape)
+        close();
+}
+
+void TAboutBox::LblURLClick()
+{
+    ShellOpen(LblURL->text().toStdString());
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    FormShow();
+    if (!FShownBefore) {
+        FShownBefore = true;
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event->key(), event->modifiers());
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LblURL && event->type() == QEvent::MouseButtonRelease) {
+        LblURLClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace kelvoro

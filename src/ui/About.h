@@ -1,0 +1,42 @@
+// The About box: the program's name, memory figures and the home-page link.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QWidget;
+
+namespace kelvoro {
+
+// The project's home page, shown and opened by the About box.
+constexpr const char* kHomePage = "https://github.com/kelvoro/kelvoro";
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QWidget* pnlHeader;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* LblURL;
+    QLabel* Image1;
+    QWidget* Panel1;
+    QLabel* lblCopy;
+    QLabel* Label5;
+
+    void LblURLClick();
+    void FormCreate();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FShownBefore = false;
+};
+
+}  // namespace kelvoro

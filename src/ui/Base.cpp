@@ -1,0 +1,251 @@
+#include "ui/Base.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+#include "platform/AppPaths.h"
+#include "ui/About.h"
+#include "util/iUtils.h"
+
+namespace kelvoro {
+
+TAboutBox* AboutBox = nullptr;
+std::vector<std::string> TBaseForm::FCommandLine;
+
+namespace {
+TErrorReporter errorReporter = nullptr;
+}
+
+void SetErrorReporter(TErrorReporter reporter)
+{
+    errorReporter = reporter;
+}
+
+QString ErrorReportText(const std::string& message)
+{
+    QString text = QString::fromUtf8(message);
+    if (!text.isEmpty() && text.back() > QChar('.'))
+        text += '.';
+    return text;
+}
+
+void ShowErrorReport(QWidget* parent, const std::string& message)
+{
+    const QString text = ErrorReportText(message);
+    if (errorReporter != nullptr) {
+        errorReporter(parent, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+TBaseForm::TBaseForm(QWidget* parent) : QWidget(parent)
+{
+    // The base design; a subclass's design overrides it.
+    setGeometry(198, 143, 250, 199);
+    setWindowTitle("BaseForm");
+    QFont font;
+    font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(12);
+    setFont(font);
+}
+
+TBaseForm::~TBaseForm() = default;
+
+void TBaseForm::SetCommandLine(std::vector<std::string> paths)
+{
+    FCommandLine = std::move(paths);
+}
+
+void TBaseForm::FormCreate()
+{
+    setAcceptDrops(true);
+    FFiles.clear();
+    FFolders.clear();
+    FDropPoint = QPoint(-1, -1);
+    FDropTarget = nullptr;
+    FCloseOnEscape = true;
+    FIni = std::make_unique<TIniFile>(SettingsFileName());
+    LoadBounds();
+    setWindowTitle(QApplication::applicationDisplayName());
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+void TBaseForm::FormDestroy()
+{
+    SaveBounds();
+    ReleaseBase();
+}
+
+void TBaseForm::ReleaseBase()
+{
+    FIni.reset();
+    FFiles.clear();
+    FFolders.clear();
+    setAcceptDrops(false);
+    qApp->removeEventFilter(this);
+}
+
+void TBaseForm::FormShow()
+{
+    TakeCommandLine();
+}
+
+void TBaseForm::FormKeyDown(QWidget*, int key, Qt::KeyboardModifiers)
+{
+    if (FCloseOnEscape && key == Qt::Key_Escape)
+        close();
+}
+
+std::int32_t TBaseForm::ReadSetting(const char* key, std::int32_t def) const
+{
+    return FIni ? FIni->ReadInteger(ClassName(), key, def) : def;
+}
+
+void TBaseForm::WriteSetting(const char* key, std::int32_t value)
+{
+    if (FIni)
+        FIni->WriteInteger(ClassName(), key, value);  // a failed write is ignored
+}
+
+void TBaseForm::LoadBounds()
+{
+    // Position and size of the window as a whole: its frame's top left and its inner size.
+    const int top = ReadSetting("Top", y());
+    const int left = ReadSetting("Left", x());
+    const int width = ReadSetting("Width", this->width());
+    const int height = ReadSetting("Height", this->height());
+    move(left, top);
+    resize(width, height);
+}
+
+void TBaseForm::SaveBounds()
+{
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
+    WriteSetting("Top", normal.top());
+    WriteSetting("Left", normal.left());
+    WriteSetting("Width", normal.width());
+    WriteSetting("Height", normal.height());
+}
+
+void TBaseForm::AddPath(const std::string& path)
+{
+    try {
+        if (IsFolder(path))
+            FFolders.push_back(path);
+        else
+            FFiles.push_back(path);
+    } catch (...) {
+        // Names neither a file nor a folder: skipped without a message.
+    }
+}
+
+void TBaseForm::TakeCommandLine()
+{
+    FFiles.clear();
+    FFolders.clear();
+    for (const std::string& path : FCommandLine)
+        AddPath(path);
+    FilesReceived();
+}
+
+void TBaseForm::TakeDrop(const std::vector<std::string>& paths, QPoint point)
+{
+    RunHandler(this, [&] { WMDropFiles(paths, point); });
+}
+
+void TBaseForm::WMDropFiles(const std::vector<std::string>& paths, QPoint point)
+{
+    FDropPoint = point;
+    QWidget* under = childAt(point);
+    FDropTarget = under != nullptr ? under : (rect().contains(point) ? this : nullptr);
+    FFiles.clear();
+    FFolders.clear();
+    for (std::string path : paths) {
+        if (path.size() > kMaxDropPath)
+            path.resize(kMaxDropPath);
+        AddPath(path);
+    }
+    FilesReceived();
+}
+
+void TBaseForm::WMSysCommand(int command)
+{
+    if (command == ID_ABOUT) {
+        if (AboutBox != nullptr)
+            AboutBox->exec();
+    } else if (command == ID_INSTALLFOLDER) {
+        ShellOpen(ExeFolder());
+    }
+}
+
+void TBaseForm::ExtendMenu(QMenu* menu)
+{
+    menu->addSeparator();
+    connect(menu->addAction(QString::fromUtf8("バージョン情報")), &QAction::triggered, this,
+            [this] { WMSysCommand(ID_ABOUT); });
+    connect(menu->addAction(QString::fromUtf8("インストールフォルダ")), &QAction::triggered, this,
+            [this] { WMSysCommand(ID_INSTALLFOLDER); });
+}
+
+bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Each key once, on its way to a control of this window.
+        if (widget != nullptr && widget->window() == this && widget == focusWidget()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            RunHandler(this, [&] { FormKeyDown(widget, key->key(), key->modifiers()); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBaseForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunHandler(this, [this] { FormShow(); });
+}
+
+void TBaseForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TBaseForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TBaseForm::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    event->acceptProposedAction();
+    TakeDrop(paths, event->position().toPoint());
+}
+
+void TBaseForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    ExtendMenu(&menu);
+    menu.exec(event->globalPos());
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,112 @@
+// The base of the program's working windows: bounds kept in the settings
+// file, files taken from drops and the command line, the About and
+// install-folder commands, Escape to close.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+
+class QMenu;
+
+namespace kelvoro {
+
+// The commands the Win32 system menu carried; offered in context menus here,
+// since a Linux window manager's menus cannot be extended by a program.
+constexpr int ID_ABOUT = 101;
+constexpr int ID_INSTALLFOLDER = 103;
+
+// Longest path a drop passes on, in bytes.
+constexpr std::size_t kMaxDropPath = 255;
+
+class TBaseForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget* parent = nullptr);
+    ~TBaseForm() override;
+
+    // The settings section of the window: its class name, letter for letter.
+    virtual const char* ClassName() const = 0;
+
+    std::int32_t ReadSetting(const char* key, std::int32_t def) const;
+    void WriteSetting(const char* key, std::int32_t value);
+
+    // Appends the separator and the two commands to a menu of the window.
+    void ExtendMenu(QMenu* menu);
+
+    const std::vector<std::string>& Files() const { return FFiles; }
+    const std::vector<std::string>& Folders() const { return FFolders; }
+    QPoint DropPoint() const { return FDropPoint; }
+    QWidget* DropTarget() const { return FDropTarget; }
+
+    // The command-line paths handed over at the first show (the program's own path not included).
+    static void SetCommandLine(std::vector<std::string> paths);
+
+    // Carries out ID_ABOUT or ID_INSTALLFOLDER; other values do nothing.
+    void WMSysCommand(int command);
+
+    // Takes the given paths as one intake, as a drop at `point` does, and calls
+    // FilesReceived; an error it raises goes to the error report.
+    void TakeDrop(const std::vector<std::string>& paths, QPoint point);
+
+protected:
+    // Set-up and teardown, in the order the subclass calls them: its create
+    // handler calls FormCreate first, its destroy handler calls FormDestroy last.
+    void FormCreate();
+    void FormDestroy();
+    // The teardown less storing the bounds, for a subclass whose own teardown failed.
+    void ReleaseBase();
+    void FormShow();
+    virtual void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
+    // Called after every intake, drop or command line.
+    virtual void FilesReceived() = 0;
+
+    void WMDropFiles(const std::vector<std::string>& paths, QPoint point);
+    void AddPath(const std::string& path);
+    void TakeCommandLine();
+    void LoadBounds();
+    void SaveBounds();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    bool FCloseOnEscape = false;
+    std::vector<std::string> FFiles;
+    std::vector<std::string> FFolders;
+    QPoint FDropPoint{-1, -1};
+    QWidget* FDropTarget = nullptr;
+    std::unique_ptr<TIniFile> FIni;
+
+private:
+    static std::vector<std::string> FCommandLine;
+};
+
+// The standard error report: a critical message box with the message (a "."
+// appended when its last character sorts after "."), the application title as caption.
+void ShowErrorReport(QWidget* parent, const std::string& message);
+// The text the error report shows for a message.
+QString ErrorReportText(const std::string& message);
+// Where error reports go instead of a message box (tests); nullptr restores the box.
+using TErrorReporter = void (*)(QWidget* parent, const QString& text);
+void SetErrorReporter(TErrorReporter reporter);
+
+// Runs an event handler's body; an error that escapes it ends the handler and
+// reaches the standard error report.
+template <typename F>
+void RunHandler(QWidget* parent, F&& body);
+
+// The About box the ID_ABOUT command shows; set at start-up.
+class TAboutBox;
+extern TAboutBox* AboutBox;
+
+}  // namespace kelvoro
+
+#include "ui/Base.inl"

@@ -1,0 +1,368 @@
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <unistd.h>
+
+#include "calc/iCalc.h"
+#include "platform/AppPaths.h"
+#include "platform/TextFile.h"
+#include "rtl/Codec.h"
+#include "ui/Pictures.h"
+
+namespace kelvoro {
+
+const char* const Tips[3] = {
+    "+-/*()が使用できます。",
+    "[CTRL]+[A]で全選択します。",
+    "[CTRL]+[R]で入力側のテキストを計算結果で置き換えます。",
+};
+
+namespace {
+
+const QColor clCream(255, 251, 240);
+const QColor clMoneyGreen(192, 220, 192);
+constexpr int kTipReshow = 3000;
+constexpr int kMinPane = 80;
+
+// A memo's text with CR LF breaks, as a file or the engine holds it, and back.
+std::string MemoText(const QPlainTextEdit* memo)
+{
+    std::string text = memo->toPlainText().toStdString();
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+QString MemoForm(std::string_view crlfText)
+{
+    QString text = QString::fromUtf8(crlfText.data(), static_cast<qsizetype>(crlfText.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+}  // namespace
+
+int TTipRandom::Next(int range)
+{
+    FState = FState * 134775813u + 1u;
+    return static_cast<int>((static_cast<std::uint64_t>(FState) * static_cast<std::uint32_t>(range)) >> 32);
+}
+
+std::string TMemoLines::GetText() const
+{
+    return Utf8ToCp932(MemoText(FMemo));
+}
+
+void TMemoLines::SetText(std::string_view text)
+{
+    const std::string utf8 = Cp932ToUtf8(text);
+    // One assignment: the memo repaints once.
+    FMemo->setPlainText(MemoForm(utf8));
+}
+
+TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
+{
+    // The design.
+    setGeometry(236, 194, 292, 376);
+    QFont font;
+    font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(13);
+    setFont(font);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnlHeader = new QWidget(this);
+    pnlHeader->setAutoFillBackground(true);
+    QPalette cream = pnlHeader->palette();
+    cream.setColor(QPalette::Window, clCream);
+    pnlHeader->setPalette(cream);
+    auto* headerLayout = new QHBoxLayout(pnlHeader);
+    headerLayout->setContentsMargins(2, 2, 2, 2);
+    imgLogo = new QLabel(pnlHeader);
+    imgLogo->setPixmap(DrawLogo());
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->setMinimumHeight(61);
+    headerLayout->addWidget(imgLogo);
+    pnlHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlHeader, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        ExtendMenu(&menu);
+        menu.exec(pnlHeader->mapToGlobal(pos));
+    });
+    outer->addWidget(pnlHeader);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel1->setMinimumSize(284, 284);
+    auto* body = new QVBoxLayout(Panel1);
+    body->setContentsMargins(2, 2, 2, 2);
+    body->setSpacing(0);
+    tab = new QTabBar(Panel1);
+    tab->addTab("HORIZONTAL");
+    tab->addTab("VERTICAL");
+    tab->setExpanding(false);
+    tab->setDrawBase(true);
+    body->addWidget(tab);
+
+    Split = new QSplitter(Qt::Horizontal, Panel1);
+    Split->setChildrenCollapsible(false);
+    Split->setHandleWidth(5);
+    Split->setMinimumSize(272, 252);
+
+    memIn = new QPlainTextEdit(Split);
+    memIn->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memIn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memIn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memIn->setAttribute(Qt::WA_InputMethodEnabled, false);
+    memIn->setAcceptDrops(false);
+    memOut = new QPlainTextEdit(Split);
+    memOut->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memOut->setReadOnly(true);
+    memOut->setAcceptDrops(false);
+    memOut->setMinimumSize(170, 100);
+    QPalette green = memOut->palette();
+    green.setColor(QPalette::Base, clMoneyGreen);
+    memOut->setPalette(green);
+    memOut->setPlainText("01234567890123456789");
+    Split->addWidget(memIn);
+    Split->addWidget(memOut);
+    Split->setStretchFactor(0, 1);
+    Split->setStretchFactor(1, 0);
+    Split->setSizes({97, 170});
+    body->addWidget(Split, 1);
+    outer->addWidget(Panel1, 1);
+
+    for (QPlainTextEdit* memo : {memIn, memOut}) {
+        memo->viewport()->setAcceptDrops(false);
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& pos) {
+            std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(pos));
+            ExtendMenu(menu.get());
+            menu->exec(memo->mapToGlobal(pos));
+        });
+    }
+    setTabOrder(memIn, memOut);
+    memIn->setFocus();
+
+    FInLines = TMemoLines(memIn);
+    FOutLines = TMemoLines(memOut);
+    FTipTimer = new QTimer(this);
+    FTipTimer->setInterval(kTipReshow);
+    connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
+
+    connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
+    connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
+
+    RunHandler(this, [this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm()
+{
+    RunHandler(this, [this] { FormDestroy(); });
+}
+
+void TMainForm::FormCreate()
+{
+    TBaseForm::FormCreate();
+    LoadState();  // an unreadable saved input ends the set-up here, as an error does
+    tabChange();
+}
+
+void TMainForm::FormDestroy()
+{
+    // A failed save ends the teardown before the bounds are stored; what the
+    // window holds of the program is let go all the same.
+    try {
+        SaveState();
+    } catch (...) {
+        ReleaseBase();
+        throw;
+    }
+    TBaseForm::FormDestroy();
+}
+
+void TMainForm::LoadState()
+{
+    const int index = ReadSetting("TabIndex", tab->currentIndex());
+    if (index >= 0 && index < tab->count()) {
+        const QSignalBlocker quiet(tab);  // selecting from code raises no change event
+        tab->setCurrentIndex(index);
+    }
+    if (access(DataFileName().c_str(), F_OK) == 0)
+        SetInputText(MemoForm(LoadTextFile(DataFileName())));
+}
+
+void TMainForm::SaveState()
+{
+    WriteSetting("TabIndex", tab->currentIndex());
+    SaveTextFile(DataFileName(), MemoText(memIn));
+}
+
+void TMainForm::SetInputText(const QString& text)
+{
+    if (memIn->toPlainText() != text)
+        memIn->setPlainText(text);
+}
+
+void TMainForm::tabChange()
+{
+    if (tab->currentIndex() == 0)
+        LayoutHorizontal();
+    else if (tab->currentIndex() == 1)
+        LayoutVertical();
+}
+
+void TMainForm::LayoutHorizontal()
+{
+    if (Split->orientation() == Qt::Horizontal)
+        return;
+    // The report keeps its breadth: its height below becomes its width at the right.
+    const int breadth = memOut->height();
+    Split->setOrientation(Qt::Horizontal);
+    memIn->setMinimumSize(kMinPane, 0);
+    const int total = Split->width() - Split->handleWidth();
+    Split->setSizes({std::max(kMinPane, total - breadth), breadth});
+}
+
+void TMainForm::LayoutVertical()
+{
+    if (Split->orientation() == Qt::Vertical)
+        return;
+    const int breadth = memOut->width();
+    Split->setOrientation(Qt::Vertical);
+    memIn->setMinimumSize(0, kMinPane);
+    const int total = Split->height() - Split->handleWidth();
+    Split->setSizes({std::max(kMinPane, total - breadth), breadth});
+}
+
+void TMainForm::memInChange()
+{
+    FTotal = CalcSheet(FInLines, FOutLines);
+    QTextCursor cursor = memOut->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    memOut->setTextCursor(cursor);
+    memOut->ensureCursorVisible();
+}
+
+void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
+{
+    TBaseForm::FormKeyDown(sender, key, shift);
+    memIn->setFocus();
+}
+
+void TMainForm::memInKeyDown(QPlainTextEdit* sender, int key, Qt::KeyboardModifiers shift)
+{
+    if (!(shift & Qt::ControlModifier))
+        return;
+    switch (key) {
+    case Qt::Key_Delete:
+        SetInputText(QString());
+        break;
+    case Qt::Key_A:
+        sender->selectAll();
+        break;
+    case Qt::Key_R:
+        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FTotal, LocaleFormatSettings()))));
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::FilesReceived()
+{
+    if (!FFiles.empty())
+        SetInputText(MemoForm(LoadTextFile(FFiles.front())));
+}
+
+void TMainForm::FormMouseWheel(QPoint globalPos)
+{
+    // The innermost control with a window of its own: a memo, the tab strip,
+    // a panel or the window; the logo and the splitter's handle belong to their panel.
+    QWidget* under = QApplication::widgetAt(globalPos);
+    for (QWidget* w = under; w != nullptr; w = w->parentWidget()) {
+        if (w == memIn || w == memOut || w == tab || w == pnlHeader || w == Panel1 || w == this) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w == Split)
+            continue;
+    }
+}
+
+bool TMainForm::AppShowHint(QWidget* control, QString& hint, int& reshowTimeout)
+{
+    if (control != imgLogo)
+        return false;
+    hint = QString::fromUtf8(Tips[FTipRandom.Next(3)]);
+    reshowTimeout = kTipReshow;
+    return true;
+}
+
+void TMainForm::ShowTip()
+{
+    QString hint;
+    int reshow = 0;
+    if (!imgLogo->underMouse() || !AppShowHint(imgLogo, hint, reshow)) {
+        FTipTimer->stop();
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(QCursor::pos(), hint, imgLogo, QRect(), 3600 * 1000);
+    FTipTimer->start(reshow);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == imgLogo) {
+        if (event->type() == QEvent::ToolTip) {
+            ShowTip();
+            return true;
+        }
+        if (event->type() == QEvent::Leave) {
+            FTipTimer->stop();
+            QToolTip::hideText();
+        }
+        return false;
+    }
+    if ((watched == memIn || watched == memOut) && event->type() == QEvent::KeyPress) {
+        // The window's key handler first, then the memo's, then the memo's own handling.
+        TBaseForm::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* memo = static_cast<QPlainTextEdit*>(watched);
+        RunHandler(this, [&] { memInKeyDown(memo, key->key(), key->modifiers()); });
+        return false;
+    }
+    if (event->type() == QEvent::Wheel && isActiveWindow()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w != nullptr && w->window() == this && w == QApplication::widgetAt(QCursor::pos()))
+            FormMouseWheel(static_cast<QWheelEvent*>(event)->globalPosition().toPoint());
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,259 @@
+// The windows, driven through Qt's offscreen platform: real widgets, real key
+// events, no display.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabBar>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "ui/About.h"
+#include "ui/Main.h"
+
+using namespace kelvoro;
+
+namespace {
+
+std::vector<QString> reports;
+void CollectReport(QWidget*, const QString& text) { reports.push_back(text); }
+
+std::string Get(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Each test starts without the two files, so none sees another's.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unlink(DataFileName().c_str());
+        unlink(SettingsFileName().c_str());
+        reports.clear();
+        SetErrorReporter(CollectReport);
+    }
+    void TearDown() override
+    {
+        unlink(DataFileName().c_str());
+        unlink(SettingsFileName().c_str());
+    }
+    static void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+    {
+        to->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(to, &release);
+    }
+    static QString Report(TMainForm& f) { return f.memOut->toPlainText(); }
+};
+
+TEST(TipRandom, SameOrderEveryRun)
+{
+    TTipRandom r;
+    std::vector<int> draws;
+    for (int i = 0; i < 12; ++i)
+        draws.push_back(r.Next(3));
+    EXPECT_EQ(draws, (std::vector<int>{0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1}));
+}
+
+TEST_F(MainWindow, FirstStartThenCtrlR)
+{
+    TMainForm f;
+    f.show();
+    EXPECT_EQ(f.memIn->toPlainText(), "");
+    EXPECT_EQ(Report(f), "01234567890123456789");
+    EXPECT_EQ(f.windowTitle(), QApplication::applicationDisplayName());
+    Key(f.memIn, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), "0");
+    EXPECT_TRUE(Report(f).contains("            0.000000\n")) << Report(f).toStdString();
+}
+
+TEST_F(MainWindow, TypingRecomputesAndKeysWorkInBothMemos)
+{
+    TMainForm f;
+    f.show();
+    for (QChar c : QString("１２０円×３\n10 20"))
+        Key(f.memIn, c == '\n' ? Qt::Key_Return : 0, Qt::NoModifier, c == '\n' ? "\r" : QString(c));
+    EXPECT_EQ(f.FTotal, 153);
+    const QStringList lines = Report(f).split('\n');
+    ASSERT_GE(lines.size(), 10);
+    EXPECT_EQ(lines[3], "          120.000000");
+    EXPECT_EQ(lines[8], "A.               153");
+    // The report's caret ends at the end of its text.
+    EXPECT_EQ(f.memOut->textCursor().position(), Report(f).size());
+
+    // A key in the report memo moves the focus to the input memo; Ctrl+R there
+    // still replaces the input by the total.
+    Key(f.memOut, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), "153");
+    EXPECT_EQ(f.focusWidget(), f.memIn);
+    // Ctrl+A selects the memo that got the key.
+    Key(f.memOut, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.memOut->textCursor().selectedText().size(), Report(f).size());
+    // Ctrl+Delete empties the input, whichever memo got it.
+    Key(f.memOut, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), "");
+    EXPECT_EQ(f.FTotal, 0);
+    EXPECT_EQ(Report(f).split('\n').size(), 7);  // six lines and the last break
+}
+
+TEST_F(MainWindow, SettingTheSameTextRecomputesNothing)
+{
+    TMainForm f;
+    f.show();
+    f.SetInputText("1 2");
+    const QString report = Report(f);
+    f.memOut->setPlainText("marker");
+    f.SetInputText("1 2");
+    EXPECT_EQ(Report(f), "marker");
+    EXPECT_NE(report, "marker");
+}
+
+TEST_F(MainWindow, LayoutsKeepTheReportsBreadth)
+{
+    TMainForm f;
+    f.resize(600, 500);
+    f.show();
+    QApplication::processEvents();
+    const int total = f.Split->width() - f.Split->handleWidth();
+    f.Split->setSizes({total - 220, 220});
+    QApplication::processEvents();
+    ASSERT_EQ(f.memOut->width(), 220);
+    f.tab->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Split->orientation(), Qt::Vertical);
+    EXPECT_EQ(f.memOut->height(), 220);
+    f.tab->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Split->orientation(), Qt::Horizontal);
+    EXPECT_EQ(f.memOut->width(), 220);
+    // The splitter never shrinks the report below its minimum nor the input below 80.
+    f.Split->setSizes({10000, 1});
+    QApplication::processEvents();
+    EXPECT_GE(f.memOut->width(), 170);
+    f.Split->setSizes({1, 10000});
+    QApplication::processEvents();
+    EXPECT_GE(f.memIn->width(), 80);
+}
+
+TEST_F(MainWindow, DropsTakeTheFirstFile)
+{
+    char tmpl[] = "/tmp/kelvoro-ui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/a.txt", std::ios::binary) << "\x82\x50\x82\x4f 5";  // "１０ 5" in code page 932
+    std::ofstream(dir + "/b.txt", std::ios::binary) << "99";
+    mkfifo((dir + "/fifo").c_str(), 0600);
+
+    TMainForm f;
+    f.show();
+    f.TakeDrop({dir, dir + "/gone.txt", dir + "/a.txt", dir + "/b.txt"}, QPoint(50, 150));
+    EXPECT_EQ(f.memIn->toPlainText(), "１０ 5");
+    EXPECT_EQ(f.FTotal, 15);
+    EXPECT_EQ(f.Files(), (std::vector<std::string>{dir + "/a.txt", dir + "/b.txt"}));
+    EXPECT_EQ(f.Folders(), (std::vector<std::string>{dir}));
+    EXPECT_EQ(f.DropPoint(), QPoint(50, 150));
+    EXPECT_NE(f.DropTarget(), nullptr);
+
+    // Folders only: nothing changes.
+    f.TakeDrop({dir}, QPoint(1, 1));
+    EXPECT_EQ(f.memIn->toPlainText(), "１０ 5");
+    // A file that cannot be read: the message, and the input stays.
+    f.TakeDrop({dir + "/fifo"}, QPoint(1, 1));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], QString::fromStdString("ファイル " + dir + "/fifo は開けません."));
+    EXPECT_EQ(f.memIn->toPlainText(), "１０ 5");
+    // A path longer than 255 bytes is cut there, and so names nothing.
+    f.TakeDrop({dir + "/" + std::string(300, 'x')}, QPoint(1, 1));
+    EXPECT_TRUE(f.Files().empty());
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
+{
+    {
+        TMainForm f;
+        f.show();
+        f.SetInputText(QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3"));
+        f.tab->setCurrentIndex(1);
+        f.move(40, 30);
+        f.resize(400, 420);
+    }
+    const std::string ini = Get(SettingsFileName());
+    EXPECT_EQ(ini.substr(0, ini.find("Top=")), "[TMainForm]\r\nTabIndex=1\r\n");
+    EXPECT_NE(ini.find("Width=400\r\nHeight=420\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(Get(DataFileName()), "\xEF\xBB\xBF合計 ｶﾞ 1+2\r\n🍣 3");  // the emoji needs UTF-8
+
+    TMainForm g;
+    EXPECT_EQ(g.memIn->toPlainText(), QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3"));
+    EXPECT_EQ(g.FTotal, 6);
+    EXPECT_EQ(g.tab->currentIndex(), 1);
+    EXPECT_EQ(g.Split->orientation(), Qt::Vertical);
+    EXPECT_EQ(g.width(), 400);
+}
+
+TEST_F(MainWindow, UnwritableSavedInputIsReportedAndKeepsTheOldFile)
+{
+    {
+        TMainForm f;
+        f.SetInputText("old");
+    }
+    chmod(DataFileName().c_str(), 0444);
+    {
+        TMainForm f;
+        EXPECT_EQ(f.memIn->toPlainText(), "old");
+        f.SetInputText("new");
+        f.resize(333, 333);
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], QString::fromStdString("ファイル " + DataFileName() + " を作成できません."));
+    EXPECT_EQ(Get(DataFileName()), "old");
+    // The bounds of that run were not stored either.
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("TMainForm", "Width", 0), 292);
+    chmod(DataFileName().c_str(), 0644);
+}
+
+TEST_F(MainWindow, StoredTabOutsideTheRangeKeepsTheReportRight)
+{
+    TIniFile(SettingsFileName()).WriteInteger("TMainForm", "TabIndex", 7);
+    TMainForm f;
+    EXPECT_EQ(f.tab->currentIndex(), 0);
+    EXPECT_EQ(f.Split->orientation(), Qt::Horizontal);
+}
+
+TEST(AboutBox, FreshFiguresAndEscape)
+{
+    TAboutBox box;
+    EXPECT_EQ(box.size(), QSize(286, 143));
+    EXPECT_EQ(box.lblCopy->text().toStdString(), ExeTitle());
+    box.show();
+    const QString first = box.Label1->text();
+    EXPECT_TRUE(first.startsWith("PHYSICAL:"));
+    EXPECT_EQ(first.size(), 26);
+    EXPECT_TRUE(box.Label5->text().startsWith("ALLOCMEMSIZE:"));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+    QApplication::sendEvent(&box, &esc);
+    EXPECT_FALSE(box.isVisible());
+    box.Label1->setText("stale");
+    box.show();
+    EXPECT_TRUE(box.Label1->text().startsWith("PHYSICAL:"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("Kelvoro");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
