@@ -91,3 +91,15 @@ TEST(Codec, DetectionAndDecoding)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Codec, Utf16EncodesLikeUtf8)
+{
+    const std::u16string text = u"合計１２０円\nｶﾞ 🍣 \u301C x";
+    EXPECT_EQ(Utf16ToCp932(text), Utf8ToCp932("合計１２０円\nｶﾞ 🍣 \u301C x"));
+    EXPECT_EQ(Utf16ToCp932(u"a\nb\n", true), "a\r\nb\r\n");
+    EXPECT_EQ(Utf16ToCp932(std::u16string(1, char16_t(0xD800)) + u"1"), "?1");
+}
+
+}  // namespace

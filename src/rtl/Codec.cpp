@@ -239,6 +239,45 @@ std::string Utf8ToCp932(std::string_view in)
     return out;
 }
 
+namespace {
+
+void PutCp932(std::string& out, std::uint16_t code)
+{
+    if (code == kNone)
+        out += kUnmappable;
+    else if ((code & 0xFF00) == kRawByte || code < 0x100)
+        out += static_cast<char>(code & 0xFF);
+    else {
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+    }
+}
+
+}  // namespace
+
+std::string Utf16ToCp932(std::u16string_view in, bool lfToCrLf)
+{
+    const Tables& t = T();
+    std::string out;
+    out.reserve(in.size() + in.size() / 2);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            if (c == u'\n' && lfToCrLf)
+                out += '\r';
+            out += static_cast<char>(c);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            // Nothing beyond the BMP has a code page 932 form; a pair is one character.
+            if (c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
+                ++i;
+            out += kUnmappable;
+        } else {
+            PutCp932(out, t.encode[c]);
+        }
+    }
+    return out;
+}
+
 bool IsCp932Representable(std::string_view in)
 {
     const Tables& t = T();

@@ -23,6 +23,9 @@ constexpr char kUnmappable = '?';
 
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
+// The same from UTF-16 (a Qt string's storage), optionally writing every LF as
+// CR LF; a lone surrogate is unmappable.
+std::string Utf16ToCp932(std::u16string_view utf16, bool lfToCrLf = false);
 // True when every character of the UTF-8 text has a code page 932 form.
 bool IsCp932Representable(std::string_view utf8);
 

@@ -20,7 +20,7 @@ namespace {
 QFont FixedFont(const QString& first, int pixels)
 {
     QFont font;
-    font.setFamilies({first, "Liberation Mono", "DejaVu Sans Mono", "Monospace"});
+    font.setFamilies({first, "IPAGothic", "Monospace"});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(pixels);
     return font;

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -69,14 +71,112 @@ int TTipRandom::Next(int range)
 
 std::string TMemoLines::GetText() const
 {
-    return Utf8ToCp932(MemoText(FMemo));
+    const QString text = FMemo->toPlainText();
+    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())),
+                        true);
+}
+
+namespace {
+
+// The lines as the memo holds them: each followed by a line feed.
+QString JoinLines(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to)
+{
+    std::string utf8;
+    for (std::size_t i = from; i < to; ++i) {
+        utf8 += Cp932ToUtf8(lines[i]);
+        utf8 += '\n';
+    }
+    return QString::fromStdString(utf8);
+}
+
+// The lines of a text that ends each line in CR LF (or LF, or CR), as views into it.
+std::vector<std::string_view> LineViews(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 20 + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
+            ++j;
+        lines.push_back(text.substr(i, j - i));
+        if (j < text.size() && text[j] == '\r')
+            ++j;
+        if (j < text.size() && text[j] == '\n')
+            ++j;
+        i = j;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TMemoLines::SetWhole(const std::vector<std::string_view>& lines)
+{
+    FMemo->setPlainText(JoinLines(lines, 0, lines.size()));
 }
 
 void TMemoLines::SetText(std::string_view text)
 {
-    const std::string utf8 = Cp932ToUtf8(text);
-    // One assignment: the memo repaints once.
-    FMemo->setPlainText(MemoForm(utf8));
+    std::string newText(text);
+    std::vector<std::string_view> lines = LineViews(newText);
+    QTextDocument* doc = FMemo->document();
+    // Lines each end in CR LF, so the document has one empty block after them.
+    const bool cacheValid = doc->revision() == FRevision && doc->blockCount() == static_cast<int>(FShown.size()) + 1;
+    if (!cacheValid) {
+        SetWhole(lines);
+    } else {
+        // Lines alike at the end, then runs of differing lines in the part that lines up.
+        const std::vector<std::string_view>& old = FShown;
+        std::size_t suffix = 0;
+        while (suffix < old.size() && suffix < lines.size() &&
+               old[old.size() - 1 - suffix] == lines[lines.size() - 1 - suffix])
+            ++suffix;
+        const std::size_t aligned = std::min(old.size(), lines.size()) - suffix;
+        struct Hunk {
+            std::size_t at, oldCount, newCount;
+        };
+        std::vector<Hunk> hunks;
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < aligned;) {
+            if (old[i] == lines[i]) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 1;
+            while (j < aligned && old[j] != lines[j])
+                ++j;
+            hunks.push_back({i, j - i, j - i});
+            changed += j - i;
+            i = j;
+        }
+        const std::size_t oldRest = old.size() - suffix - aligned, newRest = lines.size() - suffix - aligned;
+        if (oldRest != 0 || newRest != 0)
+            hunks.push_back({aligned, oldRest, newRest});
+        changed += std::max(oldRest, newRest);
+        if (changed * 2 > lines.size() + 16) {
+            SetWhole(lines);  // mostly new: one plain assignment is cheaper
+        } else {
+            QTextCursor cursor(doc);
+            cursor.beginEditBlock();
+            for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {
+                const int start = doc->findBlockByNumber(static_cast<int>(h->at)).position();
+                const int end = doc->findBlockByNumber(static_cast<int>(h->at + h->oldCount)).position();
+                cursor.setPosition(start);
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                if (h->newCount == 0)
+                    cursor.removeSelectedText();
+                else
+                    cursor.insertText(JoinLines(lines, h->at, h->at + h->newCount));
+            }
+            cursor.endEditBlock();
+        }
+    }
+    const char* buffer = newText.data();
+    FShownText = std::move(newText);
+    // A moved string keeps its buffer unless it was short enough to live inside the object.
+    FShown = FShownText.data() == buffer ? std::move(lines) : LineViews(FShownText);
+    FRevision = doc->revision();
 }
 
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
@@ -142,6 +242,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setReadOnly(true);
+    memOut->setUndoRedoEnabled(false);  // reports replace each other; nothing to undo
     memOut->setAcceptDrops(false);
     memOut->setMinimumSize(170, 100);
     QPalette green = memOut->palette();
@@ -190,6 +291,8 @@ void TMainForm::FormCreate()
     TBaseForm::FormCreate();
     LoadState();  // an unreadable saved input ends the set-up here, as an error does
     tabChange();
+    // The tips appear in the window's font.
+    QToolTip::setFont(font());
 }
 
 void TMainForm::FormDestroy()

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -32,6 +34,9 @@ private:
 };
 
 // A memo's lines as the engine sees them: code page 932 text with CR LF breaks.
+// A new text replaces only the lines that differ from those shown, in one
+// edit, so a report that changes in three lines costs three lines, not the
+// whole report, and the memo still repaints once.
 class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(QPlainTextEdit* memo) : FMemo(memo) {}
@@ -40,7 +45,14 @@ public:
     void SetText(std::string_view text) override;
 
 private:
+    void SetWhole(const std::vector<std::string_view>& lines);
+
     QPlainTextEdit* FMemo;
+    // The text the memo shows, as last set here, and its lines; trusted only
+    // while the document is at the revision it had then.
+    std::string FShownText;
+    std::vector<std::string_view> FShown;
+    int FRevision = -1;
 };
 
 class TMainForm : public TBaseForm {

@@ -1,0 +1,112 @@
+// Typing into the real main window with thousands of lines in it: one
+// keystroke at the end of the text until the report memo holds the new report
+// and has painted. Printed beside its floor: the same keystroke into a bare
+// QPlainTextEdit holding the same text, with nothing recomputed.
+//   bench_typing [LINES...]   (default: 10000 100000)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "TextGen.h"
+#include "platform/AppPaths.h"
+#include "rtl/Codec.h"
+#include "ui/Main.h"
+
+using namespace kelvoro;
+
+namespace {
+
+constexpr int kKeystrokes = 41;
+
+void Type(QWidget* to, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Median milliseconds of a keystroke, typed alternately as a digit and a
+// backspace at the end of the text, each until everything has painted.
+double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repaint)
+{
+    QTextCursor end = input->textCursor();
+    end.movePosition(QTextCursor::End);
+    input->setTextCursor(end);
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < kKeystrokes; ++i) {
+        timer.start();
+        if (i % 2 == 0)
+            Type(input, Qt::Key_7, "7");
+        else
+            Type(input, Qt::Key_Backspace, QString());
+        for (QWidget* w : repaint)
+            w->repaint();
+        QApplication::processEvents();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+long ResidentKB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<std::size_t> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    if (sizes.empty())
+        sizes = {10000, 100000};
+    unlink(DataFileName().c_str());
+
+    std::printf("%-8s %10s %14s %14s %8s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio", "RSS MB");
+    for (std::size_t lines : sizes) {
+        const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
+
+        QPlainTextEdit bare;
+        bare.resize(400, 600);
+        bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+        bare.show();
+        bare.setPlainText(text);
+        QApplication::processEvents();
+        const double floor = MedianKeystroke(&bare, {bare.viewport()});
+        bare.hide();
+        bare.clear();
+
+        TMainForm form;
+        form.resize(600, 700);
+        form.show();
+        form.SetInputText(text);
+        QApplication::processEvents();
+        const double typing = MedianKeystroke(form.memIn, {form.memIn->viewport(), form.memOut->viewport()});
+        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.1f\n", lines, static_cast<long long>(text.toUtf8().size()),
+                    typing, floor, typing / floor, ResidentKB() / 1024.0);
+        std::fflush(stdout);
+        form.SetInputText(QString());
+    }
+    unlink(DataFileName().c_str());
+    unlink(SettingsFileName().c_str());
+    return 0;
+}
