@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/release
 "$out/bench/bench_calc" --benchmark_filter=BM_CalcSheet
+echo
+"$out/bench/bench_typing" 2>/dev/null
+echo
+"$out/bench/bench_startup" 2>/dev/null
 
 text=$(mktemp --suffix=.txt)
 trap 'rm -f "$text"' EXIT

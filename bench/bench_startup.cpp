@@ -1,0 +1,156 @@
+// Start-up and loading figures.
+//   bench_startup   prints, as medians of several runs:
+//   - from process start to the main window shown with a saved input of 1,000
+//     lines, beside a bare Qt program that shows two QPlainTextEdits;
+//   - a 10 MB file named on the command line: until its report is shown, and
+//     a keystroke at its end afterwards.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TextGen.h"
+#include "platform/AppPaths.h"
+#include "rtl/Codec.h"
+#include "ui/About.h"
+#include "ui/Main.h"
+
+extern char** environ;
+using namespace kelvoro;
+
+namespace {
+
+double NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// One child run: prints the milliseconds from `startMs` until its window has painted.
+int Child(int argc, char** argv, const std::string& mode, double startMs)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("Kelvoro");
+    if (mode == "bare") {
+        QWidget w;
+        auto* row = new QHBoxLayout(&w);
+        row->addWidget(new QPlainTextEdit(&w));
+        row->addWidget(new QPlainTextEdit(&w));
+        w.show();
+        QApplication::processEvents();
+        w.repaint();
+    } else {
+        TMainForm form;
+        TAboutBox about(&form);
+        form.show();
+        QApplication::processEvents();
+        form.repaint();
+    }
+    std::printf("%.3f\n", NowMs() - startMs);
+    return 0;
+}
+
+double RunChild(const std::string& self, const std::string& mode)
+{
+    char tmpl[] = "/tmp/kelvoro-bench-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    const std::string start = std::to_string(NowMs());
+    const std::string m = mode;
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"), const_cast<char*>(m.c_str()),
+                    const_cast<char*>(start.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    pid_t pid = 0;
+    posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    waitpid(pid, nullptr, 0);
+    close(fd);
+    std::ifstream in(tmpl);
+    double ms = 0;
+    in >> ms;
+    unlink(tmpl);
+    return ms;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return Child(argc, argv, argv[2], std::atof(argv[3]));
+
+    // Start-up with a saved input of 1,000 lines.
+    const std::string saved = DataFileName();
+    {
+        std::ofstream(saved, std::ios::binary) << bench::GenerateLines(1000);
+    }
+    std::vector<double> kelvoro, bare;
+    for (int i = 0; i < 9; ++i) {
+        bare.push_back(RunChild(argv[0], "bare"));
+        kelvoro.push_back(RunChild(argv[0], "kelvoro"));
+    }
+    std::printf("start-up, saved input of 1,000 lines: %.1f ms; bare Qt with two QPlainTextEdits: %.1f ms; ratio %.2f\n",
+                Median(kelvoro), Median(bare), Median(kelvoro) / Median(bare));
+    unlink(saved.c_str());
+
+    // A 10 MB file named on the command line.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    char tmpl[] = "/tmp/kelvoro-bench-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    const std::string big = bench::GenerateText(10 << 20);
+    (void)!write(fd, big.data(), big.size());
+    close(fd);
+    TBaseForm::SetCommandLine({tmpl});
+    {
+        QElapsedTimer timer;
+        TMainForm form;
+        form.resize(600, 700);
+        timer.start();
+        form.show();  // takes the command line: loads the file and computes its report
+        QApplication::processEvents();
+        form.repaint();
+        const double load = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        std::vector<double> keys;
+        QTextCursor end = form.memIn->textCursor();
+        end.movePosition(QTextCursor::End);
+        form.memIn->setTextCursor(end);
+        for (int i = 0; i < 9; ++i) {
+            timer.start();
+            QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_7, Qt::NoModifier,
+                            i % 2 ? QString() : QString("7"));
+            QApplication::sendEvent(form.memIn, &press);
+            form.repaint();
+            QApplication::processEvents();
+            keys.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("10 MB file on the command line: report shown after %.0f ms; then a keystroke takes %.1f ms\n",
+                    load, Median(keys));
+        form.SetInputText(QString());
+    }
+    unlink(tmpl);
+    unlink(DataFileName().c_str());
+    unlink(SettingsFileName().c_str());
+    return 0;
+}
