@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kelvoro's one entry point for developers:
 #   ./dev.sh run [FILE]   build, then run Kelvoro (FILE is loaded into its input)
-#   ./dev.sh test         build and run every test (optimised and sanitizer builds)
+#   ./dev.sh test         build and run every test (optimised and sanitizer builds,
+#                         and each fuzz target for 20 seconds)
 #   ./dev.sh bench        build and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -27,6 +28,7 @@ case "$cmd" in
     ctest --preset release -j "$jobs"
     build sanitize
     ctest --preset sanitize -j "$jobs"
+    fuzz/run.sh 20
     ;;
   bench)
     scripts/install-deps.sh
@@ -34,7 +36,7 @@ case "$cmd" in
     bench/run.sh
     ;;
   *)
-    sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
