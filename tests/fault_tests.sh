@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The real executable under faults, in a folder of its own:
+#   - 20 copies started at once: one keeps running, the others end with 0 at once;
+#   - killed at random moments while it saves at exit, 200 times: the saved
+#     input and the settings file are always the old or the new version, whole;
+#   - bad settings files: it starts and keeps working.
+# usage: fault_tests.sh KELVORO_EXECUTABLE
+set -u
+exe=$1
+work=$(mktemp -d)
+trap 'pkill -KILL -f "$work/kelvoro" 2>/dev/null; rm -rf "$work"' EXIT
+cp "$exe" "$work/kelvoro"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
+passed=0 failed=0
+check() {  # check NAME CONDITION-STATUS
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+running() { pgrep -f -x "$work/kelvoro.*" | wc -l; }
+
+# 20 copies at once.
+pids=()
+for i in $(seq 20); do "$work/kelvoro" >/dev/null 2>&1 & pids+=($!); done
+sleep 1.5
+check "exactly one copy keeps running" "$([ "$(running)" -eq 1 ]; echo $?)"
+ended0=0
+for p in "${pids[@]}"; do
+  if ! kill -0 "$p" 2>/dev/null; then wait "$p"; [ $? -eq 0 ] && ended0=$((ended0 + 1)); fi
+done
+check "19 copies ended with status 0" "$([ "$ended0" -eq 19 ]; echo $?)"
+pkill -TERM -f -x "$work/kelvoro.*"; sleep 1
+check "the running copy ends on SIGTERM" "$([ "$(running)" -eq 0 ]; echo $?)"
+
+# Killed while saving: old or new, never cut.
+old_dat="old text 1 2 3"
+new_file="$work/new.txt"; printf 'new text %s\r\n' $(seq 20000) > "$new_file"
+new_dat=$(cat "$new_file"); new_dat=${new_dat%$'\r'}  # the memo keeps no break after the last line
+lost=0 olds=0 news=0
+for i in $(seq 200); do
+  printf '%s' "$old_dat" > "$work/kelvoro.dat"
+  printf '[TMainForm]\r\nTabIndex=0\r\nTop=10\r\nLeft=10\r\nWidth=300\r\nHeight=300\r\n' > "$work/kelvoro.ini"
+  "$work/kelvoro" "$new_file" >/dev/null 2>&1 &
+  pid=$!
+  sleep 0.5
+  kill -TERM "$pid" 2>/dev/null
+  sleep "0.0$((RANDOM % 2))$((RANDOM % 10))"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  dat=$(cat "$work/kelvoro.dat" 2>/dev/null || echo MISSING)
+  if [ "$dat" = "$old_dat" ]; then
+    olds=$((olds + 1))
+  elif [ "$(printf '%s' "$dat" | tr -d '\r')" = "$(printf '%s' "$new_dat" | tr -d '\r')" ]; then
+    news=$((news + 1))
+  else
+    lost=$((lost + 1)); echo "run $i: saved input neither old nor new (${#dat} bytes)"
+  fi
+  if ! grep -q '^Height=' "$work/kelvoro.ini" || ! grep -q '^\[TMainForm\]' "$work/kelvoro.ini"; then
+    lost=$((lost + 1)); echo "run $i: settings file cut"
+  fi
+  ls "$work" | grep -q 'XXXXXX\|\.dat\.\|\.ini\.' && rm -f "$work"/kelvoro.dat.* "$work"/kelvoro.ini.*
+done
+echo "kill test: 200 runs, saved input old $olds times, new $news times, $lost files lost or cut"
+check "no file lost or cut in 200 kills" "$lost"
+
+# Bad settings files: defaults, and the window still works.
+for kind in binary longline nosection range; do
+  case $kind in
+    binary) head -c 4096 /dev/urandom > "$work/kelvoro.ini" ;;
+    longline) head -c 10000000 /dev/zero | tr '\0' 'x' > "$work/kelvoro.ini" ;;
+    nosection) printf 'Width=abc\r\nTop=99999999999\r\n' > "$work/kelvoro.ini" ;;
+    range) printf '[TMainForm]\r\nWidth=-5\r\nHeight=99999999999\r\nTop=0x7FFFFFFF\r\nTabIndex=9\r\n' > "$work/kelvoro.ini" ;;
+  esac
+  "$work/kelvoro" >/dev/null 2>&1 &
+  pid=$!
+  sleep 1
+  alive=$(kill -0 "$pid" 2>/dev/null; echo $?)
+  kill -TERM "$pid" 2>/dev/null; wait "$pid"; status=$?
+  check "bad settings file ($kind): runs and ends normally" "$([ "$alive" -eq 0 ] && [ "$status" -eq 0 ]; echo $?)"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
