@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkgconf            # build
   googletest libgtest-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                 # libFuzzer targets
+  xvfb xdotool                             # the program in a real X server, in the fault tests
   qt6-base-dev fonts-ipafont-gothic        # the windows and their Japanese fixed-pitch font
   xdg-utils                                # opening folders and addresses
   mawk time hyperfine                      # side-by-side timing in the benchmarks

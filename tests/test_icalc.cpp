@@ -161,12 +161,16 @@ TEST(CalcSheet, LocaleSeparators)
     EXPECT_TRUE(std::regex_match(r.timeLine, std::regex(R"(\d\d\.\d\d\.\d\d\(\d+,\d\dsec\))"))) << r.timeLine;
 }
 
-TEST(CalcSheet, DeepNestingFailsAsAnItem)
+TEST(CalcSheet, HugeItemsFailAsItems)
 {
-    const Result r = Calc(std::string(1000000, '(') + " 4");
-    ASSERT_EQ(r.lines.size(), 7u);
-    EXPECT_EQ(r.lines[2], "[" + std::string(1000000, '(') + "]");
-    EXPECT_EQ(r.total, 4);
+    for (const std::string& huge : {std::string(1000000, '('), std::string(1000000, '-'),
+                                    "9" + std::string(99999, '0')}) {
+        const Result r = Calc(huge + " 4");
+        ASSERT_EQ(r.lines.size(), 7u);
+        EXPECT_EQ(r.lines[2], "[" + huge + "]");
+        EXPECT_EQ(r.lines[3], Right("4.000000"));
+        EXPECT_EQ(r.total, 4);
+    }
 }
 
 }  // namespace
