@@ -11,3 +11,14 @@
             std::abort();                                                                 \
         }                                                                                 \
     } while (0)
+
+#include <string>
+#include <sys/stat.h>
+
+// Where the file targets write: memory-backed when the machine has it, so a
+// flush costs nothing and the fuzzer runs at its own speed.
+inline std::string TempFolder()
+{
+    struct stat st {};
+    return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+}

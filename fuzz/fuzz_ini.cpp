@@ -22,7 +22,7 @@ std::string Slurp(const std::string& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/kelvoro-fuzz-ini-" + std::to_string(getpid()) + ".ini";
+    static const std::string path = TempFolder() + "/kelvoro-fuzz-ini-" + std::to_string(getpid()) + ".ini";
     const std::string before(reinterpret_cast<const char*>(data), size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
     TIniFile ini(path);

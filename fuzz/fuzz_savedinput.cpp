@@ -11,7 +11,7 @@ using namespace kelvoro;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/kelvoro-fuzz-dat-" + std::to_string(getpid()) + ".dat";
+    static const std::string path = TempFolder() + "/kelvoro-fuzz-dat-" + std::to_string(getpid()) + ".dat";
     // A memo's text: characters (outside bytes decoded), no zero, CR LF breaks.
     std::string text = DecodeText(std::string_view(reinterpret_cast<const char*>(data), size),
                                   size > 0 && data[0] & 1 ? TTextEncoding::Cp932 : TTextEncoding::Utf8);
