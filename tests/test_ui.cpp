@@ -182,7 +182,7 @@ TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
     {
         TMainForm f;
         f.show();
-        f.SetInputText(QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3"));
+        f.SetInputText(QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3\u00A0kg"));
         f.tab->setCurrentIndex(1);
         f.move(40, 30);
         f.resize(400, 420);
@@ -190,10 +190,10 @@ TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
     const std::string ini = Get(SettingsFileName());
     EXPECT_EQ(ini.substr(0, ini.find("Top=")), "[TMainForm]\r\nTabIndex=1\r\n");
     EXPECT_NE(ini.find("Width=400\r\nHeight=420\r\n"), std::string::npos) << ini;
-    EXPECT_EQ(Get(DataFileName()), "\xEF\xBB\xBF合計 ｶﾞ 1+2\r\n🍣 3");  // the emoji needs UTF-8
+    EXPECT_EQ(Get(DataFileName()), "\xEF\xBB\xBF合計 ｶﾞ 1+2\r\n🍣 3\u00A0kg");  // the emoji needs UTF-8
 
     TMainForm g;
-    EXPECT_EQ(g.memIn->toPlainText(), QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3"));
+    EXPECT_EQ(g.memIn->document()->toRawText(), QString::fromUtf8("合計 ｶﾞ 1+2\u2029🍣 3\u00A0kg"));
     EXPECT_EQ(g.FTotal, 6);
     EXPECT_EQ(g.tab->currentIndex(), 1);
     EXPECT_EQ(g.Split->orientation(), Qt::Vertical);

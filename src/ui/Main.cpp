@@ -41,9 +41,12 @@ constexpr int kTipReshow = 3000;
 constexpr int kMinPane = 80;
 
 // A memo's text with CR LF breaks, as a file or the engine holds it, and back.
+// The raw text keeps what the plain one would change (no-break spaces).
 std::string MemoText(const QPlainTextEdit* memo)
 {
-    std::string text = memo->toPlainText().toStdString();
+    QString raw = memo->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    std::string text = raw.toStdString();
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     for (char c : text) {
