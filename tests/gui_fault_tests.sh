@@ -12,9 +12,11 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool"; exit 1; }
 done
 work=$(mktemp -d)
-display=":$((90 + $$ % 9))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and tells which.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(head -1 "$work/display")"
 trap 'pkill -KILL -f "$work/kelvoro" 2>/dev/null; kill $xvfb 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 export DISPLAY=$display XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
