@@ -13,7 +13,7 @@ targets=("$@")
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 mkdir -p build/fuzz/findings
-status=0
+status=0 clean=0 found=0
 for t in "${targets[@]}"; do
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$t/." "$work/" 2>/dev/null || true
@@ -22,11 +22,14 @@ for t in "${targets[@]}"; do
        -artifact_prefix=build/fuzz/findings/"$t"- -print_final_stats=1 >"$log" 2>&1; then
     runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
     echo "fuzz_$t: ${runs:-?} executions in ${seconds}s, no findings"
+    clean=$((clean + 1))
   else
     echo "fuzz_$t: FINDING (see $log and build/fuzz/findings/)"
     tail -20 "$log"
     status=1
+    found=$((found + 1))
   fi
   rm -rf "$work"
 done
+echo "fuzz: $clean passed, $found failed"
 exit $status
