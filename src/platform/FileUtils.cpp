@@ -36,6 +36,26 @@ bool WriteAll(int fd, std::string_view bytes)
 
 }  // namespace
 
+bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
+{
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+            errno = EFBIG;
+            return false;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
@@ -62,22 +82,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     // writers replace files whole, and a shared lock keeps out cooperating ones.
     flock(f.fd, LOCK_SH | LOCK_NB);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = read(f.fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
-            errno = EFBIG;
-            return false;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
+    return ReadAllFrom(f.fd, bytes, kMaxReadBytes);
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)

@@ -11,6 +11,10 @@ namespace kelvoro {
 // exhausting memory.
 constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
 
+// Reads from `fd` to its end, appending to `bytes`; false (errno set, EFBIG
+// past `limit`) on failure.
+bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit);
+
 // Reads a regular file whole. False, with errno set, for anything else: a
 // missing or unreadable file, a folder, a FIFO or device (never waited on),
 // a file over kMaxReadBytes.

@@ -206,6 +206,22 @@ std::string Cp932ToUtf8(std::string_view in)
     return out;
 }
 
+namespace {
+
+void PutCp932(std::string& out, std::uint16_t code)
+{
+    if (code == kNone)
+        out += kUnmappable;
+    else if ((code & 0xFF00) == kRawByte || code < 0x100)
+        out += static_cast<char>(code & 0xFF);
+    else {
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+    }
+}
+
+}  // namespace
+
 std::string Utf8ToCp932(std::string_view in)
 {
     const Tables& t = T();
@@ -226,34 +242,10 @@ std::string Utf8ToCp932(std::string_view in)
             continue;
         }
         i += len;
-        const std::uint16_t code = u < 0x10000 ? t.encode[u] : kNone;
-        if (code == kNone)
-            out += kUnmappable;
-        else if ((code & 0xFF00) == kRawByte || code < 0x100)
-            out += static_cast<char>(code & 0xFF);
-        else {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
-        }
+        PutCp932(out, u < 0x10000 ? t.encode[u] : kNone);
     }
     return out;
 }
-
-namespace {
-
-void PutCp932(std::string& out, std::uint16_t code)
-{
-    if (code == kNone)
-        out += kUnmappable;
-    else if ((code & 0xFF00) == kRawByte || code < 0x100)
-        out += static_cast<char>(code & 0xFF);
-    else {
-        out += static_cast<char>(code >> 8);
-        out += static_cast<char>(code & 0xFF);
-    }
-}
-
-}  // namespace
 
 std::string Utf16ToCp932(std::u16string_view in, bool lfToCrLf)
 {

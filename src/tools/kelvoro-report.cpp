@@ -1,6 +1,7 @@
 // Command-line report: the same calculation as the window, for scripts and pipes.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "calc/iCalc.h"
+#include "platform/FileUtils.h"
 #include "rtl/Codec.h"
 
 using namespace kelvoro;
@@ -40,22 +42,6 @@ constexpr const char* kUsage =
     "The report is written in UTF-8, one line feed after each line. Numbers use the\n"
     "decimal separator of LC_NUMERIC, the time line the separator of LC_TIME.\n"
     "Exit status: 0 on success, 1 when the file cannot be read, 2 on a usage error.\n";
-
-bool ReadAll(int fd, std::string& out)
-{
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, static_cast<size_t>(n));
-    }
-}
 
 // Writes the report in UTF-8 with one line feed per line. The report is
 // ASCII but for separators of some locales, so it goes out in large runs.
@@ -161,7 +147,7 @@ int main(int argc, char** argv)
         mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped != MAP_FAILED) {
         text = std::string_view(static_cast<const char*>(mapped), static_cast<size_t>(st.st_size));
-    } else if (ReadAll(fd, bytes)) {
+    } else if (ReadAllFrom(fd, bytes, SIZE_MAX)) {
         text = bytes;
     } else {
         std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
