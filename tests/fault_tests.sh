@@ -20,7 +20,9 @@ running() { pgrep -f -x "$work/kelvoro.*" | wc -l; }
 # 20 copies at once.
 pids=()
 for i in $(seq 20); do "$work/kelvoro" >/dev/null 2>&1 & pids+=($!); done
-sleep 1.5
+# The others end at once; on a loaded machine "at once" may take a moment.
+for _ in $(seq 100); do [ "$(running)" -le 1 ] && break; sleep 0.1; done
+sleep 0.5
 check "exactly one copy keeps running" "$([ "$(running)" -eq 1 ]; echo $?)"
 ended0=0
 for p in "${pids[@]}"; do
