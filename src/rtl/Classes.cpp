@@ -2,22 +2,28 @@
 
 namespace kelvoro {
 
-std::vector<std::string> SplitLines(std::string_view text)
+std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
         const size_t start = i;
         while (i < n && text[i] != '\r' && text[i] != '\n')
             ++i;
-        lines.emplace_back(text.substr(start, i - start));
+        lines.push_back(text.substr(start, i - start));
         if (i < n && text[i] == '\r')
             ++i;
         if (i < n && text[i] == '\n')
             ++i;
     }
     return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string TStringList::GetText() const

@@ -41,6 +41,8 @@ private:
 
 // Splits a text into lines at CR LF, CR or LF; a break at the very end makes no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into `text`, for callers that only look at them.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // A list that keeps its whole text as one block: what a calculation needs from a
 // source or destination when nothing asks for single lines, without the cost of splitting.

@@ -93,25 +93,6 @@ QString JoinLines(const std::vector<std::string_view>& lines, std::size_t from, 
     return QString::fromStdString(utf8);
 }
 
-// The lines of a text that ends each line in CR LF (or LF, or CR), as views into it.
-std::vector<std::string_view> LineViews(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    lines.reserve(text.size() / 20 + 8);
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t j = i;
-        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
-            ++j;
-        lines.push_back(text.substr(i, j - i));
-        if (j < text.size() && text[j] == '\r')
-            ++j;
-        if (j < text.size() && text[j] == '\n')
-            ++j;
-        i = j;
-    }
-    return lines;
-}
-
 }  // namespace
 
 void TMemoLines::SetWhole(const std::vector<std::string_view>& lines)
@@ -122,7 +103,7 @@ void TMemoLines::SetWhole(const std::vector<std::string_view>& lines)
 void TMemoLines::SetText(std::string_view text)
 {
     std::string newText(text);
-    std::vector<std::string_view> lines = LineViews(newText);
+    std::vector<std::string_view> lines = SplitLineViews(newText);
     QTextDocument* doc = FMemo->document();
     // Lines each end in CR LF, so the document has one empty block after them.
     const bool cacheValid = doc->revision() == FRevision && doc->blockCount() == static_cast<int>(FShown.size()) + 1;
@@ -178,7 +159,7 @@ void TMemoLines::SetText(std::string_view text)
     const char* buffer = newText.data();
     FShownText = std::move(newText);
     // A moved string keeps its buffer unless it was short enough to live inside the object.
-    FShown = FShownText.data() == buffer ? std::move(lines) : LineViews(FShownText);
+    FShown = FShownText.data() == buffer ? std::move(lines) : SplitLineViews(FShownText);
     FRevision = doc->revision();
 }
 
@@ -415,8 +396,6 @@ void TMainForm::FormMouseWheel(QPoint globalPos)
             w->setFocus(Qt::MouseFocusReason);
             return;
         }
-        if (w == Split)
-            continue;
     }
 }
 
