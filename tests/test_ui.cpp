@@ -88,7 +88,9 @@ TEST_F(MainWindow, TypingRecomputesAndKeysWorkInBothMemos)
     EXPECT_EQ(lines[3], "          120.000000");
     EXPECT_EQ(lines[8], "A.               153");
     // The report's caret ends at the end of its text.
-    EXPECT_EQ(f.memOut->textCursor().position(), Report(f).size());
+    EXPECT_EQ(f.memOut->Caret(), f.memOut->End());
+    EXPECT_FALSE(f.memOut->HasSelection());
+    EXPECT_EQ(f.memOut->End().line, 10u);  // the empty line after ten report lines
 
     // A key in the report memo moves the focus to the input memo; Ctrl+R there
     // still replaces the input by the total.
@@ -97,7 +99,7 @@ TEST_F(MainWindow, TypingRecomputesAndKeysWorkInBothMemos)
     EXPECT_EQ(f.focusWidget(), f.memIn);
     // Ctrl+A selects the memo that got the key.
     Key(f.memOut, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(f.memOut->textCursor().selectedText().size(), Report(f).size());
+    EXPECT_EQ(f.memOut->SelectedText(), Report(f));
     // Ctrl+Delete empties the input, whichever memo got it.
     Key(f.memOut, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(f.memIn->toPlainText(), "");
@@ -111,7 +113,7 @@ TEST_F(MainWindow, SettingTheSameTextRecomputesNothing)
     f.show();
     f.SetInputText("1 2");
     const QString report = Report(f);
-    f.memOut->setPlainText("marker");
+    f.memOut->SetText("marker");
     f.SetInputText("1 2");
     EXPECT_EQ(Report(f), "marker");
     EXPECT_NE(report, "marker");

@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -80,87 +79,9 @@ std::string TMemoLines::GetText() const
                         true);
 }
 
-namespace {
-
-// The lines as the memo holds them: each followed by a line feed.
-QString JoinLines(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to)
-{
-    std::string utf8;
-    for (std::size_t i = from; i < to; ++i) {
-        utf8 += Cp932ToUtf8(lines[i]);
-        utf8 += '\n';
-    }
-    return QString::fromStdString(utf8);
-}
-
-}  // namespace
-
-void TMemoLines::SetWhole(const std::vector<std::string_view>& lines)
-{
-    FMemo->setPlainText(JoinLines(lines, 0, lines.size()));
-}
-
 void TMemoLines::SetText(std::string_view text)
 {
-    std::string newText(text);
-    std::vector<std::string_view> lines = SplitLineViews(newText);
-    QTextDocument* doc = FMemo->document();
-    // Lines each end in CR LF, so the document has one empty block after them.
-    const bool cacheValid = doc->revision() == FRevision && doc->blockCount() == static_cast<int>(FShown.size()) + 1;
-    if (!cacheValid) {
-        SetWhole(lines);
-    } else {
-        // Lines alike at the end, then runs of differing lines in the part that lines up.
-        const std::vector<std::string_view>& old = FShown;
-        std::size_t suffix = 0;
-        while (suffix < old.size() && suffix < lines.size() &&
-               old[old.size() - 1 - suffix] == lines[lines.size() - 1 - suffix])
-            ++suffix;
-        const std::size_t aligned = std::min(old.size(), lines.size()) - suffix;
-        struct Hunk {
-            std::size_t at, oldCount, newCount;
-        };
-        std::vector<Hunk> hunks;
-        std::size_t changed = 0;
-        for (std::size_t i = 0; i < aligned;) {
-            if (old[i] == lines[i]) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i + 1;
-            while (j < aligned && old[j] != lines[j])
-                ++j;
-            hunks.push_back({i, j - i, j - i});
-            changed += j - i;
-            i = j;
-        }
-        const std::size_t oldRest = old.size() - suffix - aligned, newRest = lines.size() - suffix - aligned;
-        if (oldRest != 0 || newRest != 0)
-            hunks.push_back({aligned, oldRest, newRest});
-        changed += std::max(oldRest, newRest);
-        if (changed * 2 > lines.size() + 16) {
-            SetWhole(lines);  // mostly new: one plain assignment is cheaper
-        } else {
-            QTextCursor cursor(doc);
-            cursor.beginEditBlock();
-            for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {
-                const int start = doc->findBlockByNumber(static_cast<int>(h->at)).position();
-                const int end = doc->findBlockByNumber(static_cast<int>(h->at + h->oldCount)).position();
-                cursor.setPosition(start);
-                cursor.setPosition(end, QTextCursor::KeepAnchor);
-                if (h->newCount == 0)
-                    cursor.removeSelectedText();
-                else
-                    cursor.insertText(JoinLines(lines, h->at, h->at + h->newCount));
-            }
-            cursor.endEditBlock();
-        }
-    }
-    const char* buffer = newText.data();
-    FShownText = std::move(newText);
-    // A moved string keeps its buffer unless it was short enough to live inside the object.
-    FShown = FShownText.data() == buffer ? std::move(lines) : SplitLineViews(FShownText);
-    FRevision = doc->revision();
+    FMemo->setPlainText(MemoForm(Cp932ToUtf8(text)));
 }
 
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
@@ -221,18 +142,15 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     memIn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memIn->setAttribute(Qt::WA_InputMethodEnabled, false);
     memIn->setAcceptDrops(false);
-    memOut = new QPlainTextEdit(Split);
-    memOut->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memOut->setReadOnly(true);
-    memOut->setUndoRedoEnabled(false);  // reports replace each other; nothing to undo
     memOut->setAcceptDrops(false);
     memOut->setMinimumSize(170, 100);
     QPalette green = memOut->palette();
     green.setColor(QPalette::Base, clMoneyGreen);
     memOut->setPalette(green);
-    memOut->setPlainText("01234567890123456789");
+    memOut->SetText("01234567890123456789");
     Split->addWidget(memIn);
     Split->addWidget(memOut);
     Split->setStretchFactor(0, 1);
@@ -241,20 +159,23 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     body->addWidget(Split, 1);
     outer->addWidget(Panel1, 1);
 
-    for (QPlainTextEdit* memo : {memIn, memOut}) {
-        memo->viewport()->setAcceptDrops(false);
+    const auto withSystemCommands = [this](QWidget* memo, auto makeMenu) {
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& pos) {
-            std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(pos));
+        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo, makeMenu](const QPoint& pos) {
+            std::unique_ptr<QMenu> menu(makeMenu(pos));
             ExtendMenu(menu.get());
             menu->exec(memo->mapToGlobal(pos));
         });
-    }
+    };
+    memIn->viewport()->setAcceptDrops(false);
+    memOut->viewport()->setAcceptDrops(false);
+    withSystemCommands(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
+    withSystemCommands(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
     setTabOrder(memIn, memOut);
     memIn->setFocus();
 
     FInLines = TMemoLines(memIn);
-    FOutLines = TMemoLines(memOut);
+    FOutLines = TReportLines(memOut);
     FTipTimer = new QTimer(this);
     FTipTimer->setInterval(kTipReshow);
     connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
@@ -349,10 +270,8 @@ void TMainForm::LayoutVertical()
 void TMainForm::memInChange()
 {
     FTotal = CalcSheet(FInLines, FOutLines);
-    QTextCursor cursor = memOut->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    memOut->setTextCursor(cursor);
-    memOut->ensureCursorVisible();
+    memOut->SetCaret(memOut->End());
+    memOut->EnsureCaretVisible();
 }
 
 void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
@@ -361,7 +280,7 @@ void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shif
     memIn->setFocus();
 }
 
-void TMainForm::memInKeyDown(QPlainTextEdit* sender, int key, Qt::KeyboardModifiers shift)
+void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
 {
     if (!(shift & Qt::ControlModifier))
         return;
@@ -370,7 +289,10 @@ void TMainForm::memInKeyDown(QPlainTextEdit* sender, int key, Qt::KeyboardModifi
         SetInputText(QString());
         break;
     case Qt::Key_A:
-        sender->selectAll();
+        if (sender == memOut)
+            memOut->selectAll();
+        else
+            memIn->selectAll();
         break;
     case Qt::Key_R:
         SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FTotal, LocaleFormatSettings()))));
@@ -438,7 +360,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         // The window's key handler first, then the memo's, then the memo's own handling.
         TBaseForm::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
-        auto* memo = static_cast<QPlainTextEdit*>(watched);
+        auto* memo = static_cast<QWidget*>(watched);
         RunHandler(this, [&] { memInKeyDown(memo, key->key(), key->modifiers()); });
         return false;
     }

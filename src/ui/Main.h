@@ -10,6 +10,7 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
+#include "ui/ReportView.h"
 
 class QLabel;
 class QFrame;
@@ -33,10 +34,7 @@ private:
     std::uint32_t FState = 0;
 };
 
-// A memo's lines as the engine sees them: code page 932 text with CR LF breaks.
-// A new text replaces only the lines that differ from those shown, in one
-// edit, so a report that changes in three lines costs three lines, not the
-// whole report, and the memo still repaints once.
+// The input memo's lines as the engine sees them: code page 932 text with CR LF breaks.
 class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(QPlainTextEdit* memo) : FMemo(memo) {}
@@ -45,14 +43,7 @@ public:
     void SetText(std::string_view text) override;
 
 private:
-    void SetWhole(const std::vector<std::string_view>& lines);
-
     QPlainTextEdit* FMemo;
-    // The text the memo shows, as last set here, and its lines; trusted only
-    // while the document is at the revision it had then.
-    std::string FShownText;
-    std::vector<std::string_view> FShown;
-    int FRevision = -1;
 };
 
 class TMainForm : public TBaseForm {
@@ -69,7 +60,7 @@ public:
     QTabBar* tab;
     QSplitter* Split;
     QPlainTextEdit* memIn;
-    QPlainTextEdit* memOut;
+    TReportView* memOut;
     Number FTotal = 0;
 
     // Sets the input memo's text; nothing happens when it is the text already there.
@@ -77,7 +68,7 @@ public:
 
     void tabChange();
     void memInChange();
-    void memInKeyDown(QPlainTextEdit* sender, int key, Qt::KeyboardModifiers shift);
+    void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     void FormMouseWheel(QPoint globalPos);
     // The hint for `control`: sets the text and the re-show time-out; false when none shows.
     bool AppShowHint(QWidget* control, QString& hint, int& reshowTimeout);
@@ -97,7 +88,7 @@ private:
     void ShowTip();
 
     TMemoLines FInLines{nullptr};
-    TMemoLines FOutLines{nullptr};
+    TReportLines FOutLines{nullptr};
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
 };

@@ -1,0 +1,394 @@
+#include "ui/ReportView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "rtl/Codec.h"
+
+namespace kelvoro {
+
+namespace {
+
+constexpr int kMargin = 4;  // as a plain-text edit control leaves around its text
+// Lines longer than this are measured as fixed pitch: shaping a megabyte-long
+// failed item for every paint would stall the window.
+constexpr int kLongLine = 2048;
+constexpr int kAutoScrollMs = 50;
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); }
+
+}  // namespace
+
+TReportView::TReportView(QWidget* parent) : QAbstractScrollArea(parent), FStarts{0}
+{
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setFocusPolicy(Qt::StrongFocus);
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setInterval(kAutoScrollMs);
+    connect(FScrollTimer, &QTimer::timeout, this, [this] { AutoScroll(); });
+}
+
+void TReportView::SetText(std::string text)
+{
+    FText = std::move(text);
+    FStarts.clear();
+    FStarts.push_back(0);
+    FLongest = 0;
+    std::size_t longest = 0;
+    const char* p = FText.data();
+    const std::size_t n = FText.size();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        if (i - start > longest) {
+            longest = i - start;
+            FLongest = FStarts.size() - 1;
+        }
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        FStarts.push_back(start);
+    }
+    if (n - start > longest)
+        FLongest = FStarts.size() - 1;
+    FCaret = FAnchor = TTextPos{};
+    FDragging = false;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+std::string_view TReportView::LineBytes(std::size_t index) const
+{
+    const std::size_t begin = FStarts[index];
+    std::size_t end = FText.size();
+    if (index + 1 < FStarts.size()) {
+        end = FStarts[index + 1] - 1;
+        if (FText[end] == '\n' && end > begin && FText[end - 1] == '\r')
+            --end;
+    }
+    return std::string_view(FText).substr(begin, end - begin);
+}
+
+QString TReportView::Line(std::size_t index) const
+{
+    const std::string utf8 = Cp932ToUtf8(LineBytes(index));
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString TReportView::toPlainText() const
+{
+    QString text = QString::fromStdString(Cp932ToUtf8(FText));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+TTextPos TReportView::End() const
+{
+    const std::size_t last = FStarts.size() - 1;
+    return TTextPos{last, static_cast<int>(Line(last).size())};
+}
+
+QString TReportView::SelectedText() const
+{
+    const TTextPos from = std::min(FCaret, FAnchor), to = std::max(FCaret, FAnchor);
+    if (from.line == to.line)
+        return Line(from.line).mid(from.column, to.column - from.column);
+    QString text = Line(from.line).mid(from.column);
+    for (std::size_t i = from.line + 1; i < to.line; ++i) {
+        text += u'\n';
+        text += Line(i);
+    }
+    text += u'\n';
+    text += Line(to.line).left(to.column);
+    return text;
+}
+
+void TReportView::SetCaret(TTextPos pos, bool keepAnchor)
+{
+    pos.line = std::min(pos.line, FStarts.size() - 1);
+    pos.column = std::clamp(pos.column, 0, static_cast<int>(Line(pos.line).size()));
+    FCaret = pos;
+    if (!keepAnchor)
+        FAnchor = pos;
+    viewport()->update();
+}
+
+void TReportView::selectAll()
+{
+    FAnchor = TTextPos{};
+    FCaret = End();
+    viewport()->update();
+}
+
+void TReportView::copy() const
+{
+    if (HasSelection())
+        QApplication::clipboard()->setText(SelectedText());
+}
+
+int TReportView::LineHeight() const { return std::max(1, fontMetrics().height()); }
+
+int TReportView::FullLinesInView() const
+{
+    return std::max(1, (viewport()->height() - kMargin) / LineHeight());
+}
+
+qreal TReportView::ColumnX(const QString& line, int column) const
+{
+    if (line.size() > kLongLine)
+        return column * fontMetrics().horizontalAdvance(u'0');
+    return fontMetrics().horizontalAdvance(line.left(column));
+}
+
+int TReportView::ColumnAt(const QString& line, qreal x) const
+{
+    if (line.size() > kLongLine) {
+        const int pitch = std::max(1, fontMetrics().horizontalAdvance(u'0'));
+        return std::clamp(static_cast<int>(std::lround(x / pitch)), 0, static_cast<int>(line.size()));
+    }
+    // The boundary nearest to x.
+    qreal left = 0;
+    for (int i = 0; i < line.size(); ++i) {
+        const qreal right = fontMetrics().horizontalAdvance(line.left(i + 1));
+        if (x < (left + right) / 2)
+            return i;
+        left = right;
+    }
+    return static_cast<int>(line.size());
+}
+
+TTextPos TReportView::PosAt(QPoint point) const
+{
+    const long long row = verticalScrollBar()->value() + std::floor((point.y() - kMargin) / double(LineHeight()));
+    const std::size_t line =
+        static_cast<std::size_t>(std::clamp<long long>(row, 0, static_cast<long long>(FStarts.size()) - 1));
+    const QString text = Line(line);
+    return TTextPos{line, ColumnAt(text, point.x() - kMargin + horizontalScrollBar()->value())};
+}
+
+void TReportView::UpdateScrollBars()
+{
+    const int lines = static_cast<int>(std::min<std::size_t>(FStarts.size(), INT_MAX));
+    const int page = FullLinesInView();
+    verticalScrollBar()->setRange(0, std::max(0, lines - page));
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(1);
+
+    const QString longest = Line(FLongest);
+    const qreal widest = ColumnX(longest, static_cast<int>(longest.size()));
+    const int content = static_cast<int>(std::ceil(widest)) + 2 * kMargin + 1;
+    horizontalScrollBar()->setRange(0, std::max(0, content - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().horizontalAdvance(u'0')));
+}
+
+void TReportView::EnsureCaretVisible()
+{
+    QScrollBar* v = verticalScrollBar();
+    const long long caretLine = static_cast<long long>(FCaret.line);
+    if (caretLine < v->value())
+        v->setValue(static_cast<int>(caretLine));
+    else if (caretLine >= v->value() + FullLinesInView())
+        v->setValue(static_cast<int>(caretLine - FullLinesInView() + 1));
+
+    QScrollBar* h = horizontalScrollBar();
+    const int x = static_cast<int>(ColumnX(Line(FCaret.line), FCaret.column));
+    const int room = viewport()->width() - 2 * kMargin;
+    if (x < h->value())
+        h->setValue(x);
+    else if (x > h->value() + room)
+        h->setValue(x - room);
+}
+
+void TReportView::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const QFontMetrics fm = fontMetrics();
+    const int lineHeight = LineHeight();
+    const int height = viewport()->height();
+    const qreal left = kMargin - horizontalScrollBar()->value();
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const TTextPos from = std::min(FCaret, FAnchor), to = std::max(FCaret, FAnchor);
+    const int pitch = std::max(1, fm.horizontalAdvance(u'0'));
+    p.setPen(palette().color(group, QPalette::Text));
+
+    int y = kMargin;
+    for (std::size_t i = static_cast<std::size_t>(verticalScrollBar()->value()); i < FStarts.size() && y < height;
+         ++i, y += lineHeight) {
+        const QString line = Line(i);
+        // A long line is drawn from the first column in sight only.
+        int first = 0;
+        QString shown = line;
+        if (line.size() > kLongLine) {
+            first = std::clamp(static_cast<int>((kMargin - left) / pitch) - 1, 0, static_cast<int>(line.size()));
+            shown = line.mid(first, viewport()->width() / pitch + 3);
+        }
+        const QPointF baseline(left + first * pitch, y + fm.ascent());
+        p.drawText(baseline, shown);
+        if (from == to || i < from.line || i > to.line)
+            continue;
+        const qreal x0 = left + ColumnX(line, i == from.line ? from.column : 0);
+        qreal x1 = left + ColumnX(line, i == to.line ? to.column : static_cast<int>(line.size()));
+        if (i != to.line)
+            x1 += fm.horizontalAdvance(u' ');  // the selected line break
+        const QRectF band(x0, y, x1 - x0, lineHeight);
+        p.fillRect(band, palette().brush(group, QPalette::Highlight));
+        p.save();
+        p.setClipRect(band);
+        p.setPen(palette().color(group, QPalette::HighlightedText));
+        p.drawText(baseline, shown);
+        p.restore();
+    }
+}
+
+void TReportView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void TReportView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateScrollBars();
+}
+
+void TReportView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TReportView::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->matches(QKeySequence::MoveToStartOfDocument))
+        v->setValue(v->minimum());
+    else if (event->matches(QKeySequence::MoveToEndOfDocument))
+        v->setValue(v->maximum());
+    else if (event->matches(QKeySequence::MoveToStartOfLine))
+        h->setValue(h->minimum());
+    else if (event->matches(QKeySequence::MoveToEndOfLine))
+        h->setValue(h->maximum());
+    else
+        QAbstractScrollArea::keyPressEvent(event);  // arrows and pages scroll
+}
+
+void TReportView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    SetCaret(PosAt(event->position().toPoint()), (event->modifiers() & Qt::ShiftModifier) != 0);
+    FDragging = true;
+}
+
+void TReportView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FDragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    DragTo(event->position().toPoint());
+}
+
+void TReportView::DragTo(QPoint point)
+{
+    FDragPoint = point;
+    SetCaret(PosAt(point), true);
+    if (viewport()->rect().contains(point))
+        FScrollTimer->stop();
+    else if (!FScrollTimer->isActive())
+        FScrollTimer->start();
+}
+
+void TReportView::AutoScroll()
+{
+    if (!FDragging) {
+        FScrollTimer->stop();
+        return;
+    }
+    const QRect r = viewport()->rect();
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    if (FDragPoint.y() < r.top())
+        v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (FDragPoint.y() > r.bottom())
+        v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (FDragPoint.x() < r.left())
+        h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (FDragPoint.x() > r.right())
+        h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    SetCaret(PosAt(FDragPoint), true);
+}
+
+void TReportView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !FDragging)
+        return;
+    FDragging = false;
+    FScrollTimer->stop();
+    // What X users paste with the middle button.
+    if (HasSelection() && QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
+}
+
+void TReportView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const TTextPos at = PosAt(event->position().toPoint());
+    const QString line = Line(at.line);
+    int begin = std::min(at.column, static_cast<int>(line.size()));
+    int end = begin;
+    while (begin > 0 && !IsBlank(line[begin - 1]))
+        --begin;
+    while (end < line.size() && !IsBlank(line[end]))
+        ++end;
+    SetCaret(TTextPos{at.line, begin});
+    SetCaret(TTextPos{at.line, end}, true);
+    if (HasSelection() && QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
+}
+
+QMenu* TReportView::createStandardContextMenu(QWidget* parent)
+{
+    // The texts and shortcuts of the toolkit's own edit menus, translations included.
+    auto* menu = new QMenu(parent != nullptr ? parent : this);
+    QAction* copyAction =
+        menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + u'\t' +
+                            QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
+                        this, [this] { copy(); });
+    copyAction->setEnabled(HasSelection());
+    menu->addSeparator();
+    QAction* all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +
+                                       QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText),
+                                   this, [this] { selectAll(); });
+    all->setEnabled(!FText.empty());
+    return menu;
+}
+
+std::string TReportLines::GetText() const
+{
+    std::string text;
+    for (std::string_view line : SplitLineViews(FView->Text())) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,96 @@
+// A read-only memo for long texts. It keeps the text as the engine wrote it
+// and draws only the lines in sight, so a report of a million lines costs one
+// pass to find its lines instead of a text document with a block per line.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <compare>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/Classes.h"
+
+class QMenu;
+class QTimer;
+
+namespace kelvoro {
+
+// A place in the text: a line and a column in UTF-16 units of that line.
+struct TTextPos {
+    std::size_t line = 0;
+    int column = 0;
+    auto operator<=>(const TTextPos&) const = default;
+};
+
+class TReportView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TReportView(QWidget* parent = nullptr);
+
+    // The text in code page 932, breaks CR LF, CR or LF. A break at the end
+    // leaves an empty last line, as in an edit control. Selection and caret
+    // go back to the start.
+    void SetText(std::string text);
+    const std::string& Text() const { return FText; }
+    // The lines joined by line feeds.
+    QString toPlainText() const;
+    std::size_t LineCount() const { return FStarts.size(); }
+    QString Line(std::size_t index) const;
+
+    TTextPos Caret() const { return FCaret; }
+    TTextPos End() const;
+    bool HasSelection() const { return FCaret != FAnchor; }
+    QString SelectedText() const;
+    // Moves the caret (kept inside the text); the anchor follows unless `keepAnchor`.
+    void SetCaret(TTextPos pos, bool keepAnchor = false);
+    void selectAll();
+    void copy() const;
+    void EnsureCaretVisible();
+    // Copy and Select All, as an edit control offers them; the caller owns the menu.
+    QMenu* createStandardContextMenu(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    std::string_view LineBytes(std::size_t index) const;
+    qreal ColumnX(const QString& line, int column) const;
+    int ColumnAt(const QString& line, qreal x) const;
+    TTextPos PosAt(QPoint point) const;
+    int LineHeight() const;
+    int FullLinesInView() const;
+    void UpdateScrollBars();
+    void DragTo(QPoint point);
+    void AutoScroll();
+
+    std::string FText;
+    std::vector<std::size_t> FStarts;  // where each line begins
+    std::size_t FLongest = 0;          // the line with the most bytes
+    TTextPos FCaret, FAnchor;
+    bool FDragging = false;
+    QPoint FDragPoint;
+    QTimer* FScrollTimer;
+};
+
+// The view as a line list: what a calculation writes its report to.
+class TReportLines : public TStrings {
+public:
+    explicit TReportLines(TReportView* view) : FView(view) {}
+    std::string GetText() const override;
+    void SetText(std::string_view text) override { FView->SetText(std::string(text)); }
+    void SetText(std::string&& text) override { FView->SetText(std::move(text)); }
+
+private:
+    TReportView* FView;
+};
+
+}  // namespace kelvoro
