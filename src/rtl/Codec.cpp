@@ -1,116 +1,14 @@
 #include "Codec.h"
 
-#include <array>
-#include <cerrno>
-#include <iconv.h>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+#include "rtl/Cp932Tables.h"
 
 namespace kelvoro {
 
 namespace {
 
-constexpr std::uint16_t kNone = 0xFFFF;
-// Marks a stand-in's encoding as a single raw byte; no lead byte reaches 0xFE.
-constexpr std::uint16_t kRawByte = 0xFE00;
-
-bool IsTrailByte(unsigned char b)
-{
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
-// Code page 932 forms of JIS-style look-alikes that input methods and files
-// produce but the converter may not know.
-constexpr std::pair<char32_t, std::uint16_t> kLookAlikes[] = {
-    {0x301C, 0x8160}, {0x2016, 0x8161}, {0x2212, 0x817C}, {0x00A2, 0x8191},
-    {0x00A3, 0x8192}, {0x00AC, 0x81CA}, {0x2014, 0x815C},
-};
-
-// Both directions as flat tables, built once from the C library's converter.
-struct Tables {
-    std::array<char32_t, 256> single{};           // 0 = no character (except byte 0)
-    std::vector<char32_t> dbcs;                   // [lead][trail] -> code point, 0 = none
-    std::vector<std::uint16_t> encode;            // BMP code point -> cp932 code, kNone = none
-
-    static size_t Index(unsigned char lead, unsigned char trail) { return lead * 256u + trail; }
-
-    Tables() : dbcs(256 * 256, 0), encode(0x10000, kNone)
-    {
-        iconv_t cd = iconv_open("UTF-32LE", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("the C library has no CP932 converter");
-        auto decode = [&](const char* in, size_t inLen) -> char32_t {
-            char32_t out[4] = {};
-            char* ip = const_cast<char*>(in);
-            char* op = reinterpret_cast<char*>(out);
-            size_t il = inLen, ol = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 ||
-                ol != sizeof out - 4)
-                return 0;
-            return out[0];
-        };
-        for (int b = 0; b < 256; ++b) {
-            if (IsCp932LeadByte(static_cast<unsigned char>(b)))
-                continue;
-            const char c = static_cast<char>(b);
-            single[static_cast<size_t>(b)] = b == 0 ? 0 : decode(&c, 1);
-        }
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsCp932LeadByte(static_cast<unsigned char>(lead)))
-                continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsTrailByte(static_cast<unsigned char>(trail)))
-                    continue;
-                const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                dbcs[Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-                    decode(in, 2);
-            }
-        }
-        iconv_close(cd);
-
-        // Encoding: ask the converter for each character it decodes to, so that
-        // characters with two codes (NEC and IBM rows) get the converter's choice.
-        iconv_t ce = iconv_open("CP932", "UTF-32LE");
-        if (ce == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("the C library has no CP932 converter");
-        auto learn = [&](char32_t u) {
-            if (u == 0 || u >= 0x10000 || encode[u] != kNone)
-                return;
-            char32_t in[1] = {u};
-            unsigned char out[4] = {};
-            char* ip = reinterpret_cast<char*>(in);
-            char* op = reinterpret_cast<char*>(out);
-            size_t il = sizeof in, ol = sizeof out;
-            iconv(ce, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(ce, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0)
-                return;
-            const size_t n = sizeof out - ol;
-            if (n == 1)
-                encode[u] = out[0];
-            else if (n == 2)
-                encode[u] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-        };
-        encode[0] = 0;
-        for (char32_t u : single)
-            learn(u);
-        for (char32_t u : dbcs)
-            learn(u);
-        iconv_close(ce);
-        for (auto [u, code] : kLookAlikes)
-            if (encode[u] == kNone)
-                encode[u] = code;
-        for (unsigned b = 0x80; b < 256; ++b)
-            encode[kStandInBase + b] = static_cast<std::uint16_t>(kRawByte | b);
-    }
-};
-
-const Tables& T()
-{
-    static const Tables tables;
-    return tables;
-}
+using cp932::IsTrailByte;
+using cp932::kNone;
+using cp932::kRawByte;
 
 void PutUtf8(std::string& out, char32_t u)
 {
@@ -173,7 +71,6 @@ size_t GetUtf8(std::string_view s, size_t i, char32_t& u)
 
 std::string Cp932ToUtf8(std::string_view in)
 {
-    const Tables& t = T();
     std::string out;
     out.reserve(in.size() + in.size() / 2);
     for (size_t i = 0; i < in.size();) {
@@ -189,7 +86,7 @@ std::string Cp932ToUtf8(std::string_view in)
         if (IsCp932LeadByte(b) && i + 1 < in.size() &&
             IsTrailByte(static_cast<unsigned char>(in[i + 1]))) {
             const auto trail = static_cast<unsigned char>(in[i + 1]);
-            const char32_t u = t.dbcs[Tables::Index(b, trail)];
+            const char32_t u = cp932::kDouble[b * 256u + trail];
             if (u != 0) {
                 PutUtf8(out, u);
             } else {
@@ -199,7 +96,7 @@ std::string Cp932ToUtf8(std::string_view in)
             i += 2;
             continue;
         }
-        const char32_t u = IsCp932LeadByte(b) ? 0 : t.single[b];
+        const char32_t u = IsCp932LeadByte(b) ? 0 : cp932::kSingle[b];
         PutUtf8(out, u != 0 ? u : kStandInBase + b);
         ++i;
     }
@@ -224,7 +121,6 @@ void PutCp932(std::string& out, std::uint16_t code)
 
 std::string Utf8ToCp932(std::string_view in)
 {
-    const Tables& t = T();
     std::string out;
     out.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
@@ -242,14 +138,13 @@ std::string Utf8ToCp932(std::string_view in)
             continue;
         }
         i += len;
-        PutCp932(out, u < 0x10000 ? t.encode[u] : kNone);
+        PutCp932(out, u < 0x10000 ? cp932::kEncode[u] : kNone);
     }
     return out;
 }
 
 std::string Utf16ToCp932(std::u16string_view in, bool lfToCrLf)
 {
-    const Tables& t = T();
     std::string out;
     out.reserve(in.size() + in.size() / 2);
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -264,7 +159,7 @@ std::string Utf16ToCp932(std::u16string_view in, bool lfToCrLf)
                 ++i;
             out += kUnmappable;
         } else {
-            PutCp932(out, t.encode[c]);
+            PutCp932(out, cp932::kEncode[c]);
         }
     }
     return out;
@@ -272,7 +167,6 @@ std::string Utf16ToCp932(std::u16string_view in, bool lfToCrLf)
 
 bool IsCp932Representable(std::string_view in)
 {
-    const Tables& t = T();
     for (size_t i = 0; i < in.size();) {
         if (static_cast<unsigned char>(in[i]) < 0x80) {
             ++i;
@@ -280,7 +174,7 @@ bool IsCp932Representable(std::string_view in)
         }
         char32_t u;
         const size_t len = GetUtf8(in, i, u);
-        if (len == 0 || u >= 0x10000 || t.encode[u] == kNone)
+        if (len == 0 || u >= 0x10000 || cp932::kEncode[u] == kNone)
             return false;
         i += len;
     }
