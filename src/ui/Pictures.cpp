@@ -1,9 +1,11 @@
 #include "ui/Pictures.h"
 
-#include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "ui/Logo.xpm"
 
 namespace kelvoro {
 
@@ -35,25 +37,20 @@ void DrawCalculator(QPainter& p, const QRectF& r)
 
 }  // namespace
 
-QPixmap DrawLogo()
+QPixmap LogoPicture()
 {
-    QPixmap pixmap(225, 59);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    DrawCalculator(p, QRectF(8, 6, 34, 47));
-    QFont font("DejaVu Sans");
-    font.setPixelSize(30);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(kInk);
-    p.drawText(QRectF(52, 4, 170, 38), Qt::AlignLeft | Qt::AlignVCenter, "Kelvoro");
-    QFont small("DejaVu Sans");
-    small.setPixelSize(11);
-    p.setFont(small);
-    p.setPen(kAccent);
-    p.drawText(QRectF(54, 38, 170, 16), Qt::AlignLeft | Qt::AlignVCenter, "1 + 2 + 3 = 6");
-    return pixmap;
+    // A bitmap, not drawn: text at this size costs the start-up two more font
+    // engines and their glyphs.
+    QImage image(kLogoXpm);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == transparent)
+                row[x] = qRgba(0, 0, 0, 0);
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 QPixmap DrawAboutPicture()
