@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -63,6 +64,17 @@ QString MemoForm(std::string_view crlfText)
     return text;
 }
 
+// The design's font where it is installed, else its usual stand-in on Linux.
+// One family, not a list: every family in a list costs the toolkit a
+// fallback search per script, which is most of the start-up's font work.
+QString MemoFamily()
+{
+    for (const QString& family : {QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("IPAGothic")})
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    return QStringLiteral("Monospace");
+}
+
 }  // namespace
 
 int TTipRandom::Next(int range)
@@ -89,7 +101,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     // The design.
     setGeometry(236, 194, 292, 376);
     QFont font;
-    font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
+    font.setFamily(MemoFamily());
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(13);
     setFont(font);
@@ -106,7 +118,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     auto* headerLayout = new QHBoxLayout(pnlHeader);
     headerLayout->setContentsMargins(2, 2, 2, 2);
     imgLogo = new QLabel(pnlHeader);
-    imgLogo->setPixmap(DrawLogo());
+    imgLogo->setPixmap(LogoPicture());
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->setMinimumHeight(61);
     headerLayout->addWidget(imgLogo);
