@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         std::ofstream(saved, std::ios::binary) << bench::GenerateLines(1000);
     }
     std::vector<double> kelvoro, bare;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 21; ++i) {
         bare.push_back(RunChild(argv[0], "bare"));
         kelvoro.push_back(RunChild(argv[0], "kelvoro"));
     }
