@@ -4,7 +4,11 @@
 #   - a read-only saved input at exit: the message box, a normal end, the old file whole;
 #   - files named on the command line that cannot be used (a FIFO, /dev/zero,
 #     a folder, a binary file, a path of 300 bytes): the message where one is
-#     due, no hang, and the window keeps working.
+#     due, no hang, and the window keeps working;
+#   - as an ordinary user: a file without read permission on the command line,
+#     an unreadable saved input at start, a folder made read-only before the
+#     save at exit;
+#   - a 100 MB text file on the command line: loaded, computed, still typing.
 # usage: gui_fault_tests.sh KELVORO_EXECUTABLE
 set -u
 exe=$1
@@ -38,6 +42,14 @@ kelvoro_window() {  # kelvoro_window main|box: waits up to 5 s
       fi
     done
     sleep 0.1
+  done
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+wait_idle() {  # wait_idle PID: until it has used no processor time for a second, at most 2 minutes
+  local before after
+  for _ in $(seq 120); do
+    before=$(cpu_ticks "$1"); sleep 1; after=$(cpu_ticks "$1")
+    [ "$before" = "$after" ] && return
   done
 }
 ends_with_zero() {  # ends_with_zero PID: waits up to 10 s
@@ -81,6 +93,99 @@ for arg in "$work/fifo" /dev/zero "$work/folder" "$work/binary" "$long"; do
   kill -TERM "$pid"
   ends_with_zero "$pid"; check "$name: ends normally" $?
 done
+
+# As an ordinary user: root reads and writes whatever the mode bits say.
+user=$(id -un)
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  user=nobody
+  as_user=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups --)
+fi
+home="$work/home"
+mkdir -p "$home" "$work/run"
+cp "$exe" "$home/kelvoro"
+chmod 0755 "$work"
+chown -R "$user" "$home" "$work/run"
+chmod 0700 "$work/run"
+run_as_user() {  # run_as_user ARG...: starts the user's copy in the background
+  HOME="$home" XDG_RUNTIME_DIR="$work/run" "${as_user[@]}" "$home/kelvoro" "$@" >/dev/null 2>&1 &
+  pid=$!
+}
+answer_boxes() {  # answers every message box until the program ends
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return
+    for w in $(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null); do
+      width=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
+      [ -n "$width" ] && [ "$width" != 292 ] && xdotool key --window "$w" Return 2>/dev/null
+    done
+    sleep 0.1
+  done
+}
+
+printf '1 2 3' > "$home/secret.txt"
+chown "$user" "$home/secret.txt"
+chmod 0000 "$home/secret.txt"
+run_as_user "$home/secret.txt"
+box=$(kelvoro_window box)
+check "unreadable file: the cannot-open message" "$([ -n "$box" ]; echo $?)"
+[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+sleep 0.3
+check "unreadable file: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+kill -TERM "$pid"
+ends_with_zero "$pid"; check "unreadable file: ends normally" $?
+rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
+
+printf 'saved' > "$home/kelvoro.dat"
+chown "$user" "$home/kelvoro.dat"
+chmod 0000 "$home/kelvoro.dat"
+run_as_user
+box=$(kelvoro_window box)
+check "unreadable saved input: the cannot-open message at start" "$([ -n "$box" ]; echo $?)"
+[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+check "unreadable saved input: the window opens" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+kill -TERM "$pid"
+answer_boxes  # saving over a file without permissions fails too, with its message
+ends_with_zero "$pid"; check "unreadable saved input: ends normally" $?
+chmod 0644 "$home/kelvoro.dat"
+check "unreadable saved input: the file stays whole" "$([ "$(cat "$home/kelvoro.dat")" = saved ]; echo $?)"
+rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
+
+printf 'old input' > "$home/kelvoro.dat"
+printf 'new input 4 5' > "$home/new.txt"
+chown "$user" "$home/kelvoro.dat" "$home/new.txt"
+run_as_user "$home/new.txt"
+check "read-only folder: the window opens" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+chmod 0555 "$home"
+kill -TERM "$pid"
+box=$(kelvoro_window box)
+check "read-only folder: the cannot-create message" "$([ -n "$box" ]; echo $?)"
+[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+ends_with_zero "$pid"; check "read-only folder: ends normally" $?
+check "read-only folder: the old saved input stays whole" "$([ "$(cat "$home/kelvoro.dat")" = 'old input' ]; echo $?)"
+chmod 0755 "$home"
+
+# A 100 MB text file on the command line: shown, computed, and still typing.
+rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
+LC_ALL=C awk 'BEGIN { srand(7); for (n = 0; n < 2100000; n++)
+  printf "item %d: %d.%02d yen x %d, total (%d+%d)*2\n", n, int(rand() * 100000), int(rand() * 100),
+         int(rand() * 9) + 1, int(rand() * 1000), int(rand() * 1000) }' > "$work/big.txt"
+"$work/kelvoro" "$work/big.txt" >/dev/null 2>&1 &
+pid=$!
+started=$(date +%s)
+main=""
+for _ in $(seq 36); do main=$(kelvoro_window main); [ -n "$main" ] && break; done  # up to 3 minutes
+echo "100 MB file ($(stat -c %s "$work/big.txt") bytes): window shown after $(( $(date +%s) - started )) s"
+check "100 MB file: the window shows" "$([ -n "$main" ]; echo $?)"
+if [ -n "$main" ]; then
+  xdotool key --window "$main" ctrl+End 2>/dev/null
+  xdotool type --window "$main" '+7' 2>/dev/null
+  wait_idle "$pid"  # each key recomputes the whole text
+fi
+kill -TERM "$pid"
+for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
+ends_with_zero "$pid"; check "100 MB file: ends normally" $?
+check "100 MB file: the typed keys are saved" "$([ "$(tail -c 4 "$work/kelvoro.dat" | tr -d '\r\n')" = '+7' ]; echo $?)"
+rm -f "$work/big.txt" "$work/kelvoro.dat"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
