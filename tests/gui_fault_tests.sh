@@ -8,10 +8,12 @@
 #   - as an ordinary user: a file without read permission on the command line,
 #     an unreadable saved input at start, a folder made read-only before the
 #     save at exit;
-#   - a 100 MB text file on the command line: loaded, computed, still typing.
-# usage: gui_fault_tests.sh KELVORO_EXECUTABLE
+#   - a 100 MB text file on the command line: loaded, computed, still typing;
+#   - files dragged from a second program and dropped on the window.
+# usage: gui_fault_tests.sh KELVORO_EXECUTABLE DRAG_SOURCE_EXECUTABLE
 set -u
 exe=$1
+drag_source=$2
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool"; exit 1; }
 done
@@ -163,6 +165,35 @@ check "read-only folder: the cannot-create message" "$([ -n "$box" ]; echo $?)"
 ends_with_zero "$pid"; check "read-only folder: ends normally" $?
 check "read-only folder: the old saved input stays whole" "$([ "$(cat "$home/kelvoro.dat")" = 'old input' ]; echo $?)"
 chmod 0755 "$home"
+
+# Files dragged from another program (at 700,40, 120 px square) and dropped
+# on the main window (at 236,194 by design).
+drag_and_drop() {  # drag_and_drop PATH...
+  "$drag_source" "$@" >/dev/null 2>&1 &
+  local source=$!
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^drag-source$' >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool mousemove 760 100; sleep 0.2
+  xdotool mousedown 1; sleep 0.3
+  for point in "740 120" "600 200" "450 300" "380 380" "370 390"; do xdotool mousemove $point; sleep 0.15; done
+  xdotool mouseup 1; sleep 0.5
+  kill "$source" 2>/dev/null; wait "$source" 2>/dev/null
+}
+rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
+printf '10 20 30' > "$work/dropped.txt"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+check "drag and drop: the window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+drag_and_drop "$work/folder" "$work/dropped.txt"
+drag_and_drop "$work/fifo"
+box=$(kelvoro_window box)
+check "dropped FIFO: the cannot-open message" "$([ -n "$box" ]; echo $?)"
+[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+sleep 0.3
+check "dropped FIFO: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+kill -TERM "$pid"
+ends_with_zero "$pid"; check "drag and drop: ends normally" $?
+check "dropped folder and file: the file's text is the input" \
+  "$([ "$(tr -d '\r\n' < "$work/kelvoro.dat")" = '10 20 30' ]; echo $?)"
 
 # A 100 MB text file on the command line: shown, computed, and still typing.
 rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
