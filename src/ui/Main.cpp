@@ -67,10 +67,13 @@ QString MemoForm(std::string_view crlfText)
 // The design's font where it is installed, else its usual stand-in on Linux.
 // One family, not a list: every family in a list costs the toolkit a
 // fallback search per script, which is most of the start-up's font work.
+// Looked up in the installed list: asking for a missing family by name makes
+// the toolkit resolve it as an alias, which costs as much again.
 QString MemoFamily()
 {
+    const QStringList installed = QFontDatabase::families();
     for (const QString& family : {QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("IPAGothic")})
-        if (QFontDatabase::hasFamily(family))
+        if (installed.contains(family, Qt::CaseInsensitive))
             return family;
     return QStringLiteral("Monospace");
 }
