@@ -176,6 +176,11 @@ TEST_F(MainWindow, DropsTakeTheFirstFile)
     // A path longer than 255 bytes is cut there, and so names nothing.
     f.TakeDrop({dir + "/" + std::string(300, 'x')}, QPoint(1, 1));
     EXPECT_TRUE(f.Files().empty());
+    // CR, LF and CR LF all end lines in the memo.
+    std::ofstream(dir + "/lines.txt", std::ios::binary) << "1\r2\n3\r\n\r\n4\r";
+    f.TakeDrop({dir + "/lines.txt"}, QPoint(1, 1));
+    EXPECT_EQ(f.memIn->toPlainText(), "1\n2\n3\n\n4\n");
+    EXPECT_EQ(f.FTotal, 10);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -59,9 +59,23 @@ std::string MemoText(const QPlainTextEdit* memo)
 
 QString MemoForm(std::string_view crlfText)
 {
-    QString text = QString::fromUtf8(crlfText.data(), static_cast<qsizetype>(crlfText.size()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    // In one pass of our own: the toolkit's replace moves the rest of the text
+    // for every few thousand matches, ten seconds for a 100 MB file.
+    std::string lf;
+    lf.reserve(crlfText.size());
+    std::size_t i = 0;
+    while (i < crlfText.size()) {
+        const std::size_t cr = crlfText.find('\r', i);
+        if (cr == std::string_view::npos) {
+            lf.append(crlfText.substr(i));
+            break;
+        }
+        lf.append(crlfText.substr(i, cr - i));
+        if (cr + 1 == crlfText.size() || crlfText[cr + 1] != '\n')
+            lf += '\r';  // a lone CR stays
+        i = cr + 1;
+    }
+    return QString::fromUtf8(lf.data(), static_cast<qsizetype>(lf.size()));
 }
 
 // The design's font where it is installed, else its usual stand-in on Linux.
