@@ -158,15 +158,18 @@ int TReportView::ColumnAt(const QString& line, qreal x) const
         const int pitch = std::max(1, fontMetrics().horizontalAdvance(u'0'));
         return std::clamp(static_cast<int>(std::lround(x / pitch)), 0, static_cast<int>(line.size()));
     }
-    // The boundary nearest to x.
-    qreal left = 0;
-    for (int i = 0; i < line.size(); ++i) {
-        const qreal right = fontMetrics().horizontalAdvance(line.left(i + 1));
-        if (x < (left + right) / 2)
-            return i;
-        left = right;
+    // The boundary nearest to x: the first one at or right of x, or the one before it.
+    int lo = 0, hi = static_cast<int>(line.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (ColumnX(line, mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return static_cast<int>(line.size());
+    if (lo > 0 && x - ColumnX(line, lo - 1) < ColumnX(line, lo) - x)
+        --lo;
+    return lo;
 }
 
 TTextPos TReportView::PosAt(QPoint point) const
