@@ -1,12 +1,14 @@
 // The windows, driven through Qt's offscreen platform: real widgets, real key
 // events, no display.
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
 #include <fstream>
+#include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "ui/About.h"
 #include "ui/Main.h"
+#include "ui/Pictures.h"
 
 using namespace kelvoro;
 
@@ -234,6 +237,24 @@ TEST_F(MainWindow, StoredTabOutsideTheRangeKeepsTheReportRight)
     TMainForm f;
     EXPECT_EQ(f.tab->currentIndex(), 0);
     EXPECT_EQ(f.Split->orientation(), Qt::Horizontal);
+}
+
+TEST(Pictures, LogoIsA16ColourBitmapWithItsLowerLeftColourClear)
+{
+    const QImage logo = LogoPicture().toImage();
+    ASSERT_EQ(logo.size(), QSize(225, 59));
+    std::set<QRgb> colours;
+    int clear = 0;
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) {
+            const QRgb c = logo.pixel(x, y);
+            colours.insert(c);
+            clear += qAlpha(c) == 0;
+        }
+    EXPECT_LE(colours.size(), 16u);
+    EXPECT_EQ(qAlpha(logo.pixel(0, logo.height() - 1)), 0);
+    EXPECT_GT(clear, logo.width() * logo.height() / 2);  // the background
+    EXPECT_LT(clear, logo.width() * logo.height());      // and a picture on it
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)
