@@ -88,9 +88,12 @@ QString TReportView::Line(std::size_t index) const
 
 QString TReportView::toPlainText() const
 {
-    QString text = QString::fromStdString(Cp932ToUtf8(FText));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    QString text;
+    for (std::size_t i = 0; i < FStarts.size(); ++i) {
+        if (i != 0)
+            text += u'\n';
+        text += Line(i);
+    }
     return text;
 }
 
