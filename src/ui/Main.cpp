@@ -78,11 +78,10 @@ QString MemoForm(std::string_view crlfText)
     return QString::fromUtf8(lf.data(), static_cast<qsizetype>(lf.size()));
 }
 
-// The design's font where it is installed, else its usual stand-in on Linux.
-// One family, not a list: every family in a list costs the toolkit a
-// fallback search per script, which is most of the start-up's font work.
-// Looked up in the installed list: asking for a missing family by name makes
-// the toolkit resolve it as an alias, which costs as much again.
+// The design's font where installed, else its usual stand-in on Linux. One
+// family rather than a list, since each listed family costs a fallback search
+// per script at start; looked up in the installed list, since a missing family
+// asked for by name is resolved as an alias, as costly again.
 QString MemoFamily()
 {
     const QStringList installed = QFontDatabase::families();

@@ -5,7 +5,6 @@
 #include <QString>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
