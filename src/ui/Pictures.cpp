@@ -1,9 +1,7 @@
 #include "ui/Pictures.h"
 
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "ui/Logo.xpm"
 
