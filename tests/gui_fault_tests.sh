@@ -124,15 +124,22 @@ answer_boxes() {  # answers every message box until the program ends
   done
 }
 
+# The cannot-open message for the running copy ($pid), answered, and its
+# main window still there afterwards.
+message_then_window() {  # message_then_window NAME
+  local box
+  box=$(kelvoro_window box)
+  check "$1: the cannot-open message" "$([ -n "$box" ]; echo $?)"
+  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+  sleep 0.3
+  check "$1: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+}
+
 printf '1 2 3' > "$home/secret.txt"
 chown "$user" "$home/secret.txt"
 chmod 0000 "$home/secret.txt"
 run_as_user "$home/secret.txt"
-box=$(kelvoro_window box)
-check "unreadable file: the cannot-open message" "$([ -n "$box" ]; echo $?)"
-[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
-sleep 0.3
-check "unreadable file: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+message_then_window "unreadable file"
 kill -TERM "$pid"
 ends_with_zero "$pid"; check "unreadable file: ends normally" $?
 rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
@@ -185,11 +192,7 @@ pid=$!
 check "drag and drop: the window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 drag_and_drop "$work/folder" "$work/dropped.txt"
 drag_and_drop "$work/fifo"
-box=$(kelvoro_window box)
-check "dropped FIFO: the cannot-open message" "$([ -n "$box" ]; echo $?)"
-[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
-sleep 0.3
-check "dropped FIFO: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+message_then_window "dropped FIFO"
 kill -TERM "$pid"
 ends_with_zero "$pid"; check "drag and drop: ends normally" $?
 check "dropped folder and file: the file's text is the input" \
