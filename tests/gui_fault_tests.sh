@@ -59,20 +59,37 @@ ends_with_zero() {  # ends_with_zero PID: waits up to 10 s
   return 1
 }
 
+# The cannot-open message for the running copy ($pid), answered, and its
+# main window still there afterwards.
+message_then_window() {  # message_then_window NAME
+  local box
+  box=$(kelvoro_window box)
+  check "$1: the cannot-open message" "$([ -n "$box" ]; echo $?)"
+  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+  sleep 0.3
+  check "$1: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+}
+
+# Ends the running copy ($pid) when its input cannot be saved: the
+# cannot-create message, answered, a normal end, and FILE still "old input".
+cannot_save_at_exit() {  # cannot_save_at_exit NAME FILE
+  kill -TERM "$pid"
+  local box
+  box=$(kelvoro_window box)
+  check "$1: the cannot-create message" "$([ -n "$box" ]; echo $?)"
+  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+  ends_with_zero "$pid"; check "$1: ends normally" $?
+  check "$1: the old saved input stays whole" "$([ "$(cat "$2")" = 'old input' ]; echo $?)"
+}
+
 # A read-only saved input at exit.
 printf 'old input' > "$work/kelvoro.dat"
 chmod 0444 "$work/kelvoro.dat"
 printf 'new input 1 2 3' > "$work/new.txt"
 "$work/kelvoro" "$work/new.txt" >/dev/null 2>&1 &
 pid=$!
-main=$(kelvoro_window main)
-check "main window shows" "$([ -n "$main" ]; echo $?)"
-kill -TERM "$pid"
-box=$(kelvoro_window box)
-check "read-only saved input: the message box appears" "$([ -n "$box" ]; echo $?)"
-[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
-ends_with_zero "$pid"; check "read-only saved input: the program ends with 0" $?
-check "read-only saved input: the old file stays whole" "$([ "$(cat "$work/kelvoro.dat")" = 'old input' ]; echo $?)"
+check "main window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+cannot_save_at_exit "read-only saved input" "$work/kelvoro.dat"
 chmod 0644 "$work/kelvoro.dat"; rm -f "$work/kelvoro.dat"
 
 # Files that cannot be used, named on the command line.
@@ -124,17 +141,6 @@ answer_boxes() {  # answers every message box until the program ends
   done
 }
 
-# The cannot-open message for the running copy ($pid), answered, and its
-# main window still there afterwards.
-message_then_window() {  # message_then_window NAME
-  local box
-  box=$(kelvoro_window box)
-  check "$1: the cannot-open message" "$([ -n "$box" ]; echo $?)"
-  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
-  sleep 0.3
-  check "$1: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
-}
-
 printf '1 2 3' > "$home/secret.txt"
 chown "$user" "$home/secret.txt"
 chmod 0000 "$home/secret.txt"
@@ -165,12 +171,7 @@ chown "$user" "$home/kelvoro.dat" "$home/new.txt"
 run_as_user "$home/new.txt"
 check "read-only folder: the window opens" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 chmod 0555 "$home"
-kill -TERM "$pid"
-box=$(kelvoro_window box)
-check "read-only folder: the cannot-create message" "$([ -n "$box" ]; echo $?)"
-[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
-ends_with_zero "$pid"; check "read-only folder: ends normally" $?
-check "read-only folder: the old saved input stays whole" "$([ "$(cat "$home/kelvoro.dat")" = 'old input' ]; echo $?)"
+cannot_save_at_exit "read-only folder" "$home/kelvoro.dat"
 chmod 0755 "$home"
 
 # Files dragged from another program (at 700,40, 120 px square) and dropped
