@@ -1,5 +1,6 @@
 // The report view on its own: lines, selection, copying and drawing, through
 // real mouse and key events on the offscreen platform.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -100,6 +101,46 @@ TEST(ReportView, SelectionCopyAndMenu)
     // A new text drops the selection.
     v.SetText("1\r\n");
     EXPECT_FALSE(v.HasSelection());
+}
+
+TEST(ReportView, ScreenReadersSeeTheTextCaretAndSelection)
+{
+    TReportView v;
+    v.resize(300, 200);
+    v.show();
+    v.SetText("  12.000000\r\n\x82\x50\x82\x4f\r\nA.   22\r\n");  // second line "１０"
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&v);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::EditableText);
+    EXPECT_TRUE(a->state().readOnly);
+    EXPECT_TRUE(a->state().multiLine);
+    QAccessibleTextInterface* t = a->textInterface();
+    ASSERT_NE(t, nullptr);
+    const QString plain = v.toPlainText();
+    EXPECT_EQ(a->text(QAccessible::Value), plain);
+    EXPECT_EQ(t->characterCount(), plain.size());
+    EXPECT_EQ(t->text(12, 14), QString::fromUtf8("１０"));
+
+    // Offsets and places agree both ways, across lines.
+    for (int offset = 0; offset <= plain.size(); ++offset)
+        EXPECT_EQ(v.Offset(v.PosAtOffset(offset)), offset);
+    v.SetCaret(v.End());
+    EXPECT_EQ(t->cursorPosition(), plain.size());
+
+    // A selection set from outside is the view's selection, and reads back.
+    t->setSelection(0, 8, 14);
+    EXPECT_EQ(v.SelectedText(), plain.mid(8, 6));
+    int start = -1, end = -1;
+    t->selection(0, &start, &end);
+    EXPECT_EQ(start, 8);
+    EXPECT_EQ(end, 14);
+    EXPECT_EQ(t->selectionCount(), 1);
+    t->removeSelection(0);
+    EXPECT_EQ(t->selectionCount(), 0);
+
+    // The box of a character is where the point that finds it lies.
+    const QRect box = t->characterRect(13);
+    EXPECT_EQ(t->offsetAtPoint(box.topLeft() + QPoint(1, box.height() / 2)), 13);
 }
 
 TEST(ReportView, EndInSightAndOnlyVisibleLinesCost)

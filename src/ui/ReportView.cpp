@@ -1,5 +1,7 @@
 #include "ui/ReportView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -25,6 +27,91 @@ constexpr int kAutoScrollMs = 50;
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); }
 
+// What screen readers see: a read-only multi-line text with a caret and a
+// selection, as the toolkit's own edit controls present themselves.
+class TReportViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TReportViewAccessible(TReportView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? View()->toPlainText() : QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && View()->HasSelection()) {
+            const qsizetype a = View()->Offset(View()->Anchor()), c = View()->Offset(View()->Caret());
+            *start = static_cast<int>(std::min(a, c));
+            *end = static_cast<int>(std::max(a, c));
+        }
+    }
+    int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            View()->SetCaret(View()->Caret());
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0)
+            return;
+        View()->SetCaret(View()->PosAtOffset(start));
+        View()->SetCaret(View()->PosAtOffset(end), true);
+    }
+    int cursorPosition() const override { return static_cast<int>(View()->Offset(View()->Caret())); }
+    void setCursorPosition(int position) override { View()->SetCaret(View()->PosAtOffset(position)); }
+    QString text(int start, int end) const override
+    {
+        return View()->toPlainText().mid(start, std::max(0, end - start));
+    }
+    int characterCount() const override { return static_cast<int>(View()->Offset(View()->End())); }
+    QRect characterRect(int offset) const override
+    {
+        const QRect r = View()->CharacterRect(View()->PosAtOffset(offset));
+        return QRect(View()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return static_cast<int>(View()->Offset(View()->PosAt(View()->viewport()->mapFromGlobal(point))));
+    }
+    void scrollToSubstring(int start, int) override
+    {
+        View()->SetCaret(View()->PosAtOffset(start));
+        View()->EnsureCaretVisible();
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    TReportView* View() const { return static_cast<TReportView*>(widget()); }
+};
+
+QAccessibleInterface* ReportViewAccessible(const QString&, QObject* object)
+{
+    auto* view = qobject_cast<TReportView*>(object);
+    return view != nullptr ? new TReportViewAccessible(view) : nullptr;
+}
+
 }  // namespace
 
 TReportView::TReportView(QWidget* parent) : QAbstractScrollArea(parent), FStarts{0}
@@ -35,11 +122,15 @@ TReportView::TReportView(QWidget* parent) : QAbstractScrollArea(parent), FStarts
     FScrollTimer = new QTimer(this);
     FScrollTimer->setInterval(kAutoScrollMs);
     connect(FScrollTimer, &QTimer::timeout, this, [this] { AutoScroll(); });
+    static const bool accessible = (QAccessible::installFactory(ReportViewAccessible), true);
+    (void)accessible;
 }
 
 void TReportView::SetText(std::string text)
 {
+    const QString before = QAccessible::isActive() ? toPlainText() : QString();
     FText = std::move(text);
+    FLineOffsets.clear();
     FStarts.clear();
     FStarts.push_back(0);
     FLongest = 0;
@@ -66,6 +157,10 @@ void TReportView::SetText(std::string text)
     FDragging = false;
     UpdateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, toPlainText());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 std::string_view TReportView::LineBytes(std::size_t index) const
@@ -125,14 +220,62 @@ void TReportView::SetCaret(TTextPos pos, bool keepAnchor)
     FCaret = pos;
     if (!keepAnchor)
         FAnchor = pos;
-    viewport()->update();
+    CaretMoved();
 }
 
 void TReportView::selectAll()
 {
     FAnchor = TTextPos{};
     FCaret = End();
+    CaretMoved();
+}
+
+void TReportView::CaretMoved()
+{
     viewport()->update();
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent caret(this, static_cast<int>(Offset(FCaret)));
+    QAccessible::updateAccessibility(&caret);
+    const qsizetype a = Offset(FAnchor), c = Offset(FCaret);
+    QAccessibleTextSelectionEvent selection(this, static_cast<int>(std::min(a, c)), static_cast<int>(std::max(a, c)));
+    QAccessible::updateAccessibility(&selection);
+}
+
+const std::vector<qsizetype>& TReportView::LineOffsets() const
+{
+    if (FLineOffsets.size() != FStarts.size()) {
+        FLineOffsets.assign(1, 0);
+        for (std::size_t i = 0; i + 1 < FStarts.size(); ++i)
+            FLineOffsets.push_back(FLineOffsets.back() + Line(i).size() + 1);
+    }
+    return FLineOffsets;
+}
+
+qsizetype TReportView::Offset(TTextPos pos) const
+{
+    pos.line = std::min(pos.line, FStarts.size() - 1);
+    return LineOffsets()[pos.line] + std::clamp<qsizetype>(pos.column, 0, Line(pos.line).size());
+}
+
+TTextPos TReportView::PosAtOffset(qsizetype offset) const
+{
+    const std::vector<qsizetype>& starts = LineOffsets();
+    const auto after = std::upper_bound(starts.begin(), starts.end(), std::max<qsizetype>(offset, 0));
+    const auto line = static_cast<std::size_t>(after - starts.begin()) - 1;
+    const qsizetype column = std::min<qsizetype>(offset - starts[line], Line(line).size());
+    return TTextPos{line, static_cast<int>(std::max<qsizetype>(column, 0))};
+}
+
+QRect TReportView::CharacterRect(TTextPos pos) const
+{
+    const QString line = Line(std::min(pos.line, FStarts.size() - 1));
+    const int column = std::clamp(pos.column, 0, static_cast<int>(line.size()));
+    const qreal x0 = ColumnX(line, column);
+    const qreal x1 = column < line.size() ? ColumnX(line, column + 1) : x0 + fontMetrics().horizontalAdvance(u' ');
+    const long long row = static_cast<long long>(pos.line) - verticalScrollBar()->value();
+    return QRect(static_cast<int>(kMargin - horizontalScrollBar()->value() + x0),
+                 static_cast<int>(kMargin + row * LineHeight()), std::max(1, static_cast<int>(x1 - x0)), LineHeight());
 }
 
 void TReportView::copy() const

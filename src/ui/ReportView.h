@@ -39,6 +39,7 @@ public:
     QString Line(std::size_t index) const;
 
     TTextPos Caret() const { return FCaret; }
+    TTextPos Anchor() const { return FAnchor; }
     TTextPos End() const;
     bool HasSelection() const { return FCaret != FAnchor; }
     QString SelectedText() const;
@@ -49,6 +50,13 @@ public:
     void EnsureCaretVisible();
     // Copy and Select All, as an edit control offers them; the caller owns the menu.
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
+
+    // Places as offsets into toPlainText(), for screen readers; both kept inside the text.
+    qsizetype Offset(TTextPos pos) const;
+    TTextPos PosAtOffset(qsizetype offset) const;
+    // The character's box in viewport coordinates, and the place nearest a viewport point.
+    QRect CharacterRect(TTextPos pos) const;
+    TTextPos PosAt(QPoint point) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,8 +73,9 @@ private:
     std::string_view LineBytes(std::size_t index) const;
     qreal ColumnX(const QString& line, int column) const;
     int ColumnAt(const QString& line, qreal x) const;
-    TTextPos PosAt(QPoint point) const;
     int LineHeight() const;
+    void CaretMoved();
+    const std::vector<qsizetype>& LineOffsets() const;
     int FullLinesInView() const;
     void UpdateScrollBars();
     void DragTo(QPoint point);
@@ -75,6 +84,8 @@ private:
     std::string FText;
     std::vector<std::size_t> FStarts;  // where each line begins
     std::size_t FLongest = 0;          // the line with the most bytes
+    // Where each line starts in toPlainText(); made when first asked for.
+    mutable std::vector<qsizetype> FLineOffsets;
     TTextPos FCaret, FAnchor;
     bool FDragging = false;
     QPoint FDragPoint;
