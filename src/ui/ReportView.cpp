@@ -286,6 +286,8 @@ void TReportView::copy() const
 
 int TReportView::LineHeight() const { return std::max(1, fontMetrics().height()); }
 
+int TReportView::Pitch() const { return std::max(1, fontMetrics().horizontalAdvance(u'0')); }
+
 int TReportView::FullLinesInView() const
 {
     return std::max(1, (viewport()->height() - kMargin) / LineHeight());
@@ -294,15 +296,14 @@ int TReportView::FullLinesInView() const
 qreal TReportView::ColumnX(const QString& line, int column) const
 {
     if (line.size() > kLongLine)
-        return column * fontMetrics().horizontalAdvance(u'0');
+        return column * Pitch();
     return fontMetrics().horizontalAdvance(line.left(column));
 }
 
 int TReportView::ColumnAt(const QString& line, qreal x) const
 {
     if (line.size() > kLongLine) {
-        const int pitch = std::max(1, fontMetrics().horizontalAdvance(u'0'));
-        return std::clamp(static_cast<int>(std::lround(x / pitch)), 0, static_cast<int>(line.size()));
+        return std::clamp(static_cast<int>(std::lround(x / Pitch())), 0, static_cast<int>(line.size()));
     }
     // The boundary nearest to x: the first one at or right of x, or the one before it.
     int lo = 0, hi = static_cast<int>(line.size());
@@ -340,7 +341,7 @@ void TReportView::UpdateScrollBars()
     const int content = static_cast<int>(std::ceil(widest)) + 2 * kMargin + 1;
     horizontalScrollBar()->setRange(0, std::max(0, content - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().horizontalAdvance(u'0')));
+    horizontalScrollBar()->setSingleStep(Pitch());
 }
 
 void TReportView::EnsureCaretVisible()
@@ -370,7 +371,7 @@ void TReportView::paintEvent(QPaintEvent*)
     const qreal left = kMargin - horizontalScrollBar()->value();
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     const TTextPos from = std::min(FCaret, FAnchor), to = std::max(FCaret, FAnchor);
-    const int pitch = std::max(1, fm.horizontalAdvance(u'0'));
+    const int pitch = Pitch();
     p.setPen(palette().color(group, QPalette::Text));
 
     int y = kMargin;

@@ -74,6 +74,8 @@ private:
     qreal ColumnX(const QString& line, int column) const;
     int ColumnAt(const QString& line, qreal x) const;
     int LineHeight() const;
+    // The advance of a digit: how long lines are measured and the horizontal scroll step.
+    int Pitch() const;
     void CaretMoved();
     const std::vector<qsizetype>& LineOffsets() const;
     int FullLinesInView() const;
