@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ pkgconf            # build
   googletest libgtest-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                 # libFuzzer targets
-  xvfb xdotool                             # the program in a real X server, in the fault tests
+  xvfb xdotool xclip                       # the program in a real X server, in the fault tests
+  locales                                  # real locales made for the tests with localedef
   qt6-base-dev fonts-ipafont-gothic        # the windows and their Japanese fixed-pitch font
   xdg-utils                                # opening folders and addresses
   mawk time hyperfine                      # side-by-side timing in the benchmarks

@@ -2,7 +2,8 @@
 # The real executable under faults, in a folder of its own:
 #   - 20 copies started at once: one keeps running, the others end with 0 at once;
 #   - killed at random moments while it saves at exit, 200 times: the saved
-#     input and the settings file are always the old or the new version, whole;
+#     input and the settings file are always the old or the new version, whole,
+#     and the next start removes the temporary files the kills left;
 #   - bad settings files: it starts and keeps working.
 # usage: fault_tests.sh KELVORO_EXECUTABLE
 set -u
@@ -36,7 +37,7 @@ check "the running copy ends on SIGTERM" "$([ "$(running)" -eq 0 ]; echo $?)"
 old_dat="old text 1 2 3"
 new_file="$work/new.txt"; printf 'new text %s\r\n' $(seq 20000) > "$new_file"
 new_dat=$(cat "$new_file"); new_dat=${new_dat%$'\r'}  # the memo keeps no break after the last line
-lost=0 olds=0 news=0
+lost=0 olds=0 news=0 leftovers=0
 for i in $(seq 200); do
   printf '%s' "$old_dat" > "$work/kelvoro.dat"
   printf '[TMainForm]\r\nTabIndex=0\r\nTop=10\r\nLeft=10\r\nWidth=300\r\nHeight=300\r\n' > "$work/kelvoro.ini"
@@ -58,10 +59,21 @@ for i in $(seq 200); do
   if ! grep -q '^Height=' "$work/kelvoro.ini" || ! grep -q '^\[TMainForm\]' "$work/kelvoro.ini"; then
     lost=$((lost + 1)); echo "run $i: settings file cut"
   fi
-  ls "$work" | grep -q 'XXXXXX\|\.dat\.\|\.ini\.' && rm -f "$work"/kelvoro.dat.* "$work"/kelvoro.ini.*
+  ls "$work" | grep -q '\.kelvoro-save\.' && leftovers=$((leftovers + 1))
 done
-echo "kill test: 200 runs, saved input old $olds times, new $news times, $lost files lost or cut"
+echo "kill test: 200 runs, saved input old $olds times, new $news times, $lost files lost or cut," \
+     "a save's temporary file left $leftovers times"
 check "no file lost or cut in 200 kills" "$lost"
+# The next start removes what interrupted saves left, and nothing else.
+printf 'x' > "$work/kelvoro.dat.kelvoro-save.Ab12Cd"
+printf 'x' > "$work/kelvoro.ini.kelvoro-save.zz99ZZ"
+printf 'mine' > "$work/kelvoro.dat.backup"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+sleep 1
+kill -TERM "$pid"; wait "$pid"
+check "leftovers of interrupted saves removed at start" \
+  "$(! ls "$work" | grep -q '\.kelvoro-save\.' && [ "$(cat "$work/kelvoro.dat.backup")" = mine ]; echo $?)"
 
 # Bad settings files: defaults, and the window still works.
 for kind in binary longline nosection range; do

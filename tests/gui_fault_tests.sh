@@ -6,16 +6,17 @@
 #     a folder, a binary file, a path of 300 bytes): the message where one is
 #     due, no hang, and the window keeps working;
 #   - as an ordinary user: a file without read permission on the command line,
-#     an unreadable saved input at start, a folder made read-only before the
-#     save at exit;
+#     an unreadable saved input at start (kept at exit), a folder made
+#     read-only before the save at exit;
 #   - a 100 MB text file on the command line: loaded, computed, still typing;
-#   - files dragged from a second program and dropped on the window.
+#   - files dragged from a second program and dropped on the window;
+#   - Ctrl+C after selecting report text with the mouse; the About box's title.
 # usage: gui_fault_tests.sh KELVORO_EXECUTABLE DRAG_SOURCE_EXECUTABLE
 set -u
 exe=$1
 drag_source=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb and xdotool"; exit 1; }
+for tool in Xvfb xdotool xclip; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb, xdotool and xclip"; exit 1; }
 done
 work=$(mktemp -d)
 # Xvfb picks a free display itself and tells which.
@@ -150,17 +151,18 @@ kill -TERM "$pid"
 ends_with_zero "$pid"; check "unreadable file: ends normally" $?
 rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
 
+# Written but not read by its owner: the message at start, and the text is
+# not replaced by the empty input at exit.
 printf 'saved' > "$home/kelvoro.dat"
 chown "$user" "$home/kelvoro.dat"
-chmod 0000 "$home/kelvoro.dat"
+chmod 0200 "$home/kelvoro.dat"
 run_as_user
 box=$(kelvoro_window box)
 check "unreadable saved input: the cannot-open message at start" "$([ -n "$box" ]; echo $?)"
 [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
 check "unreadable saved input: the window opens" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 kill -TERM "$pid"
-answer_boxes  # saving over a file without permissions fails too, with its message
-ends_with_zero "$pid"; check "unreadable saved input: ends normally" $?
+ends_with_zero "$pid"; check "unreadable saved input: ends normally, with no message" $?
 chmod 0644 "$home/kelvoro.dat"
 check "unreadable saved input: the file stays whole" "$([ "$(cat "$home/kelvoro.dat")" = saved ]; echo $?)"
 rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
@@ -194,6 +196,27 @@ check "drag and drop: the window shows" "$([ -n "$(kelvoro_window main)" ]; echo
 drag_and_drop "$work/folder" "$work/dropped.txt"
 drag_and_drop "$work/fifo"
 message_then_window "dropped FIFO"
+
+# The report pane takes the keys pressed in it: text selected there with the
+# mouse is what Ctrl+C copies, never the input's (selected beforehand).
+# The first item line of the report lies at y = 341 by design.
+xdotool mousemove 290 400 click 1; sleep 0.2
+xdotool key ctrl+a; sleep 0.2
+xdotool mousemove 358 341 mousedown 1; sleep 0.1
+xdotool mousemove 430 341; sleep 0.1
+xdotool mousemove 508 341 mouseup 1; sleep 0.2
+xdotool key ctrl+c; sleep 0.3
+check "Ctrl+C in the report copies the report's selection" \
+  "$([ "$(xclip -o -selection clipboard 2>/dev/null)" = '           10.000000' ]; echo $?)"
+
+# The About box's title is its own, with nothing appended.
+xdotool mousemove 300 210 click 3; sleep 0.5
+xdotool key Down; sleep 0.3; xdotool key Return
+about=""
+for _ in $(seq 30); do about=$(xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.1; done
+check "the About box is titled exactly バージョン情報" "$([ -n "$about" ]; echo $?)"
+[ -n "$about" ] && xdotool key --window "$about" Escape 2>/dev/null
+sleep 0.3
 kill -TERM "$pid"
 ends_with_zero "$pid"; check "drag and drop: ends normally" $?
 check "dropped folder and file: the file's text is the input" \

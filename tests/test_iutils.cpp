@@ -1,6 +1,11 @@
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "util/iUtils.h"
 
@@ -91,6 +96,77 @@ TEST(LocaleFormatSettings, CLocale)
     const TFormatSettings s = LocaleFormatSettings();
     EXPECT_EQ(s.DecimalSeparator, ".");
     EXPECT_EQ(s.TimeSeparator, ":");
+}
+
+// Real locales, compiled from the C library's sources into a folder of the
+// test's own (the machine need not have them installed).
+class RealLocales : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/kelvoro-locales-XXXXXX";
+        if (mkdtemp(tmpl) == nullptr)
+            return;
+        dir = tmpl;
+        for (const char* name : {"ja_JP", "de_DE", "fi_FI", "en_US"}) {
+            const std::string cmd = "localedef -i " + std::string(name) + " -f UTF-8 " + dir + "/" + name +
+                                    ".UTF-8 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) {
+                missing = name;
+                return;
+            }
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf " + dir).c_str());
+    }
+    void SetUp() override
+    {
+        if (dir.empty() || !missing.empty())
+            GTEST_SKIP() << "cannot make the locale " << missing
+                         << " with localedef (Debian package locales): skipped";
+    }
+    static inline std::string dir, missing;
+};
+
+TEST_F(RealLocales, TimeSeparatorOnlyFromAPlainClock)
+{
+    struct Case {
+        const char* locale;  // time format in glibc
+        const char* time;
+        const char* decimal;
+    };
+    const Case cases[] = {
+        {"C", ":", "."},              // %H:%M:%S
+        {"ja_JP.UTF-8", ":", "."},    // %H時%M分%S秒
+        {"de_DE.UTF-8", ":", ","},    // %T
+        {"fi_FI.UTF-8", ".", ","},    // %H.%M.%S
+        {"en_US.UTF-8", ":", "."},    // %r, a 12-hour clock
+    };
+    setenv("LOCPATH", dir.c_str(), 1);
+    for (const Case& c : cases) {
+        ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr) << c.locale;
+        const TFormatSettings s = LocaleFormatSettings();
+        EXPECT_EQ(s.TimeSeparator, c.time) << c.locale;
+        EXPECT_EQ(s.DecimalSeparator, c.decimal) << c.locale;
+    }
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+}
+
+TEST_F(RealLocales, ReportToolTimeLineInJapanese)
+{
+    const std::string out = testing::TempDir() + "kv_ja_" + std::to_string(getpid()) + ".txt";
+    const std::string cmd = "printf '1.5 2' | LOCPATH=" + dir + " LC_ALL=ja_JP.UTF-8 " + KELVORO_REPORT_EXE +
+                            " >" + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream f(out, std::ios::binary);
+    const std::string report(std::istreambuf_iterator<char>(f), {});
+    unlink(out.c_str());
+    EXPECT_TRUE(std::regex_search(report, std::regex(R"(\n\d\d:\d\d:\d\d\(\d\.\d\dsec\)\n)"))) << report;
+    EXPECT_NE(report.find("A.               3.5\n"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/FileUtils.h"
 #include "platform/IniFile.h"
 #include "platform/InstanceGuard.h"
 #include "platform/MemoryStatus.h"
@@ -111,6 +115,54 @@ TEST_F(IniFileTest, ReadOnlyFileIsLeftAlone)
     EXPECT_FALSE(f.WriteInteger("TMainForm", "Top", 2));
     EXPECT_EQ(Get(ini), "[TMainForm]\r\nTop=1\r\n");
     EXPECT_FALSE(TIniFile(Path("no/such/folder.ini")).WriteInteger("A", "B", 1));
+}
+
+using ReplaceTest = TempFolder;
+
+TEST_F(ReplaceTest, ALinkStaysAndItsTargetIsReplaced)
+{
+    ASSERT_EQ(mkdir(Path("synced").c_str(), 0755), 0);
+    Put(Path("synced/k.dat"), "old");
+    ASSERT_EQ(symlink("synced/k.dat", Path("k.dat").c_str()), 0);          // relative
+    ASSERT_EQ(symlink(Path("k.dat").c_str(), Path("chain.dat").c_str()), 0);  // a link to the link
+    ASSERT_EQ(symlink("synced/later.ini", Path("k.ini").c_str()), 0);      // target not there yet
+    ASSERT_TRUE(ReplaceFileAtomically(Path("chain.dat"), "new"));
+    ASSERT_TRUE(ReplaceFileAtomically(Path("k.ini"), "ini"));
+    struct stat st{};
+    for (const char* link : {"k.dat", "chain.dat", "k.ini"}) {
+        ASSERT_EQ(lstat(Path(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_EQ(Get(Path("synced/k.dat")), "new");
+    EXPECT_EQ(Get(Path("synced/later.ini")), "ini");
+    EXPECT_EQ(std::system(("test $(ls -A '" + Path("synced") + "' | wc -l) -eq 2").c_str()), 0);
+}
+
+TEST_F(ReplaceTest, LeftoversOfInterruptedSavesAreRemovedAndNothingElse)
+{
+    const std::string dat = Path("k.dat");
+    Put(dat, "text");
+    const char* leftovers[] = {"k.dat.kelvoro-save.a1B2c3", "k.dat.kelvoro-save.XXXXXX"};
+    const char* kept[] = {"k.dat.backup", "k.dat.kelvoro-save.abc", "k.dat.kelvoro-save.abcdefg",
+                          "k.dat.kelvoro-save.ab-d_f", "other.dat.kelvoro-save.a1B2c3", "k.dat"};
+    for (const char* name : leftovers)
+        Put(Path(name), "half");
+    for (const char* name : kept)
+        if (std::string(name) != "k.dat")
+            Put(Path(name), "mine");
+    ASSERT_EQ(mkdir(Path("k.dat.kelvoro-save.folder").c_str(), 0755), 0);  // not a regular file
+    RemoveLeftoverTemporaries(dat);
+    for (const char* name : leftovers)
+        EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(access(Path(name).c_str(), F_OK), 0) << name;
+    EXPECT_EQ(access(Path("k.dat.kelvoro-save.folder").c_str(), F_OK), 0);
+    // Through a link, beside the file it points to.
+    ASSERT_EQ(mkdir(Path("t").c_str(), 0755), 0);
+    Put(Path("t/real.dat.kelvoro-save.Zz9Zz9"), "half");
+    ASSERT_EQ(symlink("t/real.dat", Path("link.dat").c_str()), 0);
+    RemoveLeftoverTemporaries(Path("link.dat"));
+    EXPECT_NE(access(Path("t/real.dat.kelvoro-save.Zz9Zz9").c_str(), F_OK), 0);
 }
 
 using TextFileTest = TempFolder;
@@ -272,18 +324,31 @@ TEST_F(ShellTest, IsFolderAndShellOpen)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "is not path");
     }
-    // A stand-in handler records its arguments and working folder.
-    Put(Path("xdg-open"), "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$PWD/\" > '" + Path("log") +
-                              "'\ncase \"$1\" in *fail*) exit 2;; esac\n");
+    // A stand-in opener records its arguments, working folder and process,
+    // then takes its time, as a browser started by it may.
+    Put(Path("xdg-open"), "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$PWD/\" > '" + Path("log.tmp") + "'\n" +
+                              "mv '" + Path("log.tmp") + "' '" + Path("log") + "'\n" +
+                              "echo $$ > '" + Path("pid.tmp") + "'\nmv '" + Path("pid.tmp") + "' '" +
+                              Path("pid") + "'\nsleep 3\n");
     chmod(Path("xdg-open").c_str(), 0755);
     const std::string oldPath = getenv("PATH");
     setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(ShellOpen("https://example.org/a b;$(touch x)"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "waited on the opener";
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return access(Path("pid").c_str(), F_OK) == 0; }));
     EXPECT_EQ(Get(Path("log")), "1|https://example.org/a b;$(touch x)|" + ExeFolder());
-    EXPECT_FALSE(ShellOpen("/fail/here"));
+    // Once it ends it is reaped: no zombie stays in the process table.
+    const std::string proc = "/proc/" + Get(Path("pid")).substr(0, Get(Path("pid")).find('\n'));
+    EXPECT_TRUE(waitFor([&] { return access(proc.c_str(), F_OK) != 0; })) << proc << " still there";
     setenv("PATH", dir.c_str(), 1);
     unlink(Path("xdg-open").c_str());
-    EXPECT_FALSE(ShellOpen("anything"));  // no handler at all
+    EXPECT_FALSE(ShellOpen("anything"));  // no opener at all
     setenv("PATH", oldPath.c_str(), 1);
 }
 

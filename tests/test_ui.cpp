@@ -1,6 +1,12 @@
 // The windows, driven through Qt's offscreen platform: real widgets, real key
 // events, no display.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +62,16 @@ protected:
         QApplication::sendEvent(to, &release);
     }
     static QString Report(TMainForm& f) { return f.memOut->toPlainText(); }
+    // As a keyboard sends a key: the modifier's own press first, each event to
+    // whichever widget has the focus at that moment.
+    static void Typed(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        if (mods & Qt::ControlModifier)
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control, mods);
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        if (mods & Qt::ControlModifier)
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    }
 };
 
 TEST(TipRandom, SameOrderEveryRun)
@@ -239,6 +255,197 @@ TEST_F(MainWindow, StoredTabOutsideTheRangeKeepsTheReportRight)
     EXPECT_EQ(f.Split->orientation(), Qt::Horizontal);
 }
 
+TEST_F(MainWindow, PastedZeroBecomesABlankAndSurvivesTheNextStart)
+{
+    {
+        TMainForm f;
+        f.show();
+        QApplication::clipboard()->setText(QString::fromUtf16(u"12\u0000 34 5", 8));
+        f.memIn->setFocus();
+        QTest::keyClick(f.memIn, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.memIn->toPlainText(), "12  34 5");
+        EXPECT_EQ(f.FTotal, 51);
+        // Nor from code.
+        f.SetInputText(QString::fromUtf16(u"7\u00008", 3));
+        EXPECT_EQ(f.memIn->toPlainText(), "7 8");
+        QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);
+    }
+    TMainForm g;
+    EXPECT_EQ(g.memIn->toPlainText(), "12  34 5");
+    EXPECT_EQ(g.FTotal, 51);
+}
+
+TEST_F(MainWindow, ReplacementsAreOneUndoStepAndCtrlRLeavesTheCaretAfterTheTotal)
+{
+    TMainForm f;
+    f.show();
+    const QString typed = "1 2\n3";
+    f.memIn->setFocus();
+    QTest::keyClicks(f.memIn, "1 2");
+    QTest::keyClick(f.memIn, Qt::Key_Return);
+    QTest::keyClicks(f.memIn, "3");
+    ASSERT_EQ(f.memIn->toPlainText(), typed);
+
+    QTest::keyClick(f.memIn, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), "");
+    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), typed);
+    EXPECT_EQ(f.FTotal, 6);
+
+    QTest::keyClick(f.memIn, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(f.memIn, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), "6");
+    QTest::keyClicks(f.memIn, "+1");
+    EXPECT_EQ(f.memIn->toPlainText(), "6+1");
+    EXPECT_EQ(f.FTotal, 7);
+    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);  // the typing
+    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);  // the replacement
+    EXPECT_EQ(f.memIn->toPlainText(), typed);
+
+    char tmpl[] = "/tmp/kelvoro-ui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string file = std::string(tmpl) + "/a.txt";
+    std::ofstream(file, std::ios::binary) << "40 2";
+    f.TakeDrop({file}, QPoint(1, 1));
+    EXPECT_EQ(f.memIn->toPlainText(), "40 2");
+    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.memIn->toPlainText(), typed);
+    EXPECT_EQ(f.FTotal, 6);
+    std::system((std::string("rm -rf ") + tmpl).c_str());
+
+    // Beyond the bound, a replacement clears the history instead of keeping both texts.
+    f.SetInputText(QString(kUndoableReplaceChars, u'1'));
+    EXPECT_FALSE(f.memIn->document()->isUndoAvailable());
+}
+
+TEST_F(MainWindow, KeysInTheReportActOnTheReport)
+{
+    TMainForm f;
+    f.resize(600, 500);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.SetInputText("1 22 333");
+    f.memIn->selectAll();  // an input selection that Ctrl+C must not take
+    QApplication::clipboard()->clear();
+    // Drag over the first item line of the report.
+    QWidget* port = f.memOut->viewport();
+    const QRect first = f.memOut->CharacterRect(TTextPos{3, 0});
+    const QRect last = f.memOut->CharacterRect(TTextPos{3, 19});
+    QTest::mousePress(port, Qt::LeftButton, {}, first.center() - QPoint(first.width() / 2 - 1, 0));
+    QTest::mouseMove(port, last.center() + QPoint(last.width(), 0));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, last.center() + QPoint(last.width(), 0));
+    ASSERT_EQ(f.memOut->SelectedText(), "            1.000000");
+    EXPECT_EQ(QApplication::focusWidget(), f.memOut);
+    Typed(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "            1.000000");
+    EXPECT_EQ(QApplication::focusWidget(), f.memIn);  // as any key in the report does
+
+    // Page keys scroll the report, not the input.
+    f.SetInputText(QString("1\n").repeated(500));
+    QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), f.memOut);
+    ASSERT_GT(f.memOut->verticalScrollBar()->value(), 0);  // the report ends in sight
+    Typed(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(f.memOut->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(MainWindow, TheReportsEndStaysInSightAfterALayoutSwitch)
+{
+    TMainForm f;
+    f.resize(600, 500);
+    f.show();
+    f.SetInputText(QString("1\n").repeated(300));
+    for (int index : {1, 0, 1}) {
+        f.tab->setCurrentIndex(index);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.memOut->viewport()->rect().contains(f.memOut->CharacterRect(f.memOut->End()).topLeft()))
+            << "tab " << index;
+    }
+}
+
+TEST_F(MainWindow, InputKeepsEightyPixelsFromTheFirstLayout)
+{
+    TMainForm f;
+    f.resize(600, 500);
+    f.show();
+    QApplication::processEvents();
+    f.Split->setSizes({1, 10000});
+    QApplication::processEvents();
+    EXPECT_GE(f.memIn->width(), 80);
+}
+
+TEST_F(MainWindow, ATipStaysUntilItsReshow)
+{
+    TMainForm f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseMove(f.imgLogo, f.imgLogo->rect().center());
+    ASSERT_TRUE(f.imgLogo->underMouse());
+    QHelpEvent rest(QEvent::ToolTip, f.imgLogo->rect().center(), f.imgLogo->mapToGlobal(f.imgLogo->rect().center()));
+    QApplication::sendEvent(f.imgLogo, &rest);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[0]));
+    // Moving on the logo and resting again does not draw anew: the next tip
+    // in the sequence (0, 0, 2, ...) only comes at the re-show.
+    for (int i = 0; i < 3; ++i)
+        QApplication::sendEvent(f.imgLogo, &rest);
+    QTest::qWait(3300);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[0]));  // the second draw
+    QTest::qWait(3000);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[2]));  // the third
+    QToolTip::hideText();
+}
+
+TEST(FitBounds, MovesInsideAndShrinksOnlyAsNeeded)
+{
+    const QRect screen(0, 0, 1024, 600);
+    const QSize minimum(292, 349);
+    struct Case {
+        QRect stored, expected;
+    };
+    const Case cases[] = {
+        {{100, 50, 400, 500}, {100, 50, 400, 500}},      // fits: as stored
+        {{0, 0, 1024, 600}, {0, 0, 1024, 600}},          // exactly the screen
+        {{900, 400, 400, 500}, {624, 100, 400, 500}},    // moved back inside
+        {{-300, -50, 400, 500}, {0, 0, 400, 500}},
+        {{200, 100, 1900, 1100}, {0, 0, 1024, 600}},     // from a larger screen
+        {{50, 50, 800, 900}, {50, 0, 800, 600}},         // only the height shrinks
+        {{10, 10, 100, 100}, {10, 10, 100, 100}},        // small bounds are not grown here
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitBounds(c.stored, screen, minimum), c.expected) << c.stored.x() << "," << c.stored.y();
+    // Never below the minimum, even on a screen smaller than it.
+    EXPECT_EQ(FitBounds({0, 0, 400, 500}, {0, 0, 200, 200}, minimum), QRect(0, 0, 292, 349));
+}
+
+TEST_F(MainWindow, BoundsFromALargerScreenAreFittedToThisOne)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    TIniFile ini(SettingsFileName());
+    ini.WriteInteger("TMainForm", "Left", available.right() - 100);
+    ini.WriteInteger("TMainForm", "Top", available.bottom() - 100);
+    ini.WriteInteger("TMainForm", "Width", available.width() + 500);
+    ini.WriteInteger("TMainForm", "Height", 400);
+    TMainForm f;
+    EXPECT_TRUE(available.contains(f.geometry())) << f.geometry().x() << "," << f.geometry().y();
+    EXPECT_EQ(f.geometry().size(), QSize(available.width(), 400));
+}
+
+TEST_F(MainWindow, AnUnreadableSavedInputIsNotOverwrittenByAnEmptyInput)
+{
+    ASSERT_EQ(mkfifo(DataFileName().c_str(), 0600), 0);  // present, but no text to be read
+    {
+        TMainForm f;
+        EXPECT_EQ(f.memIn->toPlainText(), "");
+    }
+    ASSERT_EQ(reports.size(), 1u);  // the cannot-open message at start, no other
+    EXPECT_TRUE(reports[0].contains(QString::fromUtf8("は開けません"))) << reports[0].toStdString();
+    struct stat st{};
+    ASSERT_EQ(lstat(DataFileName().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    unlink(DataFileName().c_str());
+}
+
 TEST(Pictures, LogoIsA16ColourBitmapWithItsLowerLeftColourClear)
 {
     const QImage logo = LogoPicture().toImage();
@@ -281,7 +488,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Kelvoro");
+    QApplication::setApplicationName("Kelvoro");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,7 +35,58 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// What follows a file's name in the name of its replacement while that is
+// being written; an interrupted save leaves such a file behind.
+constexpr std::string_view kTempMark = ".kelvoro-save.";
+constexpr std::size_t kTempRandom = 6;  // the XXXXXX of mkostemp
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+std::string ResolveLinks(const std::string& path)
+{
+    std::string resolved = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st{};
+        if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return resolved;
+        char target[PATH_MAX];
+        const ssize_t n = readlink(resolved.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return resolved;
+        const std::string link(target, static_cast<std::size_t>(n));
+        resolved = link.front() == '/' ? link : FolderOf(resolved) + "/" + link;
+    }
+    return resolved;
+}
+
+void RemoveLeftoverTemporaries(const std::string& file)
+{
+    const std::string path = ResolveLinks(file);
+    const std::string folder = FolderOf(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + std::string(kTempMark);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + kTempRandom || !name.starts_with(prefix))
+            continue;
+        bool random = true;
+        for (char c : name.substr(prefix.size()))
+            random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        const std::string full = folder + "/" + std::string(name);
+        struct stat st{};
+        if (random && lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlink(full.c_str());
+    }
+    closedir(dir);
+}
 
 bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
 {
@@ -85,8 +137,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return ReadAllFrom(f.fd, bytes, kMaxReadBytes);
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)
+bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
 {
+    // A link (to a synchronised folder, say) stays: its target is replaced.
+    const std::string path = ResolveLinks(given);
     mode_t mode = 0644;
     struct stat st{};
     if (stat(path.c_str(), &st) == 0) {
@@ -105,7 +159,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)
     } else if (errno != ENOENT) {
         return false;
     }
-    std::string temp = path + ".XXXXXX";
+    std::string temp = path + std::string(kTempMark) + std::string(kTempRandom, 'X');
     Fd f{mkostemp(temp.data(), O_CLOEXEC)};
     if (f.fd < 0)
         return false;
@@ -125,9 +179,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)
         return false;
     }
     // Make the rename itself durable.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    Fd d{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    Fd d{open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (d.fd >= 0)
         fsync(d.fd);
     return true;

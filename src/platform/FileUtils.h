@@ -21,9 +21,20 @@ bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces `path` with `bytes` so that a reader or a crash sees either the old
-// file or the new one, whole. The new file keeps the old one's permissions.
+// file or the new one, whole. The new file keeps the old one's permissions;
+// when `path` is a symbolic link, the file it points to is replaced and the
+// link stays.
 // Fails (false, errno set) when the folder cannot take a new file or when an
 // existing file may not be written by this user.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// `path` with every symbolic link along its last component followed (at most
+// 40), also to a target that does not exist yet.
+std::string ResolveLinks(const std::string& path);
+
+// Removes what interrupted replacements of `file` left beside it (or beside
+// the file its link points to): only this program's temporary names, only
+// regular files of this user.
+void RemoveLeftoverTemporaries(const std::string& file);
 
 }  // namespace kelvoro

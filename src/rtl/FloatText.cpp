@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -341,25 +342,41 @@ std::string LocaleText(const char* text, const char* fallback)
     return Utf8ToCp932(view);
 }
 
-// The literal text between the hour and minute fields of the locale's time format.
+// The locale's separator only where its clock reads hours, one punctuation
+// character, minutes, the same character, seconds ("%H:%M:%S", "%H.%M.%S");
+// anything else (words between the fields, a 12-hour clock, "%r") gives ":".
 std::string TimeSeparatorOf(const char* format)
 {
     if (format == nullptr)
         return ":";
     std::string_view f(format);
-    const size_t first = f.find('%');
-    if (first == std::string_view::npos)
+    // One conversion, its E or O modifier allowed; true when it is `field`.
+    const auto field = [&f](char conversion) {
+        if (f.size() < 2 || f[0] != '%')
+            return false;
+        f.remove_prefix(1);
+        if (f[0] == 'E' || f[0] == 'O')
+            f.remove_prefix(1);
+        if (f.empty() || f[0] != conversion)
+            return false;
+        f.remove_prefix(1);
+        return true;
+    };
+    const auto separator = [&f]() -> char {
+        if (f.empty() || f[0] == '%' || !std::ispunct(static_cast<unsigned char>(f[0])))
+            return 0;
+        const char c = f[0];
+        f.remove_prefix(1);
+        return c;
+    };
+    if (f == "%T")
         return ":";
-    size_t i = first + 1;
-    while (i < f.size() && (f[i] == 'E' || f[i] == 'O' || f[i] == '-' || f[i] == '_' || f[i] == '0'))
-        ++i;
-    if (i < f.size() && (f[i] == 'T' || f[i] == 'R'))
+    if (!field('H'))
         return ":";
-    ++i;
-    const size_t next = f.find('%', i);
-    if (next == std::string_view::npos || next == i)
+    const char first = separator();
+    if (first == 0 || !field('M') || separator() != first || !field('S') || !f.empty())
         return ":";
-    return std::string(f.substr(i, next - i));
+    return std::string(1, first);
 }
 
 }  // namespace

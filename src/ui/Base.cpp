@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/AppPaths.h"
 #include "ui/About.h"
@@ -46,6 +48,19 @@ void ShowErrorReport(QWidget* parent, const std::string& message)
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+QRect FitBounds(QRect bounds, QRect available, QSize minimum)
+{
+    const auto fit = [](int pos, int length, int start, int room, int least) {
+        if (length > room)
+            length = std::max(room, least);
+        pos = std::max(std::min(pos, start + room - length), start);
+        return std::pair{pos, length};
+    };
+    const auto [x, width] = fit(bounds.x(), bounds.width(), available.x(), available.width(), minimum.width());
+    const auto [y, height] = fit(bounds.y(), bounds.height(), available.y(), available.height(), minimum.height());
+    return QRect(x, y, width, height);
 }
 
 TBaseForm::TBaseForm(QWidget* parent) : QWidget(parent)
@@ -126,8 +141,21 @@ void TBaseForm::LoadBounds()
     const int left = ReadSetting("Left", x());
     const int width = ReadSetting("Width", this->width());
     const int height = ReadSetting("Height", this->height());
-    move(left, top);
-    resize(width, height);
+    // Bounds stored on a larger screen would leave part of the window out of reach.
+    const QRect stored(left, top, width, height);
+    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    QRect bounds = stored;
+    if (screen != nullptr) {
+        const QSize frame = frameGeometry().size() - size();
+        const QRect outer = FitBounds(stored.adjusted(0, 0, frame.width(), frame.height()),
+                                      screen->availableGeometry(),
+                                      minimumSizeHint().expandedTo(minimumSize()) + frame);
+        bounds = QRect(outer.topLeft(), outer.size() - frame);
+    }
+    move(bounds.topLeft());
+    resize(bounds.size());
 }
 
 void TBaseForm::SaveBounds()

@@ -89,6 +89,10 @@ private:
     static std::vector<std::string> FCommandLine;
 };
 
+// Bounds moved inside `available` and shrunk only as far as they must be to
+// fit it, never below `minimum`; bounds that fit come back as they are.
+QRect FitBounds(QRect bounds, QRect available, QSize minimum);
+
 // The standard error report: a critical message box with the message (a "."
 // appended when its last character sorts after "."), the application title as caption.
 void ShowErrorReport(QWidget* parent, const std::string& message);

@@ -91,6 +91,27 @@ QString MemoFamily()
     return QStringLiteral("Monospace");
 }
 
+bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 int TTipRandom::Next(int range)
@@ -164,12 +185,13 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     Split->setHandleWidth(5);
     Split->setMinimumSize(272, 252);
 
-    memIn = new QPlainTextEdit(Split);
+    memIn = new TInputMemo(Split);
     memIn->setLineWrapMode(QPlainTextEdit::NoWrap);
     memIn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memIn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memIn->setAttribute(Qt::WA_InputMethodEnabled, false);
     memIn->setAcceptDrops(false);
+    memIn->setMinimumSize(kMinPane, 0);  // the splitter's floor, from the first layout on
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -248,20 +270,24 @@ void TMainForm::LoadState()
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
         tab->setCurrentIndex(index);
     }
-    if (access(DataFileName().c_str(), F_OK) == 0)
-        SetInputText(MemoForm(LoadTextFile(DataFileName())));
+    if (access(DataFileName().c_str(), F_OK) == 0) {
+        FSavedInputUnread = true;
+        memIn->Load(MemoForm(LoadTextFile(DataFileName())));
+        FSavedInputUnread = false;
+    }
 }
 
 void TMainForm::SaveState()
 {
     WriteSetting("TabIndex", tab->currentIndex());
-    SaveTextFile(DataFileName(), MemoText(memIn));
+    // An empty input must not replace a saved text that could not be read.
+    if (!FSavedInputUnread)
+        SaveTextFile(DataFileName(), MemoText(memIn));
 }
 
 void TMainForm::SetInputText(const QString& text)
 {
-    if (memIn->toPlainText() != text)
-        memIn->setPlainText(text);
+    memIn->Replace(text);
 }
 
 void TMainForm::tabChange()
@@ -270,6 +296,9 @@ void TMainForm::tabChange()
         LayoutHorizontal();
     else if (tab->currentIndex() == 1)
         LayoutVertical();
+    else
+        return;
+    memOut->EnsureCaretVisible();  // the total stays in sight
 }
 
 void TMainForm::LayoutHorizontal()
@@ -297,6 +326,7 @@ void TMainForm::LayoutVertical()
 
 void TMainForm::memInChange()
 {
+    FSavedInputUnread = false;
     FTotal = CalcSheet(FInLines, FOutLines);
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
@@ -305,7 +335,10 @@ void TMainForm::memInChange()
 void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
 {
     TBaseForm::FormKeyDown(sender, key, shift);
-    memIn->setFocus();
+    // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the
+    // focus moves with the key it modifies, which the report then still handles.
+    if (!IsModifierKey(key))
+        memIn->setFocus();
 }
 
 void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
@@ -324,6 +357,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
         break;
     case Qt::Key_R:
         SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FTotal, LocaleFormatSettings()))));
+        memIn->moveCursor(QTextCursor::End);  // so that typing goes on from the total
         break;
     default:
         break;
@@ -375,7 +409,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == imgLogo) {
         if (event->type() == QEvent::ToolTip) {
-            ShowTip();
+            // A tip already shown stays until its re-show, however the pointer moves.
+            if (!FTipTimer->isActive() || !QToolTip::isVisible())
+                ShowTip();
             return true;
         }
         if (event->type() == QEvent::Leave) {

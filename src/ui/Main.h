@@ -9,11 +9,12 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
+#include "ui/InputMemo.h"
 #include "ui/ReportView.h"
 
 class QLabel;
-class QFrame;
 class QPlainTextEdit;
+class QFrame;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -58,11 +59,12 @@ public:
     QFrame* Panel1;
     QTabBar* tab;
     QSplitter* Split;
-    QPlainTextEdit* memIn;
+    TInputMemo* memIn;
     TReportView* memOut;
     Number FTotal = 0;
 
-    // Sets the input memo's text; nothing happens when it is the text already there.
+    // Replaces the input memo's text as one step of its undo history; nothing
+    // happens when it is the text already there.
     void SetInputText(const QString& text);
 
     void tabChange();
@@ -90,6 +92,9 @@ private:
     TReportLines FOutLines{nullptr};
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
+    // The saved input could not be read at start: it is not overwritten at
+    // exit unless the input has changed since.
+    bool FSavedInputUnread = false;
 };
 
 }  // namespace kelvoro

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/FileUtils.h"
 #include "platform/InstanceGuard.h"
 #include "ui/About.h"
 #include "ui/Main.h"
@@ -53,13 +54,17 @@ int main(int argc, char** argv)
 
     if (AcquireInstanceGuard() == TGuardResult::AnotherCopyRuns)
         return 0;  // another copy runs: end at once, silently
+    // Only now, with no other copy saving: what interrupted saves left behind.
+    RemoveLeftoverTemporaries(DataFileName());
+    RemoveLeftoverTemporaries(SettingsFileName());
 
     // The paths exactly as given, before the toolkit looks at the arguments.
     std::vector<std::string> paths(argv + 1, argv + argc);
     InstallSignalHandlers();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Kelvoro");
+    // The name alone, not a display name, which X11 would append to every
+    // window title that does not end with it ("バージョン情報 — Kelvoro").
     QApplication::setApplicationName("Kelvoro");
     TBaseForm::SetCommandLine(std::move(paths));
 

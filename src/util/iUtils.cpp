@@ -1,6 +1,8 @@
 #include "iUtils.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 #include <ctime>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -147,20 +149,22 @@ bool ShellOpen(const std::string& target)
     std::string argument = target;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
+    // The C library reports a program it cannot start (not found, not
+    // executable) here, before the call returns.
     const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
-    // A handler that fails says so at once; one still running has taken the request.
-    using namespace std::chrono_literals;
-    for (int waited = 0; waited < 200; ++waited) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0)
-            return false;
-        std::this_thread::sleep_for(10ms);
+    // The opener may run for seconds (or for as long as the program it opens):
+    // reap it on a thread of its own, so the window never waits and no zombie stays.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the opener runs all the same and is reaped at exit.
     }
     return true;
 }

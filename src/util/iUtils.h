@@ -37,8 +37,9 @@ bool IsFolder(const std::string& path);
 
 // Opens a document, folder or address with the desktop's default handler
 // (xdg-open, given the target as an argument, never through a shell), with
-// the executable's folder as working folder. True when the handler took the
-// request: it was started and did not fail within a short wait.
+// the executable's folder as working folder. Returns at once: true when the
+// handler was started, false when it could not be (no xdg-open). The handler
+// is reaped whenever it ends.
 bool ShellOpen(const std::string& target);
 
 }  // namespace kelvoro
