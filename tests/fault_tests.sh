@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real executable under faults, in a folder of its own:
 #   - 20 copies started at once: one keeps running, the others end with 0 at once;
+#   - a second start with a file: the running copy loads it, also after a
+#     killed copy left its socket behind;
 #   - killed at random moments while it saves at exit, 200 times: the saved
 #     input and the settings file are always the old or the new version, whole,
 #     and the next start removes the temporary files the kills left;
@@ -32,6 +34,37 @@ done
 check "19 copies ended with status 0" "$([ "$ended0" -eq 19 ]; echo $?)"
 pkill -TERM -f -x "$work/kelvoro.*"; sleep 1
 check "the running copy ends on SIGTERM" "$([ "$(running)" -eq 0 ]; echo $?)"
+
+# A second start hands its file to the running copy, which loads it, and ends
+# with 0 within a second; a socket left by a killed copy stops nothing.
+handed_over() {  # handed_over NAME TEXT: hands a file over to the running copy ($pid)
+  printf '%s' "$2" > "$work/handed.txt"
+  local start end status
+  start=$(date +%s%N)
+  (cd "$work" && ./kelvoro handed.txt >/dev/null 2>&1); status=$?  # a relative path
+  end=$(date +%s%N)
+  echo "$1: the second copy ended after $(( (end - start) / 1000000 )) ms"
+  check "$1: the second copy ends with 0 within 1 s" \
+    "$([ "$status" -eq 0 ] && [ $(( (end - start) / 1000000 )) -le 1000 ]; echo $?)"
+  sleep 0.5
+  check "$1: one copy runs" "$([ "$(running)" -eq 1 ]; echo $?)"
+  kill -TERM "$pid"; wait "$pid"
+  check "$1: the running copy took the file" "$([ "$(cat "$work/kelvoro.dat")" = "$2" ]; echo $?)"
+}
+rm -f "$work/kelvoro.dat"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+sleep 1
+handed_over "handing over" "4 5 6"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+sleep 1
+kill -KILL "$pid"; wait "$pid" 2>/dev/null
+check "a killed copy leaves its socket" "$(ls "$work" | grep -q '\.socket$'; echo $?)"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+sleep 1
+handed_over "after a killed copy" "7 8"
 
 # Killed while saving: old or new, never cut.
 old_dat="old text 1 2 3"

@@ -13,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileUtils.h"
 #include "platform/IniFile.h"
+#include "platform/InstanceChannel.h"
 #include "platform/InstanceGuard.h"
 #include "platform/MemoryStatus.h"
 #include "platform/TextFile.h"
@@ -309,6 +310,39 @@ TEST_F(GuardTest, UnsafeFallbackFolderRunsUnguarded)
     unlink(mine.c_str());
     EXPECT_EQ(InstanceGuardFolder(), mine);
     unsetenv("TMPDIR");
+}
+
+TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
+{
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    // A dead copy's socket is in the way; listening replaces it.
+    Put(InstanceSocketPath(), "stale");
+    const int listening = ListenForOtherCopies();
+    ASSERT_GE(listening, 0);
+    struct stat st{};
+    ASSERT_EQ(stat(InstanceSocketPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);  // closed to others
+    EXPECT_FALSE(ReceiveFromOtherCopy(listening).has_value());  // nothing waiting
+
+    const auto handOver = [](std::vector<std::string> paths) {
+        const pid_t p = fork();
+        if (p == 0)
+            _exit(SendToRunningCopy(paths) ? 0 : 1);
+        int status = 0;
+        waitpid(p, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(handOver({"relative name.txt", "/abs/b", ""}));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(ReceiveFromOtherCopy(listening),
+              (std::vector<std::string>{std::string(cwd) + "/relative name.txt", "/abs/b", ""}));
+    ASSERT_TRUE(handOver({}));  // only to the front
+    EXPECT_EQ(ReceiveFromOtherCopy(listening), std::vector<std::string>{});
+    close(listening);
+    unlink(InstanceSocketPath().c_str());
+    EXPECT_FALSE(handOver({"x"}));  // nobody listens
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 using ShellTest = TempFolder;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildInfo.h"
 #include "calc/iCalc.h"
 #include "platform/FileUtils.h"
 #include "rtl/Codec.h"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "  --encoding utf-8     read the text as UTF-8\n"
     "  --total              print only the total\n"
     "  --help               print this help\n"
+    "  --version            print the version\n"
     "\n"
     "The report is written in UTF-8, one line feed after each line. Numbers use the\n"
     "decimal separator of LC_NUMERIC, the time line the separator of LC_TIME.\n"
@@ -96,6 +98,9 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (options && arg == "--") {
             options = false;
+        } else if (options && arg == "--version") {
+            std::printf("kelvoro-report %s\n", kVersion);
+            return 0;
         } else if (options && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
             return 0;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "BuildInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/MemoryStatus.h"
 #include "rtl/Codec.h"

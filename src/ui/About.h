@@ -8,9 +8,6 @@ class QWidget;
 
 namespace kelvoro {
 
-// The project's home page, shown and opened by the About box.
-constexpr const char* kHomePage = "https://github.com/kelvoro/kelvoro";
-
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:

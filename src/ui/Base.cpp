@@ -181,11 +181,21 @@ void TBaseForm::AddPath(const std::string& path)
 
 void TBaseForm::TakeCommandLine()
 {
+    TakePaths(FCommandLine);
+}
+
+void TBaseForm::TakePaths(const std::vector<std::string>& paths)
+{
     FFiles.clear();
     FFolders.clear();
-    for (const std::string& path : FCommandLine)
+    for (const std::string& path : paths)
         AddPath(path);
     FilesReceived();
+}
+
+void TBaseForm::TakeHandedPaths(const std::vector<std::string>& paths)
+{
+    RunHandler(this, [&] { TakePaths(paths); });
 }
 
 void TBaseForm::TakeDrop(const std::vector<std::string>& paths, QPoint point)

@@ -52,6 +52,9 @@ public:
     // Takes the given paths as one intake, as a drop at `point` does, and calls
     // FilesReceived; an error it raises goes to the error report.
     void TakeDrop(const std::vector<std::string>& paths, QPoint point);
+    // The same for paths a second start handed over: an intake like the
+    // command line's, which leaves the drop point alone.
+    void TakeHandedPaths(const std::vector<std::string>& paths);
 
 protected:
     // Set-up and teardown, in the order the subclass calls them: its create
@@ -68,6 +71,7 @@ protected:
     void WMDropFiles(const std::vector<std::string>& paths, QPoint point);
     void AddPath(const std::string& path);
     void TakeCommandLine();
+    void TakePaths(const std::vector<std::string>& paths);
     void LoadBounds();
     void SaveBounds();
 

@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
 #include "platform/FileUtils.h"
+#include "BuildInfo.h"
+#include "platform/InstanceChannel.h"
 #include "platform/InstanceGuard.h"
 #include "ui/About.h"
 #include "ui/Main.h"
@@ -44,28 +48,65 @@ void InstallSignalHandlers()
         sigaction(sig, &sa, nullptr);
 }
 
+// --version and --help answer without a window; other arguments are paths.
+bool AnswersAlone(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            return false;
+        if (arg == "--version") {
+            std::printf("kelvoro %s\n", kVersion);
+            return true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("Usage: kelvoro [FILE]\n\n"
+                        "Adds up every number in a text: type or paste into the left pane, or name\n"
+                        "a FILE (code page 932 or UTF-8) to load into it.\n"
+                        "With Kelvoro already running, FILE opens in the running window.\n\n"
+                        "  --help     print this help\n"
+                        "  --version  print the version\n");
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (AnswersAlone(argc, argv))
+        return 0;
+
     // Decided before anything else runs: where the two files live.
     DataFileName();
     SettingsFileName();
 
-    if (AcquireInstanceGuard() == TGuardResult::AnotherCopyRuns)
-        return 0;  // another copy runs: end at once, silently
+    // The paths exactly as given, before the toolkit looks at the arguments.
+    std::vector<std::string> paths(argv + 1, argv + argc);
+    if (!paths.empty() && paths.front() == "--")
+        paths.erase(paths.begin());
+
+    const TGuardResult guard = AcquireInstanceGuard();
+    if (guard == TGuardResult::AnotherCopyRuns) {
+        // End at once and silently, but let the running copy open the file.
+        SendToRunningCopy(paths);
+        return 0;
+    }
+    const int channel = guard == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
     // Only now, with no other copy saving: what interrupted saves left behind.
     RemoveLeftoverTemporaries(DataFileName());
     RemoveLeftoverTemporaries(SettingsFileName());
 
-    // The paths exactly as given, before the toolkit looks at the arguments.
-    std::vector<std::string> paths(argv + 1, argv + argc);
     InstallSignalHandlers();
 
     QApplication app(argc, argv);
     // The name alone, not a display name, which X11 would append to every
     // window title that does not end with it ("バージョン情報 — Kelvoro").
     QApplication::setApplicationName("Kelvoro");
+    QApplication::setApplicationVersion(kVersion);
+    QGuiApplication::setDesktopFileName(kAppId);
     TBaseForm::SetCommandLine(std::move(paths));
 
     auto mainForm = std::make_unique<TMainForm>();
@@ -82,6 +123,22 @@ int main(int argc, char** argv)
             }
             if (MainForm != nullptr)
                 MainForm->close();
+        });
+    }
+
+    std::unique_ptr<QSocketNotifier> channelNotifier;
+    if (channel >= 0) {
+        channelNotifier = std::make_unique<QSocketNotifier>(channel, QSocketNotifier::Read);
+        QObject::connect(channelNotifier.get(), &QSocketNotifier::activated, [channel] {
+            const auto handed = ReceiveFromOtherCopy(channel);
+            if (!handed || MainForm == nullptr)
+                return;
+            if (!handed->empty())
+                MainForm->TakeHandedPaths(*handed);
+            if (MainForm->isMinimized())
+                MainForm->showNormal();
+            MainForm->raise();
+            MainForm->activateWindow();
         });
     }
 
