@@ -448,20 +448,28 @@ TEST_F(MainWindow, AnUnreadableSavedInputIsNotOverwrittenByAnEmptyInput)
 
 TEST(Pictures, LogoIsA16ColourBitmapWithItsLowerLeftColourClear)
 {
-    const QImage logo = LogoPicture().toImage();
-    ASSERT_EQ(logo.size(), QSize(225, 59));
-    std::set<QRgb> colours;
-    int clear = 0;
-    for (int y = 0; y < logo.height(); ++y)
-        for (int x = 0; x < logo.width(); ++x) {
-            const QRgb c = logo.pixel(x, y);
-            colours.insert(c);
-            clear += qAlpha(c) == 0;
-        }
-    EXPECT_LE(colours.size(), 16u);
-    EXPECT_EQ(qAlpha(logo.pixel(0, logo.height() - 1)), 0);
-    EXPECT_GT(clear, logo.width() * logo.height() / 2);  // the background
-    EXPECT_LT(clear, logo.width() * logo.height());      // and a picture on it
+    // At 1x and, for sharp 2x screens, with twice the pixels in the same place.
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap pixmap = LogoPicture(ratio);
+        EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(225, 59));
+        const QImage logo = pixmap.toImage();
+        ASSERT_EQ(logo.size(), QSize(225, 59) * ratio);
+        std::set<QRgb> colours;
+        int clear = 0;
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x) {
+                const QRgb c = logo.pixel(x, y);
+                colours.insert(c);
+                clear += qAlpha(c) == 0;
+            }
+        EXPECT_LE(colours.size(), 16u);
+        EXPECT_EQ(qAlpha(logo.pixel(0, logo.height() - 1)), 0);
+        EXPECT_GT(clear, logo.width() * logo.height() / 2);  // the background
+        EXPECT_LT(clear, logo.width() * logo.height());      // and a picture on it
+    }
+    const QImage about = DrawAboutPicture(2).toImage();
+    EXPECT_EQ(about.size(), QSize(134, 196));
+    EXPECT_EQ(about.devicePixelRatio(), 2);
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)

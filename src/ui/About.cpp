@@ -62,7 +62,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setFixedWidth(67);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(DrawAboutPicture());
+    Image1->setPixmap(DrawAboutPicture(Image1->devicePixelRatioF()));
     row->addWidget(Image1);
 
     pnlHeader = new QWidget(this);

@@ -155,7 +155,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     auto* headerLayout = new QHBoxLayout(pnlHeader);
     headerLayout->setContentsMargins(2, 2, 2, 2);
     imgLogo = new QLabel(pnlHeader);
-    imgLogo->setPixmap(LogoPicture());
+    imgLogo->setPixmap(LogoPicture(imgLogo->devicePixelRatioF()));
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->setMinimumHeight(61);
     headerLayout->addWidget(imgLogo);

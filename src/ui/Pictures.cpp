@@ -1,45 +1,37 @@
 #include "ui/Pictures.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 
-#include "ui/Logo.xpm"
+#include "Logo.xpm"
+#include "Logo2x.xpm"
+#include "ui/Calculator.h"
 
 namespace kelvoro {
 
 namespace {
 
-const QColor kInk(38, 70, 83);
-const QColor kAccent(231, 111, 81);
-const QColor kKey(233, 196, 106);
-
-// A small calculator: body, display and a grid of keys.
-void DrawCalculator(QPainter& p, const QRectF& r)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(kInk);
-    p.drawRoundedRect(r, r.width() * 0.12, r.width() * 0.12);
-    const QRectF display(r.left() + r.width() * 0.14, r.top() + r.height() * 0.1, r.width() * 0.72,
-                         r.height() * 0.22);
-    p.setBrush(QColor(192, 220, 192));
-    p.drawRoundedRect(display, 2, 2);
-    const double keyW = r.width() * 0.72 / 3, keyH = r.height() * 0.5 / 3;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) {
-            p.setBrush(row == 2 && col == 2 ? kAccent : kKey);
-            p.drawRoundedRect(QRectF(display.left() + col * keyW + 1, r.top() + r.height() * 0.4 + row * keyH + 1,
-                                     keyW - 2, keyH - 2),
-                              1.5, 1.5);
-        }
-}
+// The window icon, drawn at whatever size is asked for, when it is asked for.
+class TCalculatorIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF calculator = IconCalculatorRect(std::min(rect.width(), rect.height()));
+        DrawCalculator(*painter, calculator.translated(rect.topLeft()));
+    }
+    QIconEngine* clone() const override { return new TCalculatorIconEngine; }
+};
 
 }  // namespace
 
-QPixmap LogoPicture()
+QPixmap LogoPicture(qreal devicePixelRatio)
 {
     // A bitmap, not drawn: text at this size costs the start-up two more font
-    // engines and their glyphs.
-    QImage image(kLogoXpm);
+    // engines and their glyphs. Screens at 1.5x and above get the 2x one.
+    const bool twice = devicePixelRatio >= 1.5;
+    QImage image(twice ? kLogo2xXpm : kLogoXpm);
     image = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y) {
@@ -48,17 +40,26 @@ QPixmap LogoPicture()
             if (row[x] == transparent)
                 row[x] = qRgba(0, 0, 0, 0);
     }
+    image.setDevicePixelRatio(twice ? 2 : 1);
     return QPixmap::fromImage(std::move(image));
 }
 
-QPixmap DrawAboutPicture()
+QPixmap DrawAboutPicture(qreal devicePixelRatio)
 {
-    QPixmap pixmap(67, 98);
+    QPixmap pixmap(QSize(67, 98) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     DrawCalculator(p, QRectF(10, 14, 47, 70));
     return pixmap;
+}
+
+QIcon AppIcon(const QString& themeName)
+{
+    // The installed theme's icon where there is one, so the window and the
+    // desktop's menu show the same picture.
+    return QIcon::fromTheme(themeName, QIcon(new TCalculatorIconEngine));
 }
 
 }  // namespace kelvoro

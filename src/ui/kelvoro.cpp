@@ -17,6 +17,7 @@
 #include "platform/InstanceGuard.h"
 #include "ui/About.h"
 #include "ui/Main.h"
+#include "ui/Pictures.h"
 
 using namespace kelvoro;
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Kelvoro");
     QApplication::setApplicationVersion(kVersion);
     QGuiApplication::setDesktopFileName(kAppId);
+    QApplication::setWindowIcon(AppIcon(kAppId));
     TBaseForm::SetCommandLine(std::move(paths));
 
     auto mainForm = std::make_unique<TMainForm>();
