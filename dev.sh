@@ -4,6 +4,7 @@
 #   ./dev.sh test         build and run every test (optimised and sanitizer builds,
 #                         and each fuzz target for 20 seconds)
 #   ./dev.sh bench        build and run the benchmarks
+#   ./dev.sh package      build the Debian package (build/release/kelvoro_*.deb) and check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -35,8 +36,14 @@ case "$cmd" in
     build release
     bench/run.sh
     ;;
+  package)
+    scripts/install-deps.sh
+    build release
+    (cd build/release && cpack -G DEB)
+    lintian --tag-display-limit 0 build/release/kelvoro_*_amd64.deb
+    ;;
   *)
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev fonts-ipafont-gothic        # the windows and their Japanese fixed-pitch font
   xdg-utils                                # opening folders and addresses
   mawk time hyperfine                      # side-by-side timing in the benchmarks
+  desktop-file-utils appstream man-db      # validators of the installed files
+  lintian dpkg-dev file                    # the Debian package: made by CPack, checked by lintian
 )
 
 missing=()

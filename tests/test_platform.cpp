@@ -258,6 +258,8 @@ TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)
     const std::string config = std::string(tmpl) + "/config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_EQ(ChooseFilesFolder("/nonexistent-kelvoro/kelvoro"), config + "/kelvoro/");
+    // Installed, the files never go beside the program, even for root.
+    EXPECT_EQ(ChooseFilesFolder("/usr/bin/kelvoro"), config + "/kelvoro/");
     struct stat st{};
     EXPECT_EQ(stat((config + "/kelvoro").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

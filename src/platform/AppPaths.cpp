@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildInfo.h"
+
 namespace kelvoro {
 
 std::string ExePath()
@@ -62,7 +64,9 @@ std::string ChooseFilesFolder(const std::string& exePath)
 {
     const std::size_t slash = exePath.rfind('/');
     const std::string exeFolder = slash == std::string::npos ? "./" : exePath.substr(0, slash + 1);
-    if (access(exeFolder.c_str(), W_OK) == 0)
+    // An installed program's folder is the system's, even where root may write to it.
+    const bool installed = exeFolder.starts_with("/usr/") || exeFolder == std::string(kInstallBinDir) + "/";
+    if (!installed && access(exeFolder.c_str(), W_OK) == 0)
         return exeFolder;
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')

@@ -17,7 +17,8 @@ std::string ExeTitle();
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
 
 // The folder for the settings file and the saved input: the executable's own
-// when this user may write there (a portable copy, a build tree), otherwise
+// when this user may write there (a portable copy, a build tree) and it is not
+// where programs are installed (under /usr/, or the install prefix), otherwise
 // $XDG_CONFIG_HOME/kelvoro/ (~/.config/kelvoro/), created when missing.
 // `exePath` and the environment decide; see FilesFolder() for the program's.
 std::string ChooseFilesFolder(const std::string& exePath);

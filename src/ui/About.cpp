@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "BuildInfo.h"
 #include "platform/AppPaths.h"
@@ -89,7 +92,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     column->addWidget(Label2);
     column->addWidget(Label5);
 
-    LblURL = new QLabel(QString::fromUtf8(kHomePage), pnlHeader);
+    LblURL = new QLabel(QString::fromStdString(HomePage()), pnlHeader);
     LblURL->setAlignment(Qt::AlignCenter);
     QFont link;
     link.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
@@ -126,6 +129,17 @@ void TAboutBox::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Escape)
         close();
+}
+
+std::string HomePage()
+{
+    if (*kHomePage != '\0')
+        return kHomePage;
+    const std::string installed = ExeFolder() + kDocFromBin + "/README.md";
+    char resolved[PATH_MAX];
+    if (access(installed.c_str(), R_OK) == 0 && realpath(installed.c_str(), resolved) != nullptr)
+        return std::string("file://") + resolved;
+    return std::string("file://") + kSourceReadme;
 }
 
 void TAboutBox::LblURLClick()

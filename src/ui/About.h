@@ -2,11 +2,16 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 class QLabel;
 class QWidget;
 
 namespace kelvoro {
+
+// The address the link shows: the build's setting, or else the README
+// installed with the program, or else the source's (a build tree).
+std::string HomePage();
 
 class TAboutBox : public QDialog {
     Q_OBJECT

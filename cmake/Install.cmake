@@ -1,0 +1,75 @@
+# What `cmake --install` puts where, and the Debian package made of it
+# (`cpack -G DEB` in the release build, or ./dev.sh package).
+
+install(TARGETS kelvoro-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES README.md data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Manual pages, dated and versioned by the build, compressed as Debian wants them.
+set(KELVORO_DATA ${CMAKE_CURRENT_BINARY_DIR}/data)
+foreach(page kelvoro.1 kelvoro-report.1)
+  configure_file(data/${page}.in ${KELVORO_DATA}/${page} @ONLY)
+  add_custom_command(
+    OUTPUT ${KELVORO_DATA}/${page}.gz
+    COMMAND gzip -9nc ${KELVORO_DATA}/${page} > ${KELVORO_DATA}/${page}.gz
+    DEPENDS ${KELVORO_DATA}/${page} VERBATIM)
+  list(APPEND KELVORO_MANUALS ${KELVORO_DATA}/${page}.gz)
+endforeach()
+# The changelog a Debian package must carry.
+add_custom_command(
+  OUTPUT ${KELVORO_DATA}/changelog.gz
+  COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/data/changelog > ${KELVORO_DATA}/changelog.gz
+  DEPENDS data/changelog VERBATIM)
+add_custom_target(kelvoro_docs ALL DEPENDS ${KELVORO_MANUALS} ${KELVORO_DATA}/changelog.gz)
+install(FILES ${KELVORO_DATA}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(KELVORO_BUILD_UI)
+  install(TARGETS kelvoro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${KELVORO_MANUALS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  configure_file(data/kelvoro.desktop.in ${KELVORO_DATA}/${KELVORO_APP_ID}.desktop @ONLY)
+  install(FILES ${KELVORO_DATA}/${KELVORO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  set(KELVORO_SCREENSHOTS "")
+  if(KELVORO_SCREENSHOT_URL)
+    string(CONCAT KELVORO_SCREENSHOTS
+      "  <screenshots>\n"
+      "    <screenshot type=\"default\">\n"
+      "      <caption>A receipt pasted into the input and its report with the total</caption>\n"
+      "      <caption xml:lang=\"ja\">入力欄に貼り付けたレシートと合計の出た計算結果</caption>\n"
+      "      <image>${KELVORO_SCREENSHOT_URL}receipt.png</image>\n"
+      "    </screenshot>\n"
+      "    <screenshot>\n"
+      "      <caption>The report below the input, a failed item in brackets</caption>\n"
+      "      <caption xml:lang=\"ja\">入力欄の下の計算結果と、括弧で示した失敗した項目</caption>\n"
+      "      <image>${KELVORO_SCREENSHOT_URL}vertical.png</image>\n"
+      "    </screenshot>\n"
+      "  </screenshots>\n")
+  endif()
+  configure_file(data/metainfo.xml.in ${KELVORO_DATA}/${KELVORO_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${KELVORO_DATA}/${KELVORO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(DIRECTORY ${KELVORO_PICTURES}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+else()
+  install(FILES ${KELVORO_DATA}/kelvoro-report.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+set(CPACK_PACKAGE_NAME kelvoro)
+set(CPACK_PACKAGE_VENDOR "The Kelvoro developers")
+set(CPACK_PACKAGE_CONTACT "Kelvoro maintainers <maintainers@users.noreply.c-seed-91f904d2.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "adds up every number in a piece of text")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Kelvoro adds up every number in a piece of free text. Paste a receipt, a\n"
+  "statement or a page of notes: it finds every arithmetic item, evaluates each\n"
+  "in 80-bit extended precision and shows one result per item, failed items in\n"
+  "brackets, and the total, at every change of the text. Made for Japanese\n"
+  "text: full-width digits count like ASCII ones, and code page 932 (Shift-JIS)\n"
+  "and UTF-8 files are read as they come. kelvoro-report prints the same report\n"
+  "on the command line.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
