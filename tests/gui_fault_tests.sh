@@ -210,8 +210,14 @@ check "Ctrl+C in the report copies the report's selection" \
   "$([ "$(xclip -o -selection clipboard 2>/dev/null)" = '           10.000000' ]; echo $?)"
 
 # The About box's title is its own, with nothing appended.
-xdotool mousemove 300 210 click 3; sleep 0.5
-xdotool key Down; sleep 0.3; xdotool key Return
+# The header's menu opens where it is clicked, its first item "バージョン情報".
+windows=$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)
+xdotool mousemove 300 210 click 3
+for _ in $(seq 30); do
+  [ "$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)" -gt "$windows" ] && break; sleep 0.1
+done
+sleep 0.2
+xdotool mousemove 360 221 click 1
 about=""
 for _ in $(seq 30); do about=$(xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.1; done
 check "the About box is titled exactly バージョン情報" "$([ -n "$about" ]; echo $?)"

@@ -2,6 +2,8 @@
 // events, no display.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QUrl>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -477,6 +479,9 @@ TEST(AboutBox, FreshFiguresAndEscape)
     TAboutBox box;
     EXPECT_EQ(box.size(), QSize(286, 143));
     EXPECT_EQ(box.lblCopy->text().toStdString(), ExeTitle());
+    // The link leads somewhere real: here, a build tree, the source's README.
+    const QUrl link(box.LblURL->text());
+    EXPECT_TRUE(link.isLocalFile() && QFile::exists(link.toLocalFile())) << box.LblURL->text().toStdString();
     box.show();
     const QString first = box.Label1->text();
     EXPECT_TRUE(first.startsWith("PHYSICAL:"));
