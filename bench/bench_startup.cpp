@@ -26,9 +26,11 @@
 #include "rtl/Codec.h"
 #include "ui/About.h"
 #include "ui/Main.h"
+#include "ui/WindowParts.h"
 
 extern char** environ;
 using namespace kelvoro;
+using P = TWindowParts;
 
 namespace {
 
@@ -133,14 +135,14 @@ int main(int argc, char** argv)
         form.repaint();
         const double load = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         std::vector<double> keys;
-        QTextCursor end = form.memIn->textCursor();
+        QTextCursor end = P::memIn(form)->textCursor();
         end.movePosition(QTextCursor::End);
-        form.memIn->setTextCursor(end);
+        P::memIn(form)->setTextCursor(end);
         for (int i = 0; i < 9; ++i) {
             timer.start();
             QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_7, Qt::NoModifier,
                             i % 2 ? QString() : QString("7"));
-            QApplication::sendEvent(form.memIn, &press);
+            QApplication::sendEvent(P::memIn(form), &press);
             form.repaint();
             QApplication::processEvents();
             keys.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);

@@ -19,8 +19,10 @@
 #include "platform/AppPaths.h"
 #include "rtl/Codec.h"
 #include "ui/Main.h"
+#include "ui/WindowParts.h"
 
 using namespace kelvoro;
+using P = TWindowParts;
 
 namespace {
 
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
         form.show();
         form.SetInputText(text);
         QApplication::processEvents();
-        const double typing = MedianKeystroke(form.memIn, {form.memIn->viewport(), form.memOut->viewport()});
+        const double typing = MedianKeystroke(P::memIn(form), {P::memIn(form)->viewport(), P::memOut(form)->viewport()});
         std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.1f\n", lines, static_cast<long long>(text.toUtf8().size()),
                     typing, floor, typing / floor, ResidentKB() / 1024.0);
         std::fflush(stdout);

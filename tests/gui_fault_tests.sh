@@ -34,12 +34,15 @@ check() {  # check NAME STATUS
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
 }
 # The program's visible windows titled "Kelvoro": the main window has the
-# width of its design (292), its error box any other.
+# width of its design, its error box any other.
+design=$(dirname "$0")/../src/ui/Design.h
+main_width=$(sed -n 's/.*kMainBounds([0-9]*, [0-9]*, \([0-9]*\), [0-9]*).*/\1/p' "$design")
+[ -n "$main_width" ] || { echo "cannot read the main window's width from $design"; exit 1; }
 kelvoro_window() {  # kelvoro_window main|box: waits up to 5 s
   for _ in $(seq 50); do
     for w in $(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null); do
       width=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
-      if { [ "$1" = main ] && [ "$width" = 292 ]; } || { [ "$1" = box ] && [ -n "$width" ] && [ "$width" != 292 ]; }; then
+      if { [ "$1" = main ] && [ "$width" = "$main_width" ]; } || { [ "$1" = box ] && [ -n "$width" ] && [ "$width" != "$main_width" ]; }; then
         echo "$w"
         return
       fi
@@ -136,7 +139,7 @@ answer_boxes() {  # answers every message box until the program ends
     kill -0 "$pid" 2>/dev/null || return
     for w in $(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null); do
       width=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
-      [ -n "$width" ] && [ "$width" != 292 ] && xdotool key --window "$w" Return 2>/dev/null
+      [ -n "$width" ] && [ "$width" != "$main_width" ] && xdotool key --window "$w" Return 2>/dev/null
     done
     sleep 0.1
   done
@@ -233,7 +236,7 @@ rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
 LC_ALL=C awk 'BEGIN { srand(7); for (n = 0; n < 2100000; n++)
   printf "item %d: %d.%02d yen x %d, total (%d+%d)*2\n", n, int(rand() * 100000), int(rand() * 100),
          int(rand() * 9) + 1, int(rand() * 1000), int(rand() * 1000) }' > "$work/big.txt"
-"$work/kelvoro" "$work/big.txt" >/dev/null 2>&1 &
+"$work/kelvoro" "$work/big.txt" >/dev/null 2>"$work/big.err" &
 pid=$!
 started=$(date +%s)
 main=""
@@ -247,7 +250,9 @@ if [ -n "$main" ]; then
 fi
 kill -TERM "$pid"
 for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
-ends_with_zero "$pid"; check "100 MB file: ends normally" $?
+ends_with_zero "$pid"; status=$?
+check "100 MB file: ends normally" $status
+[ "$status" -ne 0 ] && { echo "its standard error:"; tail -20 "$work/big.err"; }
 check "100 MB file: the typed keys are saved" "$([ "$(tail -c 4 "$work/kelvoro.dat" | tr -d '\r\n')" = '+7' ]; echo $?)"
 rm -f "$work/big.txt" "$work/kelvoro.dat"
 

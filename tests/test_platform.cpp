@@ -17,7 +17,7 @@
 #include "platform/InstanceGuard.h"
 #include "platform/MemoryStatus.h"
 #include "platform/TextFile.h"
-#include "util/iUtils.h"
+#include "platform/Shell.h"
 
 using namespace kelvoro;
 

@@ -37,14 +37,13 @@ TEST(ReportView, LinesAsAnEditControlHasThem)
         std::string text;
         std::vector<QString> lines;
         QString plain;
-        std::string asList;  // as a line list gives it back: every line ends in CR LF
     };
     const Case cases[] = {
-        {"", {""}, "", ""},
-        {"abc", {"abc"}, "abc", "abc\r\n"},
-        {"a\r\nb\r\n", {"a", "b", ""}, "a\nb\n", "a\r\nb\r\n"},
-        {"a\rb\nc\r\n\r\nd", {"a", "b", "c", "", "d"}, "a\nb\nc\n\nd", "a\r\nb\r\nc\r\n\r\nd\r\n"},
-        {"\x82\x50\x82\x4f\r\n", {"１０", ""}, "１０\n", "\x82\x50\x82\x4f\r\n"},  // code page 932
+        {"", {""}, ""},
+        {"abc", {"abc"}, "abc"},
+        {"a\r\nb\r\n", {"a", "b", ""}, "a\nb\n"},
+        {"a\rb\nc\r\n\r\nd", {"a", "b", "c", "", "d"}, "a\nb\nc\n\nd"},
+        {"\x82\x50\x82\x4f\r\n", {"１０", ""}, "１０\n"},  // code page 932
     };
     TReportView v;
     for (const Case& c : cases) {
@@ -54,7 +53,6 @@ TEST(ReportView, LinesAsAnEditControlHasThem)
             EXPECT_EQ(v.Line(i), c.lines[i]) << c.text;
         EXPECT_EQ(v.toPlainText(), c.plain);
         EXPECT_EQ(v.End(), (TTextPos{c.lines.size() - 1, static_cast<int>(c.lines.back().size())}));
-        EXPECT_EQ(TReportLines(&v).GetText(), c.asList);
     }
 }
 

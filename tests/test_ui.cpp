@@ -24,10 +24,13 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "ui/About.h"
+#include "ui/Design.h"
 #include "ui/Main.h"
+#include "ui/WindowParts.h"
 #include "ui/Pictures.h"
 
 using namespace kelvoro;
+using P = TWindowParts;
 
 namespace {
 
@@ -55,15 +58,13 @@ protected:
         unlink(DataFileName().c_str());
         unlink(SettingsFileName().c_str());
     }
-    static void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+    // A key pressed in `to`, which has the focus; window commands apply.
+    static void Key(QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         to->setFocus();
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(to, &release);
+        QTest::keyClick(to, key, mods);
     }
-    static QString Report(TMainForm& f) { return f.memOut->toPlainText(); }
+    static QString Report(TMainForm& f) { return P::memOut(f)->toPlainText(); }
     // As a keyboard sends a key: the modifier's own press first, each event to
     // whichever widget has the focus at that moment.
     static void Typed(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -89,11 +90,11 @@ TEST_F(MainWindow, FirstStartThenCtrlR)
 {
     TMainForm f;
     f.show();
-    EXPECT_EQ(f.memIn->toPlainText(), "");
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "");
     EXPECT_EQ(Report(f), "01234567890123456789");
     EXPECT_EQ(f.windowTitle(), QApplication::applicationDisplayName());
-    Key(f.memIn, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), "0");
+    Key(P::memIn(f), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "0");
     EXPECT_TRUE(Report(f).contains("            0.000000\n")) << Report(f).toStdString();
 }
 
@@ -101,31 +102,50 @@ TEST_F(MainWindow, TypingRecomputesAndKeysWorkInBothMemos)
 {
     TMainForm f;
     f.show();
-    for (QChar c : QString("１２０円×３\n10 20"))
-        Key(f.memIn, c == '\n' ? Qt::Key_Return : 0, Qt::NoModifier, c == '\n' ? "\r" : QString(c));
-    EXPECT_EQ(f.FTotal, 153);
+    // Typed one character at a time (keyClicks knows Latin-1 only).
+    for (QChar c : QString("１２０円×３"))
+        QTest::sendKeyEvent(QTest::Click, P::memIn(f), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(P::memIn(f), Qt::Key_Return);
+    QTest::keyClicks(P::memIn(f), "10 20");
+    EXPECT_EQ(f.Total(), 153);
     const QStringList lines = Report(f).split('\n');
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines[3], "          120.000000");
     EXPECT_EQ(lines[8], "A.               153");
     // The report's caret ends at the end of its text.
-    EXPECT_EQ(f.memOut->Caret(), f.memOut->End());
-    EXPECT_FALSE(f.memOut->HasSelection());
-    EXPECT_EQ(f.memOut->End().line, 10u);  // the empty line after ten report lines
+    EXPECT_EQ(P::memOut(f)->Caret(), P::memOut(f)->End());
+    EXPECT_FALSE(P::memOut(f)->HasSelection());
+    EXPECT_EQ(P::memOut(f)->End().line, 10u);  // the empty line after ten report lines
 
     // A key in the report memo moves the focus to the input memo; Ctrl+R there
     // still replaces the input by the total.
-    Key(f.memOut, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), "153");
-    EXPECT_EQ(f.focusWidget(), f.memIn);
+    Key(P::memOut(f), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "153");
+    EXPECT_EQ(f.focusWidget(), P::memIn(f));
     // Ctrl+A selects the memo that got the key.
-    Key(f.memOut, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(f.memOut->SelectedText(), Report(f));
+    Key(P::memOut(f), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(P::memOut(f)->SelectedText(), Report(f));
     // Ctrl+Delete empties the input, whichever memo got it.
-    Key(f.memOut, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), "");
-    EXPECT_EQ(f.FTotal, 0);
+    Key(P::memOut(f), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "");
+    EXPECT_EQ(f.Total(), 0);
     EXPECT_EQ(Report(f).split('\n').size(), 7);  // six lines and the last break
+}
+
+TEST_F(MainWindow, EscapeWithAnyModifiersClosesAndSaves)
+{
+    for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                             Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                             Qt::ControlModifier | Qt::AltModifier}) {
+        unlink(DataFileName().c_str());
+        TMainForm f;
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.SetInputText("4 5");
+        Key(P::memOut(f), Qt::Key_Escape, held);
+        EXPECT_FALSE(f.isVisible()) << held;
+        EXPECT_EQ(Get(DataFileName()), "4 5") << held;  // saved at the close, not at the destruction
+    }
 }
 
 TEST_F(MainWindow, SettingTheSameTextRecomputesNothing)
@@ -134,7 +154,7 @@ TEST_F(MainWindow, SettingTheSameTextRecomputesNothing)
     f.show();
     f.SetInputText("1 2");
     const QString report = Report(f);
-    f.memOut->SetText("marker");
+    P::memOut(f)->SetText("marker");
     f.SetInputText("1 2");
     EXPECT_EQ(Report(f), "marker");
     EXPECT_NE(report, "marker");
@@ -146,25 +166,25 @@ TEST_F(MainWindow, LayoutsKeepTheReportsBreadth)
     f.resize(600, 500);
     f.show();
     QApplication::processEvents();
-    const int total = f.Split->width() - f.Split->handleWidth();
-    f.Split->setSizes({total - 220, 220});
+    const int total = P::Split(f)->width() - P::Split(f)->handleWidth();
+    P::Split(f)->setSizes({total - 220, 220});
     QApplication::processEvents();
-    ASSERT_EQ(f.memOut->width(), 220);
-    f.tab->setCurrentIndex(1);
+    ASSERT_EQ(P::memOut(f)->width(), 220);
+    P::tab(f)->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_EQ(f.Split->orientation(), Qt::Vertical);
-    EXPECT_EQ(f.memOut->height(), 220);
-    f.tab->setCurrentIndex(0);
+    EXPECT_EQ(P::Split(f)->orientation(), Qt::Vertical);
+    EXPECT_EQ(P::memOut(f)->height(), 220);
+    P::tab(f)->setCurrentIndex(0);
     QApplication::processEvents();
-    EXPECT_EQ(f.Split->orientation(), Qt::Horizontal);
-    EXPECT_EQ(f.memOut->width(), 220);
+    EXPECT_EQ(P::Split(f)->orientation(), Qt::Horizontal);
+    EXPECT_EQ(P::memOut(f)->width(), 220);
     // The splitter never shrinks the report below its minimum nor the input below 80.
-    f.Split->setSizes({10000, 1});
+    P::Split(f)->setSizes({10000, 1});
     QApplication::processEvents();
-    EXPECT_GE(f.memOut->width(), 170);
-    f.Split->setSizes({1, 10000});
+    EXPECT_GE(P::memOut(f)->width(), 170);
+    P::Split(f)->setSizes({1, 10000});
     QApplication::processEvents();
-    EXPECT_GE(f.memIn->width(), 80);
+    EXPECT_GE(P::memIn(f)->width(), 80);
 }
 
 TEST_F(MainWindow, DropsTakeTheFirstFile)
@@ -179,8 +199,8 @@ TEST_F(MainWindow, DropsTakeTheFirstFile)
     TMainForm f;
     f.show();
     f.TakeDrop({dir, dir + "/gone.txt", dir + "/a.txt", dir + "/b.txt"}, QPoint(50, 150));
-    EXPECT_EQ(f.memIn->toPlainText(), "１０ 5");
-    EXPECT_EQ(f.FTotal, 15);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "１０ 5");
+    EXPECT_EQ(f.Total(), 15);
     EXPECT_EQ(f.Files(), (std::vector<std::string>{dir + "/a.txt", dir + "/b.txt"}));
     EXPECT_EQ(f.Folders(), (std::vector<std::string>{dir}));
     EXPECT_EQ(f.DropPoint(), QPoint(50, 150));
@@ -188,20 +208,20 @@ TEST_F(MainWindow, DropsTakeTheFirstFile)
 
     // Folders only: nothing changes.
     f.TakeDrop({dir}, QPoint(1, 1));
-    EXPECT_EQ(f.memIn->toPlainText(), "１０ 5");
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "１０ 5");
     // A file that cannot be read: the message, and the input stays.
     f.TakeDrop({dir + "/fifo"}, QPoint(1, 1));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], QString::fromStdString("ファイル " + dir + "/fifo は開けません."));
-    EXPECT_EQ(f.memIn->toPlainText(), "１０ 5");
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "１０ 5");
     // A path longer than 255 bytes is cut there, and so names nothing.
     f.TakeDrop({dir + "/" + std::string(300, 'x')}, QPoint(1, 1));
     EXPECT_TRUE(f.Files().empty());
     // CR, LF and CR LF all end lines in the memo.
     std::ofstream(dir + "/lines.txt", std::ios::binary) << "1\r2\n3\r\n\r\n4\r";
     f.TakeDrop({dir + "/lines.txt"}, QPoint(1, 1));
-    EXPECT_EQ(f.memIn->toPlainText(), "1\n2\n3\n\n4\n");
-    EXPECT_EQ(f.FTotal, 10);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "1\n2\n3\n\n4\n");
+    EXPECT_EQ(f.Total(), 10);
     std::system(("rm -rf " + dir).c_str());
 }
 
@@ -211,9 +231,10 @@ TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
         TMainForm f;
         f.show();
         f.SetInputText(QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3\u00A0kg"));
-        f.tab->setCurrentIndex(1);
+        P::tab(f)->setCurrentIndex(1);
         f.move(40, 30);
         f.resize(400, 420);
+        f.close();  // which saves
     }
     const std::string ini = Get(SettingsFileName());
     EXPECT_EQ(ini.substr(0, ini.find("Top=")), "[TMainForm]\r\nTabIndex=1\r\n");
@@ -221,10 +242,10 @@ TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
     EXPECT_EQ(Get(DataFileName()), "\xEF\xBB\xBF合計 ｶﾞ 1+2\r\n🍣 3\u00A0kg");  // the emoji needs UTF-8
 
     TMainForm g;
-    EXPECT_EQ(g.memIn->document()->toRawText(), QString::fromUtf8("合計 ｶﾞ 1+2\u2029🍣 3\u00A0kg"));
-    EXPECT_EQ(g.FTotal, 6);
-    EXPECT_EQ(g.tab->currentIndex(), 1);
-    EXPECT_EQ(g.Split->orientation(), Qt::Vertical);
+    EXPECT_EQ(P::memIn(g)->document()->toRawText(), QString::fromUtf8("合計 ｶﾞ 1+2\u2029🍣 3\u00A0kg"));
+    EXPECT_EQ(g.Total(), 6);
+    EXPECT_EQ(P::tab(g)->currentIndex(), 1);
+    EXPECT_EQ(P::Split(g)->orientation(), Qt::Vertical);
     EXPECT_EQ(g.width(), 400);
 }
 
@@ -233,19 +254,23 @@ TEST_F(MainWindow, UnwritableSavedInputIsReportedAndKeepsTheOldFile)
     {
         TMainForm f;
         f.SetInputText("old");
+        f.close();
     }
     chmod(DataFileName().c_str(), 0444);
     {
         TMainForm f;
-        EXPECT_EQ(f.memIn->toPlainText(), "old");
+        EXPECT_EQ(P::memIn(f)->toPlainText(), "old");
         f.SetInputText("new");
         f.resize(333, 333);
+        f.close();
+        // The message came while the window was whole, before its teardown.
+        ASSERT_EQ(reports.size(), 1u);
     }
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], QString::fromStdString("ファイル " + DataFileName() + " を作成できません."));
     EXPECT_EQ(Get(DataFileName()), "old");
     // The bounds of that run were not stored either.
-    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("TMainForm", "Width", 0), 292);
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("TMainForm", "Width", 0), design::kMainBounds.width());
     chmod(DataFileName().c_str(), 0644);
 }
 
@@ -253,8 +278,8 @@ TEST_F(MainWindow, StoredTabOutsideTheRangeKeepsTheReportRight)
 {
     TIniFile(SettingsFileName()).WriteInteger("TMainForm", "TabIndex", 7);
     TMainForm f;
-    EXPECT_EQ(f.tab->currentIndex(), 0);
-    EXPECT_EQ(f.Split->orientation(), Qt::Horizontal);
+    EXPECT_EQ(P::tab(f)->currentIndex(), 0);
+    EXPECT_EQ(P::Split(f)->orientation(), Qt::Horizontal);
 }
 
 TEST_F(MainWindow, PastedZeroBecomesABlankAndSurvivesTheNextStart)
@@ -263,18 +288,19 @@ TEST_F(MainWindow, PastedZeroBecomesABlankAndSurvivesTheNextStart)
         TMainForm f;
         f.show();
         QApplication::clipboard()->setText(QString::fromUtf16(u"12\u0000 34 5", 8));
-        f.memIn->setFocus();
-        QTest::keyClick(f.memIn, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(f.memIn->toPlainText(), "12  34 5");
-        EXPECT_EQ(f.FTotal, 51);
+        P::memIn(f)->setFocus();
+        QTest::keyClick(P::memIn(f), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(P::memIn(f)->toPlainText(), "12  34 5");
+        EXPECT_EQ(f.Total(), 51);
         // Nor from code.
         f.SetInputText(QString::fromUtf16(u"7\u00008", 3));
-        EXPECT_EQ(f.memIn->toPlainText(), "7 8");
-        QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(P::memIn(f)->toPlainText(), "7 8");
+        QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);
+        f.close();
     }
     TMainForm g;
-    EXPECT_EQ(g.memIn->toPlainText(), "12  34 5");
-    EXPECT_EQ(g.FTotal, 51);
+    EXPECT_EQ(P::memIn(g)->toPlainText(), "12  34 5");
+    EXPECT_EQ(g.Total(), 51);
 }
 
 TEST_F(MainWindow, ReplacementsAreOneUndoStepAndCtrlRLeavesTheCaretAfterTheTotal)
@@ -282,42 +308,42 @@ TEST_F(MainWindow, ReplacementsAreOneUndoStepAndCtrlRLeavesTheCaretAfterTheTotal
     TMainForm f;
     f.show();
     const QString typed = "1 2\n3";
-    f.memIn->setFocus();
-    QTest::keyClicks(f.memIn, "1 2");
-    QTest::keyClick(f.memIn, Qt::Key_Return);
-    QTest::keyClicks(f.memIn, "3");
-    ASSERT_EQ(f.memIn->toPlainText(), typed);
+    P::memIn(f)->setFocus();
+    QTest::keyClicks(P::memIn(f), "1 2");
+    QTest::keyClick(P::memIn(f), Qt::Key_Return);
+    QTest::keyClicks(P::memIn(f), "3");
+    ASSERT_EQ(P::memIn(f)->toPlainText(), typed);
 
-    QTest::keyClick(f.memIn, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), "");
-    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), typed);
-    EXPECT_EQ(f.FTotal, 6);
+    QTest::keyClick(P::memIn(f), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "");
+    QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), typed);
+    EXPECT_EQ(f.Total(), 6);
 
-    QTest::keyClick(f.memIn, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(f.memIn, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), "6");
-    QTest::keyClicks(f.memIn, "+1");
-    EXPECT_EQ(f.memIn->toPlainText(), "6+1");
-    EXPECT_EQ(f.FTotal, 7);
-    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);  // the typing
-    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);  // the replacement
-    EXPECT_EQ(f.memIn->toPlainText(), typed);
+    QTest::keyClick(P::memIn(f), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(P::memIn(f), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "6");
+    QTest::keyClicks(P::memIn(f), "+1");
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "6+1");
+    EXPECT_EQ(f.Total(), 7);
+    QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);  // the typing
+    QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);  // the replacement
+    EXPECT_EQ(P::memIn(f)->toPlainText(), typed);
 
     char tmpl[] = "/tmp/kelvoro-ui-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string file = std::string(tmpl) + "/a.txt";
     std::ofstream(file, std::ios::binary) << "40 2";
     f.TakeDrop({file}, QPoint(1, 1));
-    EXPECT_EQ(f.memIn->toPlainText(), "40 2");
-    QTest::keyClick(f.memIn, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(f.memIn->toPlainText(), typed);
-    EXPECT_EQ(f.FTotal, 6);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "40 2");
+    QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText(), typed);
+    EXPECT_EQ(f.Total(), 6);
     std::system((std::string("rm -rf ") + tmpl).c_str());
 
     // Beyond the bound, a replacement clears the history instead of keeping both texts.
     f.SetInputText(QString(kUndoableReplaceChars, u'1'));
-    EXPECT_FALSE(f.memIn->document()->isUndoAvailable());
+    EXPECT_FALSE(P::memIn(f)->document()->isUndoAvailable());
 }
 
 TEST_F(MainWindow, KeysInTheReportActOnTheReport)
@@ -327,28 +353,28 @@ TEST_F(MainWindow, KeysInTheReportActOnTheReport)
     f.show();
     QApplication::setActiveWindow(&f);
     f.SetInputText("1 22 333");
-    f.memIn->selectAll();  // an input selection that Ctrl+C must not take
+    P::memIn(f)->selectAll();  // an input selection that Ctrl+C must not take
     QApplication::clipboard()->clear();
     // Drag over the first item line of the report.
-    QWidget* port = f.memOut->viewport();
-    const QRect first = f.memOut->CharacterRect(TTextPos{3, 0});
-    const QRect last = f.memOut->CharacterRect(TTextPos{3, 19});
+    QWidget* port = P::memOut(f)->viewport();
+    const QRect first = P::memOut(f)->CharacterRect(TTextPos{3, 0});
+    const QRect last = P::memOut(f)->CharacterRect(TTextPos{3, 19});
     QTest::mousePress(port, Qt::LeftButton, {}, first.center() - QPoint(first.width() / 2 - 1, 0));
     QTest::mouseMove(port, last.center() + QPoint(last.width(), 0));
     QTest::mouseRelease(port, Qt::LeftButton, {}, last.center() + QPoint(last.width(), 0));
-    ASSERT_EQ(f.memOut->SelectedText(), "            1.000000");
-    EXPECT_EQ(QApplication::focusWidget(), f.memOut);
+    ASSERT_EQ(P::memOut(f)->SelectedText(), "            1.000000");
+    EXPECT_EQ(QApplication::focusWidget(), P::memOut(f));
     Typed(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "            1.000000");
-    EXPECT_EQ(QApplication::focusWidget(), f.memIn);  // as any key in the report does
+    EXPECT_EQ(QApplication::focusWidget(), P::memIn(f));  // as any key in the report does
 
     // Page keys scroll the report, not the input.
     f.SetInputText(QString("1\n").repeated(500));
     QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_EQ(QApplication::focusWidget(), f.memOut);
-    ASSERT_GT(f.memOut->verticalScrollBar()->value(), 0);  // the report ends in sight
+    ASSERT_EQ(QApplication::focusWidget(), P::memOut(f));
+    ASSERT_GT(P::memOut(f)->verticalScrollBar()->value(), 0);  // the report ends in sight
     Typed(Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(f.memOut->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(P::memOut(f)->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindow, TheReportsEndStaysInSightAfterALayoutSwitch)
@@ -358,9 +384,9 @@ TEST_F(MainWindow, TheReportsEndStaysInSightAfterALayoutSwitch)
     f.show();
     f.SetInputText(QString("1\n").repeated(300));
     for (int index : {1, 0, 1}) {
-        f.tab->setCurrentIndex(index);
+        P::tab(f)->setCurrentIndex(index);
         QApplication::processEvents();
-        EXPECT_TRUE(f.memOut->viewport()->rect().contains(f.memOut->CharacterRect(f.memOut->End()).topLeft()))
+        EXPECT_TRUE(P::memOut(f)->viewport()->rect().contains(P::memOut(f)->CharacterRect(P::memOut(f)->End()).topLeft()))
             << "tab " << index;
     }
 }
@@ -371,9 +397,9 @@ TEST_F(MainWindow, InputKeepsEightyPixelsFromTheFirstLayout)
     f.resize(600, 500);
     f.show();
     QApplication::processEvents();
-    f.Split->setSizes({1, 10000});
+    P::Split(f)->setSizes({1, 10000});
     QApplication::processEvents();
-    EXPECT_GE(f.memIn->width(), 80);
+    EXPECT_GE(P::memIn(f)->width(), 80);
 }
 
 TEST_F(MainWindow, ATipStaysUntilItsReshow)
@@ -381,16 +407,16 @@ TEST_F(MainWindow, ATipStaysUntilItsReshow)
     TMainForm f;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QTest::mouseMove(f.imgLogo, f.imgLogo->rect().center());
-    ASSERT_TRUE(f.imgLogo->underMouse());
-    QHelpEvent rest(QEvent::ToolTip, f.imgLogo->rect().center(), f.imgLogo->mapToGlobal(f.imgLogo->rect().center()));
-    QApplication::sendEvent(f.imgLogo, &rest);
+    QTest::mouseMove(P::imgLogo(f), P::imgLogo(f)->rect().center());
+    ASSERT_TRUE(P::imgLogo(f)->underMouse());
+    QHelpEvent rest(QEvent::ToolTip, P::imgLogo(f)->rect().center(), P::imgLogo(f)->mapToGlobal(P::imgLogo(f)->rect().center()));
+    QApplication::sendEvent(P::imgLogo(f), &rest);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[0]));
     // Moving on the logo and resting again does not draw anew: the next tip
     // in the sequence (0, 0, 2, ...) only comes at the re-show.
     for (int i = 0; i < 3; ++i)
-        QApplication::sendEvent(f.imgLogo, &rest);
+        QApplication::sendEvent(P::imgLogo(f), &rest);
     QTest::qWait(3300);
     EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[0]));  // the second draw
     QTest::qWait(3000);
@@ -438,7 +464,8 @@ TEST_F(MainWindow, AnUnreadableSavedInputIsNotOverwrittenByAnEmptyInput)
     ASSERT_EQ(mkfifo(DataFileName().c_str(), 0600), 0);  // present, but no text to be read
     {
         TMainForm f;
-        EXPECT_EQ(f.memIn->toPlainText(), "");
+        EXPECT_EQ(P::memIn(f)->toPlainText(), "");
+        f.close();
     }
     ASSERT_EQ(reports.size(), 1u);  // the cannot-open message at start, no other
     EXPECT_TRUE(reports[0].contains(QString::fromUtf8("は開けません"))) << reports[0].toStdString();
@@ -478,21 +505,21 @@ TEST(AboutBox, FreshFiguresAndEscape)
 {
     TAboutBox box;
     EXPECT_EQ(box.size(), QSize(286, 143));
-    EXPECT_EQ(box.lblCopy->text().toStdString(), ExeTitle());
+    EXPECT_EQ(P::lblCopy(box)->text().toStdString(), ExeTitle());
     // The link leads somewhere real: here, a build tree, the source's README.
-    const QUrl link(box.LblURL->text());
-    EXPECT_TRUE(link.isLocalFile() && QFile::exists(link.toLocalFile())) << box.LblURL->text().toStdString();
+    const QUrl link(P::LblURL(box)->text());
+    EXPECT_TRUE(link.isLocalFile() && QFile::exists(link.toLocalFile())) << P::LblURL(box)->text().toStdString();
     box.show();
-    const QString first = box.Label1->text();
+    const QString first = P::Label1(box)->text();
     EXPECT_TRUE(first.startsWith("PHYSICAL:"));
     EXPECT_EQ(first.size(), 26);
-    EXPECT_TRUE(box.Label5->text().startsWith("ALLOCMEMSIZE:"));
+    EXPECT_TRUE(P::Label5(box)->text().startsWith("ALLOCMEMSIZE:"));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
     QApplication::sendEvent(&box, &esc);
     EXPECT_FALSE(box.isVisible());
-    box.Label1->setText("stale");
+    P::Label1(box)->setText("stale");
     box.show();
-    EXPECT_TRUE(box.Label1->text().startsWith("PHYSICAL:"));
+    EXPECT_TRUE(P::Label1(box)->text().startsWith("PHYSICAL:"));
 }
 
 }  // namespace

@@ -78,12 +78,20 @@ Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& 
 
 Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSettings& settings)
 {
+    std::string report;
+    const Number total = CalcReport(sourceText, report, settings);
+    dest.SetText(std::move(report));  // one assignment, as a display bound to it expects
+    return total;
+}
+
+Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
+{
     const std::uint32_t start = GetTickCount();
 
     // Room for the header in front of the lines, so the finished report is
     // one buffer handed over whole rather than copied behind its header.
     constexpr size_t kHeaderRoom = 96;
-    std::string report(kHeaderRoom, ' ');
+    report.assign(kHeaderRoom, ' ');
     // Reserved address space costs nothing until written; typical reports are
     // a little longer than their text.
     report.reserve(kHeaderRoom + 3 * sourceText.size() + 256);
@@ -152,7 +160,6 @@ Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSetti
     } else {
         report.replace(0, kHeaderRoom, header);
     }
-    dest.SetText(std::move(report));
     return total;
 }
 

@@ -24,6 +24,10 @@ Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& 
 // The same on a whole text given directly.
 Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSettings& settings);
 
+// The text entry point the others wrap: the report of `sourceText` (code page
+// 932, any line breaks) into `report`, CR LF after each line; returns the total.
+Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings);
+
 // The total as the report's "A." line writes it.
 std::string TotalText(Number total, const TFormatSettings& settings);
 

@@ -13,22 +13,15 @@
 #include "BuildInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/MemoryStatus.h"
+#include "platform/Shell.h"
 #include "rtl/Codec.h"
+#include "ui/Design.h"
 #include "ui/Pictures.h"
 #include "util/iUtils.h"
 
 namespace kelvoro {
 
 namespace {
-
-QFont FixedFont(const QString& first, int pixels)
-{
-    QFont font;
-    font.setFamilies({first, "IPAGothic", "Monospace"});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QLabel* FixedLabel(QWidget* parent, int height, Qt::Alignment align)
 {
@@ -49,54 +42,64 @@ QString FromCp932(const std::string& text)
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
+    SetUpWindow();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(CreatePicture());
+    row->addWidget(CreateColumn(), 1);
+    FormCreate();
+}
+
+void TAboutBox::SetUpWindow()
+{
     setWindowTitle(QString::fromUtf8("バージョン情報"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(286, 143);
+    setFixedSize(design::kAboutClient);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    setFont(FixedFont("Courier New", 13));
+    setFont(design::FixedFont(design::kAboutFontPixels, design::kAboutFamily));
+}
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
+QWidget* TAboutBox::CreatePicture()
+{
     Image1 = new QLabel(this);
-    Image1->setFixedWidth(67);
+    Image1->setFixedWidth(design::kAboutPictureWidth);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(DrawAboutPicture(Image1->devicePixelRatioF()));
-    row->addWidget(Image1);
+    return Image1;
+}
 
+// The name, the three memory lines and the link, top to bottom.
+QWidget* TAboutBox::CreateColumn()
+{
     pnlHeader = new QWidget(this);
     auto* column = new QVBoxLayout(pnlHeader);
-    column->setContentsMargins(5, 5, 5, 5);
+    const int border = design::kAboutBorder;
+    column->setContentsMargins(border, border, border, border);
     column->setSpacing(0);
-    row->addWidget(pnlHeader, 1);
 
     Panel1 = new QWidget(pnlHeader);
-    Panel1->setFixedHeight(40);
+    Panel1->setFixedHeight(design::kAboutTitleHeight);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     lblCopy = new QLabel(Panel1);
     lblCopy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblCopy->setFont(FixedFont("Courier New", 19));
+    lblCopy->setFont(design::FixedFont(design::kAboutTitleFontPixels, design::kAboutFamily));
     lblCopy->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panelLayout->addWidget(lblCopy);
     column->addWidget(Panel1);
 
-    Label1 = FixedLabel(pnlHeader, 20, Qt::AlignRight | Qt::AlignVCenter);
-    Label2 = FixedLabel(pnlHeader, 20, Qt::AlignRight | Qt::AlignVCenter);
-    Label5 = FixedLabel(pnlHeader, 20, Qt::AlignRight | Qt::AlignVCenter);
-    column->addWidget(Label1);
-    column->addWidget(Label2);
-    column->addWidget(Label5);
+    for (QLabel** line : {&Label1, &Label2, &Label5}) {
+        *line = FixedLabel(pnlHeader, design::kAboutLineHeight, Qt::AlignRight | Qt::AlignVCenter);
+        column->addWidget(*line);
+    }
 
     LblURL = new QLabel(QString::fromStdString(HomePage()), pnlHeader);
     LblURL->setAlignment(Qt::AlignCenter);
-    QFont link;
-    link.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
-    link.setPixelSize(11);
+    QFont link = design::FixedFont(design::kAboutLinkFontPixels);
     link.setUnderline(true);
     LblURL->setFont(link);
     QPalette linkPalette = LblURL->palette();
@@ -106,8 +109,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     LblURL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     LblURL->installEventFilter(this);
     column->addWidget(LblURL, 1);
-
-    FormCreate();
+    return pnlHeader;
 }
 
 void TAboutBox::FormCreate()
@@ -120,9 +122,10 @@ void TAboutBox::FormShow()
     const TMemoryStatus m = GlobalMemoryStatus();
     const std::string phys = ByteSizeText(m.AvailPhys) + "/" + ByteSizeText(m.TotalPhys);
     const std::string page = ByteSizeText(m.AvailPageFile) + "/" + ByteSizeText(m.TotalPageFile);
-    Label1->setText(FromCp932(AlignText("PHYSICAL:", phys, 26, paRight)));
-    Label2->setText(FromCp932(AlignText("PAGEFILE:", page, 26, paRight)));
-    Label5->setText(FromCp932(AlignInt("ALLOCMEMSIZE:", static_cast<std::int64_t>(HeapBytesInUse()), 26, paRight)));
+    const int width = design::kAboutLineWidth;
+    Label1->setText(FromCp932(AlignText("PHYSICAL:", phys, width, paRight)));
+    Label2->setText(FromCp932(AlignText("PAGEFILE:", page, width, paRight)));
+    Label5->setText(FromCp932(AlignInt("ALLOCMEMSIZE:", static_cast<std::int64_t>(HeapBytesInUse()), width, paRight)));
 }
 
 void TAboutBox::FormKeyDown(int key, Qt::KeyboardModifiers)

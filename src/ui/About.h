@@ -18,6 +18,23 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct TWindowParts;  // what the tests look at
+
+    void SetUpWindow();
+    QWidget* CreatePicture();
+    QWidget* CreateColumn();
+
+    void LblURLClick();
+    void FormCreate();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormShow();
+
     QWidget* pnlHeader;
     QLabel* Label1;
     QLabel* Label2;
@@ -26,18 +43,6 @@ public:
     QWidget* Panel1;
     QLabel* lblCopy;
     QLabel* Label5;
-
-    void LblURLClick();
-    void FormCreate();
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     bool FShownBefore = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/Base.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -15,11 +16,11 @@
 
 #include "platform/AppPaths.h"
 #include "ui/About.h"
-#include "util/iUtils.h"
+#include "ui/Design.h"
+#include "platform/Shell.h"
 
 namespace kelvoro {
 
-TAboutBox* AboutBox = nullptr;
 std::vector<std::string> TBaseForm::FCommandLine;
 
 namespace {
@@ -66,13 +67,9 @@ QRect FitBounds(QRect bounds, QRect available, QSize minimum)
 TBaseForm::TBaseForm(QWidget* parent) : QWidget(parent)
 {
     // The base design; a subclass's design overrides it.
-    setGeometry(198, 143, 250, 199);
+    setGeometry(design::kBaseBounds);
     setWindowTitle("BaseForm");
-    QFont font;
-    font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), "IPAGothic", "Monospace"});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(design::FixedFont(design::kBaseFontPixels));
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -93,23 +90,59 @@ void TBaseForm::FormCreate()
     FIni = std::make_unique<TIniFile>(SettingsFileName());
     LoadBounds();
     setWindowTitle(QApplication::applicationDisplayName());
-    // Key preview: the window sees every key before the control that has the focus.
-    qApp->installEventFilter(this);
+    // Escape closes, with whatever modifiers are held.
+    QList<QKeySequence> escapes;
+    const Qt::KeyboardModifier modifiers[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                              Qt::MetaModifier};
+    for (int held = 0; held < 16; ++held) {
+        Qt::KeyboardModifiers with;
+        for (int m = 0; m < 4; ++m)
+            if (held & (1 << m))
+                with |= modifiers[m];
+        escapes.append(QKeySequence(QKeyCombination(with, Qt::Key_Escape)));
+    }
+    AddKeyCommand(escapes, Qt::Key_Escape);
+}
+
+void TBaseForm::FormClose()
+{
+    SaveBounds();
 }
 
 void TBaseForm::FormDestroy()
-{
-    SaveBounds();
-    ReleaseBase();
-}
-
-void TBaseForm::ReleaseBase()
 {
     FIni.reset();
     FFiles.clear();
     FFolders.clear();
     setAcceptDrops(false);
-    qApp->removeEventFilter(this);
+}
+
+void TBaseForm::SaveNow()
+{
+    RunHandler(this, [this] { FormClose(); });
+}
+
+void TBaseForm::PreviewKeysOf(QWidget* control)
+{
+    control->installEventFilter(this);
+}
+
+void TBaseForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift)
+{
+    FormKeyDown(sender, key, shift);
+}
+
+QAction* TBaseForm::AddKeyCommand(const QList<QKeySequence>& keys, int key)
+{
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, key] {
+        QWidget* sender = focusWidget() != nullptr ? focusWidget() : this;
+        RunHandler(this, [&] { ControlKey(sender, key, QGuiApplication::keyboardModifiers()); });
+    });
+    addAction(action);
+    return action;
 }
 
 void TBaseForm::FormShow()
@@ -221,8 +254,8 @@ void TBaseForm::WMDropFiles(const std::vector<std::string>& paths, QPoint point)
 void TBaseForm::WMSysCommand(int command)
 {
     if (command == ID_ABOUT) {
-        if (AboutBox != nullptr)
-            AboutBox->exec();
+        if (FAboutBox != nullptr)
+            FAboutBox->exec();
     } else if (command == ID_INSTALLFOLDER) {
         ShellOpen(ExeFolder());
     }
@@ -239,15 +272,20 @@ void TBaseForm::ExtendMenu(QMenu* menu)
 
 bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // Each key once, on its way to a control of this window.
-        if (widget != nullptr && widget->window() == this && widget == focusWidget()) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            RunHandler(this, [&] { FormKeyDown(widget, key->key(), key->modifiers()); });
-        }
+    // Each key once, for the control that has the focus (not again for the
+    // parents a key it ignores passes on to).
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == focusWidget()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* control = static_cast<QWidget*>(watched);
+        RunHandler(this, [&] { ControlKey(control, key->key(), key->modifiers()); });
     }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);  // the control's own handling follows
+}
+
+void TBaseForm::closeEvent(QCloseEvent* event)
+{
+    SaveNow();
+    QWidget::closeEvent(event);
 }
 
 void TBaseForm::showEvent(QShowEvent* event)

@@ -11,9 +11,12 @@
 
 #include "platform/IniFile.h"
 
+class QAction;
 class QMenu;
 
 namespace kelvoro {
+
+class TAboutBox;
 
 // The commands the Win32 system menu carried; offered in context menus here,
 // since a Linux window manager's menus cannot be extended by a program.
@@ -35,6 +38,8 @@ public:
     std::int32_t ReadSetting(const char* key, std::int32_t def) const;
     void WriteSetting(const char* key, std::int32_t value);
 
+    // The box the About command shows; not owned.
+    void SetAboutBox(TAboutBox* box) { FAboutBox = box; }
     // Appends the separator and the two commands to a menu of the window.
     void ExtendMenu(QMenu* menu);
 
@@ -56,17 +61,33 @@ public:
     // command line's, which leaves the drop point alone.
     void TakeHandedPaths(const std::vector<std::string>& paths);
 
+    // What the program must keep at exit, done now (a log-out may end the
+    // program without closing the window). Errors go to the error report.
+    void SaveNow();
+
 protected:
     // Set-up and teardown, in the order the subclass calls them: its create
     // handler calls FormCreate first, its destroy handler calls FormDestroy last.
     void FormCreate();
     void FormDestroy();
-    // The teardown less storing the bounds, for a subclass whose own teardown failed.
-    void ReleaseBase();
+    // The saving part of the teardown, run when the window closes: the
+    // subclass saves first and calls this last; the bounds are stored only
+    // when no error came before.
+    virtual void FormClose();
     void FormShow();
     virtual void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     // Called after every intake, drop or command line.
     virtual void FilesReceived() = 0;
+
+    // Key preview: a key for `control` reaches the window's key handling
+    // (ControlKey) before the control's own.
+    void PreviewKeysOf(QWidget* control);
+    // A key on its way to `sender`, a control of this window; by default the
+    // window's key handler.
+    virtual void ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift);
+    // A window command for `keys`: ControlKey for the control that has the
+    // focus, instead of the key reaching it.
+    QAction* AddKeyCommand(const QList<QKeySequence>& keys, int key);
 
     void WMDropFiles(const std::vector<std::string>& paths, QPoint point);
     void AddPath(const std::string& path);
@@ -77,6 +98,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -90,6 +112,7 @@ protected:
     std::unique_ptr<TIniFile> FIni;
 
 private:
+    TAboutBox* FAboutBox = nullptr;
     static std::vector<std::string> FCommandLine;
 };
 
@@ -110,10 +133,6 @@ void SetErrorReporter(TErrorReporter reporter);
 // reaches the standard error report.
 template <typename F>
 void RunHandler(QWidget* parent, F&& body);
-
-// The About box the ID_ABOUT command shows; set at start-up.
-class TAboutBox;
-extern TAboutBox* AboutBox;
 
 }  // namespace kelvoro
 

@@ -1,8 +1,8 @@
 #include "ui/Main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,7 +23,10 @@
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/Design.h"
+#include "ui/InputMemo.h"
 #include "ui/Pictures.h"
+#include "ui/ReportView.h"
 
 namespace kelvoro {
 
@@ -34,11 +37,6 @@ const char* const Tips[3] = {
 };
 
 namespace {
-
-const QColor clCream(255, 251, 240);
-const QColor clMoneyGreen(192, 220, 192);
-constexpr int kTipReshow = 3000;
-constexpr int kMinPane = 80;
 
 // A memo's text with CR LF breaks, as a file or the engine holds it, and back.
 // The raw text keeps what the plain one would change (no-break spaces).
@@ -78,19 +76,6 @@ QString MemoForm(std::string_view crlfText)
     return QString::fromUtf8(lf.data(), static_cast<qsizetype>(lf.size()));
 }
 
-// The design's font where installed, else its usual stand-in on Linux. One
-// family rather than a list, since each listed family costs a fallback search
-// per script at start; looked up in the installed list, since a missing family
-// asked for by name is resolved as an alias, as costly again.
-QString MemoFamily()
-{
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : {QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("IPAGothic")})
-        if (installed.contains(family, Qt::CaseInsensitive))
-            return family;
-    return QStringLiteral("Monospace");
-}
-
 bool IsModifierKey(int key)
 {
     switch (key) {
@@ -112,6 +97,15 @@ bool IsModifierKey(int key)
     }
 }
 
+// The input pane's text as the engine reads it: code page 932, CR LF breaks.
+std::string EngineText(const QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())),
+                        true);
+}
+
 }  // namespace
 
 int TTipRandom::Next(int range)
@@ -120,70 +114,76 @@ int TTipRandom::Next(int range)
     return static_cast<int>((static_cast<std::uint64_t>(FState) * static_cast<std::uint32_t>(range)) >> 32);
 }
 
-std::string TMemoLines::GetText() const
-{
-    const QString text = FMemo->toPlainText();
-    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<std::size_t>(text.size())),
-                        true);
-}
-
-void TMemoLines::SetText(std::string_view text)
-{
-    FMemo->setPlainText(MemoForm(Cp932ToUtf8(text)));
-}
-
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 {
-    // The design.
-    setGeometry(236, 194, 292, 376);
-    QFont font;
-    font.setFamily(MemoFamily());
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(13);
-    setFont(font);
-
+    SetUpWindow();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(CreateHeader());
+    outer->addWidget(CreateBody(), 1);
+    ConnectCommands();
+    RunHandler(this, [this] { FormCreate(); });
+}
 
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::SetUpWindow()
+{
+    setGeometry(design::kMainBounds);
+    setFont(design::FixedFont(design::kMainFontPixels));
+}
+
+// The cream strip with the logo, whose hint shows the tips.
+QWidget* TMainForm::CreateHeader()
+{
     pnlHeader = new QWidget(this);
     pnlHeader->setAutoFillBackground(true);
     QPalette cream = pnlHeader->palette();
-    cream.setColor(QPalette::Window, clCream);
+    cream.setColor(QPalette::Window, design::clCream);
     pnlHeader->setPalette(cream);
-    auto* headerLayout = new QHBoxLayout(pnlHeader);
-    headerLayout->setContentsMargins(2, 2, 2, 2);
+    auto* layout = new QHBoxLayout(pnlHeader);
+    const int border = design::kHeaderBorder;
+    layout->setContentsMargins(border, border, border, border);
     imgLogo = new QLabel(pnlHeader);
     imgLogo->setPixmap(LogoPicture(imgLogo->devicePixelRatioF()));
     imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setMinimumHeight(61);
-    headerLayout->addWidget(imgLogo);
-    pnlHeader->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pnlHeader, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu menu(this);
-        ExtendMenu(&menu);
-        menu.exec(pnlHeader->mapToGlobal(pos));
-    });
-    outer->addWidget(pnlHeader);
+    imgLogo->setMinimumHeight(design::kLogoMinHeight);
+    imgLogo->installEventFilter(this);
+    layout->addWidget(imgLogo);
+    return pnlHeader;
+}
 
+// The framed body: the layout tabs over the two panes.
+QWidget* TMainForm::CreateBody()
+{
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Panel1->setMinimumSize(284, 284);
-    auto* body = new QVBoxLayout(Panel1);
-    body->setContentsMargins(2, 2, 2, 2);
-    body->setSpacing(0);
+    Panel1->setMinimumSize(design::kBodyMinimum);
+    auto* layout = new QVBoxLayout(Panel1);
+    const int border = design::kBodyBorder;
+    layout->setContentsMargins(border, border, border, border);
+    layout->setSpacing(0);
     tab = new QTabBar(Panel1);
     tab->addTab("HORIZONTAL");
     tab->addTab("VERTICAL");
     tab->setExpanding(false);
     tab->setDrawBase(true);
-    body->addWidget(tab);
+    layout->addWidget(tab);
+    layout->addWidget(CreatePanes(Panel1), 1);
+    return Panel1;
+}
 
-    Split = new QSplitter(Qt::Horizontal, Panel1);
+// The input pane and the read-only report pane, the splitter between them.
+QSplitter* TMainForm::CreatePanes(QWidget* parent)
+{
+    Split = new QSplitter(Qt::Horizontal, parent);
     Split->setChildrenCollapsible(false);
-    Split->setHandleWidth(5);
-    Split->setMinimumSize(272, 252);
+    Split->setHandleWidth(design::kSplitterWidth);
+    Split->setMinimumSize(design::kSplitMinimum);
 
     memIn = new TInputMemo(Split);
     memIn->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -191,54 +191,60 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     memIn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memIn->setAttribute(Qt::WA_InputMethodEnabled, false);
     memIn->setAcceptDrops(false);
-    memIn->setMinimumSize(kMinPane, 0);  // the splitter's floor, from the first layout on
+    memIn->viewport()->setAcceptDrops(false);
+    memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
+
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setAcceptDrops(false);
-    memOut->setMinimumSize(170, 100);
+    memOut->viewport()->setAcceptDrops(false);
+    memOut->setMinimumSize(design::kReportMinimum);
     QPalette green = memOut->palette();
-    green.setColor(QPalette::Base, clMoneyGreen);
+    green.setColor(QPalette::Base, design::clMoneyGreen);
     memOut->setPalette(green);
-    memOut->SetText("01234567890123456789");
+    memOut->SetText(design::kReportDesignText);
+
     Split->addWidget(memIn);
     Split->addWidget(memOut);
     Split->setStretchFactor(0, 1);
     Split->setStretchFactor(1, 0);
-    Split->setSizes({97, 170});
-    body->addWidget(Split, 1);
-    outer->addWidget(Panel1, 1);
-
-    const auto withSystemCommands = [this](QWidget* memo, auto makeMenu) {
-        memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo, makeMenu](const QPoint& pos) {
-            std::unique_ptr<QMenu> menu(makeMenu(pos));
-            ExtendMenu(menu.get());
-            menu->exec(memo->mapToGlobal(pos));
-        });
-    };
-    memIn->viewport()->setAcceptDrops(false);
-    memOut->viewport()->setAcceptDrops(false);
-    withSystemCommands(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
-    withSystemCommands(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
+    Split->setSizes({design::kInputWidth, design::kReportMinimum.width()});
     setTabOrder(memIn, memOut);
     memIn->setFocus();
+    return Split;
+}
 
-    FInLines = TMemoLines(memIn);
-    FOutLines = TReportLines(memOut);
+// Context menus, key commands, the tip timer and the change handlers.
+void TMainForm::ConnectCommands()
+{
+    const auto offerSystemCommands = [this](QWidget* control, auto makeMenu) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this, [this, control, makeMenu](const QPoint& pos) {
+            std::unique_ptr<QMenu> menu(makeMenu(pos));
+            ExtendMenu(menu.get());
+            menu->exec(control->mapToGlobal(pos));
+        });
+    };
+    offerSystemCommands(pnlHeader, [this](QPoint) { return new QMenu(this); });
+    offerSystemCommands(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
+    offerSystemCommands(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
+
+    // Ctrl+R is the window's; the keys the panes would take themselves
+    // (Ctrl+A, Ctrl+Delete) and the focus moving reach it through the filter.
+    AddKeyCommand({QKeySequence(Qt::CTRL | Qt::Key_R)}, Qt::Key_R);
+    for (QWidget* control : {static_cast<QWidget*>(memIn), static_cast<QWidget*>(memOut), static_cast<QWidget*>(tab)})
+        PreviewKeysOf(control);
+    // The wheel gives the focus to what it turns over.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
     FTipTimer = new QTimer(this);
-    FTipTimer->setInterval(kTipReshow);
+    FTipTimer->setInterval(design::kTipReshowMs);
     connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
 
     connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
-
-    RunHandler(this, [this] { FormCreate(); });
-}
-
-TMainForm::~TMainForm()
-{
-    RunHandler(this, [this] { FormDestroy(); });
 }
 
 void TMainForm::FormCreate()
@@ -250,16 +256,14 @@ void TMainForm::FormCreate()
     QToolTip::setFont(font());
 }
 
+void TMainForm::FormClose()
+{
+    SaveState();  // an error ends the close here: the bounds are not stored
+    TBaseForm::FormClose();
+}
+
 void TMainForm::FormDestroy()
 {
-    // A failed save ends the teardown before the bounds are stored; what the
-    // window holds of the program is let go all the same.
-    try {
-        SaveState();
-    } catch (...) {
-        ReleaseBase();
-        throw;
-    }
     TBaseForm::FormDestroy();
 }
 
@@ -308,9 +312,9 @@ void TMainForm::LayoutHorizontal()
     // The report keeps its breadth: its height below becomes its width at the right.
     const int breadth = memOut->height();
     Split->setOrientation(Qt::Horizontal);
-    memIn->setMinimumSize(kMinPane, 0);
+    memIn->setMinimumSize(design::kPaneFloor, 0);
     const int total = Split->width() - Split->handleWidth();
-    Split->setSizes({std::max(kMinPane, total - breadth), breadth});
+    Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
 void TMainForm::LayoutVertical()
@@ -319,17 +323,27 @@ void TMainForm::LayoutVertical()
         return;
     const int breadth = memOut->width();
     Split->setOrientation(Qt::Vertical);
-    memIn->setMinimumSize(0, kMinPane);
+    memIn->setMinimumSize(0, design::kPaneFloor);
     const int total = Split->height() - Split->handleWidth();
-    Split->setSizes({std::max(kMinPane, total - breadth), breadth});
+    Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
 void TMainForm::memInChange()
 {
     FSavedInputUnread = false;
-    FTotal = CalcSheet(FInLines, FOutLines);
+    std::string report;
+    FTotal = CalcReport(EngineText(memIn), report, LocaleFormatSettings());
+    memOut->SetText(std::move(report));
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
+}
+
+void TMainForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift)
+{
+    // Key preview: the window's handler first, then the memos' own.
+    FormKeyDown(sender, key, shift);
+    if (sender == memIn || sender == memOut)
+        memInKeyDown(sender, key, shift);
 }
 
 void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
@@ -388,7 +402,7 @@ bool TMainForm::AppShowHint(QWidget* control, QString& hint, int& reshowTimeout)
     if (control != imgLogo)
         return false;
     hint = QString::fromUtf8(Tips[FTipRandom.Next(3)]);
-    reshowTimeout = kTipReshow;
+    reshowTimeout = design::kTipReshowMs;
     return true;
 }
 
@@ -420,19 +434,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if ((watched == memIn || watched == memOut) && event->type() == QEvent::KeyPress) {
-        // The window's key handler first, then the memo's, then the memo's own handling.
-        TBaseForm::eventFilter(watched, event);
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* memo = static_cast<QWidget*>(watched);
-        RunHandler(this, [&] { memInKeyDown(memo, key->key(), key->modifiers()); });
-        return false;
-    }
-    if (event->type() == QEvent::Wheel && isActiveWindow()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w != nullptr && w->window() == this && w == QApplication::widgetAt(QCursor::pos()))
-            FormMouseWheel(static_cast<QWheelEvent*>(event)->globalPosition().toPoint());
-    }
+    if (event->type() == QEvent::Wheel && isActiveWindow() && watched == QApplication::widgetAt(QCursor::pos()))
+        FormMouseWheel(static_cast<QWheelEvent*>(event)->globalPosition().toPoint());
     return TBaseForm::eventFilter(watched, event);
 }
 

@@ -1,25 +1,51 @@
-// The main window: input memo, report memo, the two layouts, the key commands,
-// the saved input and the tips on the logo.
+// The main window: input pane, report pane, the two layouts, the key
+// commands, the saved input and the tips on the logo.
+//
+// The roads through it, for the next reader:
+// - A keystroke: the input pane (TInputMemo) changes its document and says
+//   textChanged; memInChange hands the pane's text, as code page 932, to the
+//   engine's CalcReport (calc/iCalc.h), which returns the report text and the
+//   total; the report pane (TReportView) takes the text whole and draws the
+//   lines in sight, caret at the end.
+// - Keys first reach the window: Escape and Ctrl+R are window commands
+//   (AddKeyCommand); every other key for a pane passes the pane's event
+//   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
+//   before the pane's own handling, in that order.
+// - A file: named on the command line (at the first show), dropped on the
+//   window, or handed over by a second start (kelvoro.cpp) becomes an intake
+//   in TBaseForm (FFiles, FFolders), and FilesReceived loads the first file
+//   into the input pane as one undo step; its change takes the road above.
+// - Closing (the window, Escape, SIGTERM/SIGHUP/SIGINT through kelvoro.cpp)
+//   runs closeEvent, which saves the tab and the input (SaveState) and then
+//   the bounds (TBaseForm::FormClose); a log-out's commitDataRequest saves the
+//   same way. Destruction only lets go.
+//
+// Names that look unusual to a Qt reader come from the program's first
+// design and are kept on purpose: T for classes (TMainForm), F for fields
+// (FTotal, FFiles), E for exception classes (ESyntaxError), a short type
+// prefix on controls (memIn: the input memo, memOut: the report memo, tab,
+// Split, pnlHeader, imgLogo), enumeration prefixes (paRight of TPadAlign),
+// TStrings for a line list, and handlers named control plus event
+// (memInChange, memInKeyDown, tabChange, FormCreate). Please do not rename
+// them: the design documents and the settings file (section "TMainForm") use them.
 #pragma once
 
 #include <QString>
 #include <string>
-#include <string_view>
 
-#include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
-#include "ui/InputMemo.h"
-#include "ui/ReportView.h"
 
-class QLabel;
-class QPlainTextEdit;
 class QFrame;
+class QLabel;
 class QSplitter;
 class QTabBar;
 class QTimer;
 
 namespace kelvoro {
+
+class TInputMemo;
+class TReportView;
 
 // The usage tips of the logo's hint.
 extern const char* const Tips[3];
@@ -34,18 +60,6 @@ private:
     std::uint32_t FState = 0;
 };
 
-// The input memo's lines as the engine sees them: code page 932 text with CR LF breaks.
-class TMemoLines : public TStrings {
-public:
-    explicit TMemoLines(QPlainTextEdit* memo) : FMemo(memo) {}
-    std::string GetText() const override;
-    using TStrings::SetText;
-    void SetText(std::string_view text) override;
-
-private:
-    QPlainTextEdit* FMemo;
-};
-
 class TMainForm : public TBaseForm {
     Q_OBJECT
 public:
@@ -53,6 +67,43 @@ public:
     ~TMainForm() override;
 
     const char* ClassName() const override { return "TMainForm"; }
+
+    // Replaces the input pane's text as one step of its undo history; nothing
+    // happens when it is the text already there.
+    void SetInputText(const QString& text);
+    // The total of the last calculation; 0 before the first.
+    Number Total() const { return FTotal; }
+
+protected:
+    void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
+    void FormClose() override;
+    void FilesReceived() override;
+    void ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct TWindowParts;  // what the tests and benchmarks look at
+
+    // Construction, in this order.
+    void SetUpWindow();
+    QWidget* CreateHeader();
+    QWidget* CreateBody();
+    QSplitter* CreatePanes(QWidget* parent);
+    void ConnectCommands();
+
+    void FormCreate();
+    void FormDestroy();
+    void LoadState();
+    void SaveState();
+    void tabChange();
+    void LayoutHorizontal();
+    void LayoutVertical();
+    void memInChange();
+    void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
+    void FormMouseWheel(QPoint globalPos);
+    // The hint for `control`: sets the text and the re-show time-out; false when none shows.
+    bool AppShowHint(QWidget* control, QString& hint, int& reshowTimeout);
+    void ShowTip();
 
     QWidget* pnlHeader;
     QLabel* imgLogo;
@@ -63,33 +114,6 @@ public:
     TReportView* memOut;
     Number FTotal = 0;
 
-    // Replaces the input memo's text as one step of its undo history; nothing
-    // happens when it is the text already there.
-    void SetInputText(const QString& text);
-
-    void tabChange();
-    void memInChange();
-    void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
-    void FormMouseWheel(QPoint globalPos);
-    // The hint for `control`: sets the text and the re-show time-out; false when none shows.
-    bool AppShowHint(QWidget* control, QString& hint, int& reshowTimeout);
-
-protected:
-    void FormCreate();
-    void FormDestroy();
-    void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
-    void FilesReceived() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void LoadState();
-    void SaveState();
-    void LayoutHorizontal();
-    void LayoutVertical();
-    void ShowTip();
-
-    TMemoLines FInLines{nullptr};
-    TReportLines FOutLines{nullptr};
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at

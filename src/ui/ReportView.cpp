@@ -531,14 +531,4 @@ QMenu* TReportView::createStandardContextMenu(QWidget* parent)
     return menu;
 }
 
-std::string TReportLines::GetText() const
-{
-    std::string text;
-    for (std::string_view line : SplitLineViews(FView->Text())) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 }  // namespace kelvoro

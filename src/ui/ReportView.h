@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/Classes.h"
 
 class QMenu;
 class QTimer;
@@ -92,18 +91,6 @@ private:
     bool FDragging = false;
     QPoint FDragPoint;
     QTimer* FScrollTimer;
-};
-
-// The view as a line list: what a calculation writes its report to.
-class TReportLines : public TStrings {
-public:
-    explicit TReportLines(TReportView* view) : FView(view) {}
-    std::string GetText() const override;
-    void SetText(std::string_view text) override { FView->SetText(std::string(text)); }
-    void SetText(std::string&& text) override { FView->SetText(std::move(text)); }
-
-private:
-    TReportView* FView;
 };
 
 }  // namespace kelvoro

@@ -1,6 +1,7 @@
 // Program start-up: one copy per log-in, the two windows, the message loop,
 // and an orderly end that saves the input and the settings.
 #include <QApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
@@ -22,8 +23,6 @@
 using namespace kelvoro;
 
 namespace {
-
-TMainForm* MainForm = nullptr;
 
 // Log-out, kill and Ctrl+C end the program as closing the window does, so
 // nothing typed is lost. The handler only writes a byte; the loop does the rest.
@@ -111,47 +110,43 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIcon(kAppId));
     TBaseForm::SetCommandLine(std::move(paths));
 
-    auto mainForm = std::make_unique<TMainForm>();
-    MainForm = mainForm.get();
-    auto aboutBox = std::make_unique<TAboutBox>(mainForm.get());
-    AboutBox = aboutBox.get();
+    // The About box is declared last, so it goes first at the end, as the
+    // main window's teardown expects; neither has a parent to own it as well.
+    TMainForm mainForm;
+    TAboutBox aboutBox;
+    mainForm.SetAboutBox(&aboutBox);
 
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (signalPipe[0] >= 0) {
         signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [] {
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &mainForm, [&mainForm] {
             char buf[16];
             while (read(signalPipe[0], buf, sizeof buf) > 0) {
             }
-            if (MainForm != nullptr)
-                MainForm->close();
+            mainForm.close();  // which saves
         });
     }
+    // A log-out may end the program without closing the window.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
+                     [&mainForm](QSessionManager&) { mainForm.SaveNow(); });
 
     std::unique_ptr<QSocketNotifier> channelNotifier;
     if (channel >= 0) {
         channelNotifier = std::make_unique<QSocketNotifier>(channel, QSocketNotifier::Read);
-        QObject::connect(channelNotifier.get(), &QSocketNotifier::activated, [channel] {
+        QObject::connect(channelNotifier.get(), &QSocketNotifier::activated, &mainForm, [channel, &mainForm] {
             const auto handed = ReceiveFromOtherCopy(channel);
-            if (!handed || MainForm == nullptr)
+            if (!handed)
                 return;
             if (!handed->empty())
-                MainForm->TakeHandedPaths(*handed);
-            if (MainForm->isMinimized())
-                MainForm->showNormal();
-            MainForm->raise();
-            MainForm->activateWindow();
+                mainForm.TakeHandedPaths(*handed);
+            if (mainForm.isMinimized())
+                mainForm.showNormal();
+            mainForm.raise();
+            mainForm.activateWindow();
         });
     }
 
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    mainForm->show();
-    app.exec();
-
-    // The About box goes first, then the main window, whose teardown saves.
-    AboutBox = nullptr;
-    aboutBox.reset();
-    MainForm = nullptr;
-    mainForm.reset();
-    return 0;
+    mainForm.show();
+    return app.exec();
 }

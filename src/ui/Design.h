@@ -1,0 +1,56 @@
+// The windows' design: every size, colour and font in one place, for the
+// windows and for the tests and scripts that look for them. Sizes are at
+// 96 dots per inch; Qt scales them with the screen.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QSize>
+
+namespace kelvoro::design {
+
+// The base window, which a subclass's design overrides.
+inline constexpr QRect kBaseBounds(198, 143, 250, 199);
+inline constexpr int kBaseFontPixels = 12;
+
+// The main window (its bounds are the stored bounds' defaults).
+inline constexpr QRect kMainBounds(236, 194, 292, 376);
+inline constexpr int kMainFontPixels = 13;
+inline constexpr int kHeaderBorder = 2;
+inline constexpr int kLogoMinHeight = 61;
+inline constexpr QSize kBodyMinimum(284, 284);
+inline constexpr int kBodyBorder = 2;
+inline constexpr QSize kSplitMinimum(272, 252);
+inline constexpr int kSplitterWidth = 5;
+// Neither pane is dragged below this.
+inline constexpr int kPaneFloor = 80;
+inline constexpr int kInputWidth = 97;
+inline constexpr QSize kReportMinimum(170, 100);
+// The report pane's text until the first calculation: as wide as a report line.
+inline constexpr const char* kReportDesignText = "01234567890123456789";
+inline constexpr int kTipReshowMs = 3000;
+inline const QColor clCream(255, 251, 240);       // the header
+inline const QColor clMoneyGreen(192, 220, 192);  // the report pane
+
+// The About box.
+inline constexpr QSize kAboutClient(286, 143);
+inline constexpr int kAboutPictureWidth = 67;
+inline constexpr int kAboutBorder = 5;
+inline constexpr int kAboutTitleHeight = 40;
+inline constexpr int kAboutLineHeight = 20;
+inline constexpr int kAboutFontPixels = 13;
+inline constexpr int kAboutTitleFontPixels = 19;
+inline constexpr int kAboutLinkFontPixels = 11;
+inline constexpr int kAboutLineWidth = 26;  // characters of a memory line
+
+// The fixed-pitch fonts of the design: the memos' Japanese one and the About
+// box's Latin one.
+inline constexpr const char* kMemoFamily = "ＭＳ ゴシック";
+inline constexpr const char* kAboutFamily = "Courier New";
+
+// A fixed-pitch font `pixels` high: `family` where installed, else the
+// Japanese stand-in on Linux (IPAGothic), else the system's monospace.
+QFont FixedFont(int pixels, const char* family = kMemoFamily);
+
+}  // namespace kelvoro::design

@@ -1,0 +1,25 @@
+// For tests and benchmarks only: the windows' controls, which the program
+// itself keeps private. Each window class names this struct its friend.
+#pragma once
+
+#include "ui/About.h"
+#include "ui/InputMemo.h"
+#include "ui/Main.h"
+#include "ui/ReportView.h"
+
+namespace kelvoro {
+
+struct TWindowParts {
+    static TInputMemo* memIn(const TMainForm& f) { return f.memIn; }
+    static TReportView* memOut(const TMainForm& f) { return f.memOut; }
+    static QTabBar* tab(const TMainForm& f) { return f.tab; }
+    static QSplitter* Split(const TMainForm& f) { return f.Split; }
+    static QLabel* imgLogo(const TMainForm& f) { return f.imgLogo; }
+
+    static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
+    static QLabel* Label1(const TAboutBox& b) { return b.Label1; }
+    static QLabel* Label5(const TAboutBox& b) { return b.Label5; }
+    static QLabel* LblURL(const TAboutBox& b) { return b.LblURL; }
+};
+
+}  // namespace kelvoro

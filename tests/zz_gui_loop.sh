@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# The real program in a real X server (Xvfb), where its error boxes can be
+# seen and answered with xdotool:
+#   - a read-only saved input at exit: the message box, a normal end, the old file whole;
+#   - files named on the command line that cannot be used (a FIFO, /dev/zero,
+#     a folder, a binary file, a path of 300 bytes): the message where one is
+#     due, no hang, and the window keeps working;
+#   - as an ordinary user: a file without read permission on the command line,
+#     an unreadable saved input at start (kept at exit), a folder made
+#     read-only before the save at exit;
+#   - a 100 MB text file on the command line: loaded, computed, still typing;
+#   - files dragged from a second program and dropped on the window;
+#   - Ctrl+C after selecting report text with the mouse; the About box's title.
+# usage: gui_fault_tests.sh KELVORO_EXECUTABLE DRAG_SOURCE_EXECUTABLE
+set -u
+exe=$1
+drag_source=$2
+for tool in Xvfb xdotool xclip; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: install xvfb, xdotool and xclip"; exit 1; }
+done
+work=$(mktemp -d)
+# Xvfb picks a free display itself and tells which.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(head -1 "$work/display")"
+trap 'pkill -KILL -f "$work/kelvoro" 2>/dev/null; kill $xvfb 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+export DISPLAY=$display XDG_RUNTIME_DIR="$work"
+unset QT_QPA_PLATFORM
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+cp "$exe" "$work/kelvoro"
+passed=0 failed=0
+check() {  # check NAME STATUS
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+# The program's visible windows titled "Kelvoro": the main window has the
+# width of its design, its error box any other.
+design=$(dirname "$0")/../src/ui/Design.h
+main_width=$(sed -n 's/.*kMainBounds([0-9]*, [0-9]*, \([0-9]*\), [0-9]*).*/\1/p' "$design")
+[ -n "$main_width" ] || { echo "cannot read the main window's width from $design"; exit 1; }
+kelvoro_window() {  # kelvoro_window main|box: waits up to 5 s
+  for _ in $(seq 50); do
+    for w in $(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null); do
+      width=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
+      if { [ "$1" = main ] && [ "$width" = "$main_width" ]; } || { [ "$1" = box ] && [ -n "$width" ] && [ "$width" != "$main_width" ]; }; then
+        echo "$w"
+        return
+      fi
+    done
+    sleep 0.1
+  done
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+wait_idle() {  # wait_idle PID: until it has used no processor time for a second, at most 2 minutes
+  local before after
+  for _ in $(seq 120); do
+    before=$(cpu_ticks "$1"); sleep 1; after=$(cpu_ticks "$1")
+    [ "$before" = "$after" ] && return
+  done
+}
+ends_with_zero() {  # ends_with_zero PID: waits up to 10 s
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
+  return 1
+}
+
+# The cannot-open message for the running copy ($pid), answered, and its
+# main window still there afterwards.
+message_then_window() {  # message_then_window NAME
+  local box
+  box=$(kelvoro_window box)
+  check "$1: the cannot-open message" "$([ -n "$box" ]; echo $?)"
+  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+  sleep 0.3
+  check "$1: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+}
+
+# Ends the running copy ($pid) when its input cannot be saved: the
+# cannot-create message, answered, a normal end, and FILE still "old input".
+cannot_save_at_exit() {  # cannot_save_at_exit NAME FILE
+  kill -TERM "$pid"
+  local box
+  box=$(kelvoro_window box)
+  check "$1: the cannot-create message" "$([ -n "$box" ]; echo $?)"
+  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+  ends_with_zero "$pid"; check "$1: ends normally" $?
+  check "$1: the old saved input stays whole" "$([ "$(cat "$2")" = 'old input' ]; echo $?)"
+}
+
+# A read-only saved input at exit.
+printf 'old input' > "$work/kelvoro.dat"
+chmod 0444 "$work/kelvoro.dat"
+printf 'new input 1 2 3' > "$work/new.txt"
+"$work/kelvoro" "$work/new.txt" >/dev/null 2>&1 &
+pid=$!
+check "main window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+cannot_save_at_exit "read-only saved input" "$work/kelvoro.dat"
+chmod 0644 "$work/kelvoro.dat"; rm -f "$work/kelvoro.dat"
+
+# Files that cannot be used, named on the command line.
+mkfifo "$work/fifo"
+mkdir "$work/folder"
+head -c 65536 /dev/urandom > "$work/binary"
+long="$work/$(printf 'x%.0s' $(seq 300))"
+for arg in "$work/fifo" /dev/zero "$work/folder" "$work/binary" "$long"; do
+  name=${arg##*/}; name=${name:0:20}
+  "$work/kelvoro" "$arg" >/dev/null 2>&1 &
+  pid=$!
+  box=$(kelvoro_window box)
+  case $arg in
+    "$work/fifo"|/dev/zero) check "$name: the cannot-open message" "$([ -n "$box" ]; echo $?)" ;;
+    *) check "$name: no message" "$([ -z "$box" ]; echo $?)" ;;
+  esac
+  [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+  sleep 0.3
+  check "$name: the window keeps working" "$(kill -0 "$pid" 2>/dev/null && [ -n "$(kelvoro_window main)" ]; echo $?)"
+  kill -TERM "$pid"
+  ends_with_zero "$pid"; check "$name: ends normally" $?
+done
+
+# As an ordinary user: root reads and writes whatever the mode bits say.
+user=$(id -un)
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  user=nobody
+  as_user=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups --)
+fi
+home="$work/home"
+mkdir -p "$home" "$work/run"
+cp "$exe" "$home/kelvoro"
+chmod 0755 "$work"
+chown -R "$user" "$home" "$work/run"
+chmod 0700 "$work/run"
+run_as_user() {  # run_as_user ARG...: starts the user's copy in the background
+  HOME="$home" XDG_RUNTIME_DIR="$work/run" "${as_user[@]}" "$home/kelvoro" "$@" >/dev/null 2>&1 &
+  pid=$!
+}
+answer_boxes() {  # answers every message box until the program ends
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return
+    for w in $(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null); do
+      width=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
+      [ -n "$width" ] && [ "$width" != "$main_width" ] && xdotool key --window "$w" Return 2>/dev/null
+    done
+    sleep 0.1
+  done
+}
+
+printf '1 2 3' > "$home/secret.txt"
+chown "$user" "$home/secret.txt"
+chmod 0000 "$home/secret.txt"
+run_as_user "$home/secret.txt"
+message_then_window "unreadable file"
+kill -TERM "$pid"
+ends_with_zero "$pid"; check "unreadable file: ends normally" $?
+rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
+
+# Written but not read by its owner: the message at start, and the text is
+# not replaced by the empty input at exit.
+printf 'saved' > "$home/kelvoro.dat"
+chown "$user" "$home/kelvoro.dat"
+chmod 0200 "$home/kelvoro.dat"
+run_as_user
+box=$(kelvoro_window box)
+check "unreadable saved input: the cannot-open message at start" "$([ -n "$box" ]; echo $?)"
+[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+check "unreadable saved input: the window opens" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+kill -TERM "$pid"
+ends_with_zero "$pid"; check "unreadable saved input: ends normally, with no message" $?
+chmod 0644 "$home/kelvoro.dat"
+check "unreadable saved input: the file stays whole" "$([ "$(cat "$home/kelvoro.dat")" = saved ]; echo $?)"
+rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
+
+printf 'old input' > "$home/kelvoro.dat"
+printf 'new input 4 5' > "$home/new.txt"
+chown "$user" "$home/kelvoro.dat" "$home/new.txt"
+run_as_user "$home/new.txt"
+check "read-only folder: the window opens" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+chmod 0555 "$home"
+cannot_save_at_exit "read-only folder" "$home/kelvoro.dat"
+chmod 0755 "$home"
+
+# Files dragged from another program (at 700,40, 120 px square) and dropped
+# on the main window (at 236,194 by design).
+drag_and_drop() {  # drag_and_drop PATH...
+  "$drag_source" "$@" >/dev/null 2>&1 &
+  local source=$!
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^drag-source$' >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool mousemove 760 100; sleep 0.2
+  xdotool mousedown 1; sleep 0.3
+  for point in "740 120" "600 200" "450 300" "380 380" "370 390"; do xdotool mousemove $point; sleep 0.15; done
+  xdotool mouseup 1; sleep 0.5
+  kill "$source" 2>/dev/null; wait "$source" 2>/dev/null
+}
+rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
+printf '10 20 30' > "$work/dropped.txt"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+check "drag and drop: the window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
+drag_and_drop "$work/folder" "$work/dropped.txt"
+drag_and_drop "$work/fifo"
+message_then_window "dropped FIFO"
+
+# The report pane takes the keys pressed in it: text selected there with the
+# mouse is what Ctrl+C copies, never the input's (selected beforehand).
+# The first item line of the report lies at y = 341 by design.
+xdotool mousemove 290 400 click 1; sleep 0.2
+xdotool key ctrl+a; sleep 0.2
+xdotool mousemove 358 341 mousedown 1; sleep 0.1
+xdotool mousemove 430 341; sleep 0.1
+xdotool mousemove 508 341 mouseup 1; sleep 0.2
+xdotool key ctrl+c; sleep 0.3
+check "Ctrl+C in the report copies the report's selection" \
+  "$([ "$(xclip -o -selection clipboard 2>/dev/null)" = '           10.000000' ]; echo $?)"
+
+# The About box's title is its own, with nothing appended.
+# The header's menu opens where it is clicked, its first item "バージョン情報".
+windows=$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)
+xdotool mousemove 300 210 click 3
+for _ in $(seq 30); do
+  [ "$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)" -gt "$windows" ] && break; sleep 0.1
+done
+sleep 0.2
+xdotool mousemove 360 221 click 1
+about=""
+for _ in $(seq 30); do about=$(xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.1; done
+check "the About box is titled exactly バージョン情報" "$([ -n "$about" ]; echo $?)"
+[ -n "$about" ] && xdotool key --window "$about" Escape 2>/dev/null
+sleep 0.3
+kill -TERM "$pid"
+ends_with_zero "$pid"; check "drag and drop: ends normally" $?
+check "dropped folder and file: the file's text is the input" \
+  "$([ "$(tr -d '\r\n' < "$work/kelvoro.dat")" = '10 20 30' ]; echo $?)"
+
+# A 100 MB text file on the command line: shown, computed, and still typing.
+rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
+LC_ALL=C awk 'BEGIN { srand(7); for (n = 0; n < 2100000; n++)
+  printf "item %d: %d.%02d yen x %d, total (%d+%d)*2\n", n, int(rand() * 100000), int(rand() * 100),
+         int(rand() * 9) + 1, int(rand() * 1000), int(rand() * 1000) }' > "$work/big.txt"
+"$work/kelvoro" "$work/big.txt" >/dev/null 2>"$work/big.err" &
+pid=$!
+started=$(date +%s)
+main=""
+for _ in $(seq 36); do main=$(kelvoro_window main); [ -n "$main" ] && break; done  # up to 3 minutes
+echo "100 MB file ($(stat -c %s "$work/big.txt") bytes): window shown after $(( $(date +%s) - started )) s"
+check "100 MB file: the window shows" "$([ -n "$main" ]; echo $?)"
+if [ -n "$main" ]; then
+  xdotool key --window "$main" ctrl+End 2>/dev/null
+  xdotool type --window "$main" '+7' 2>/dev/null
+  wait_idle "$pid"  # each key recomputes the whole text
+fi
+kill -TERM "$pid"
+for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
+ends_with_zero "$pid"; status=$?
+check "100 MB file: ends normally" $status
+[ "$status" -ne 0 ] && { echo "its standard error:"; tail -20 "$work/big.err"; }
+check "100 MB file: the typed keys are saved" "$([ "$(tail -c 4 "$work/kelvoro.dat" | tr -d '\r\n')" = '+7' ]; echo $?)"
+rm -f "$work/big.txt" "$work/kelvoro.dat"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
