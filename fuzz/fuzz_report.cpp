@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "../tests/ReferenceItems.h"
 #include "FuzzCommon.h"
 #include "calc/ExpParser.h"
 #include "calc/iCalc.h"
-#include "calc/jstrm.h"
 #include "rtl/Classes.h"
 #include "rtl/Codec.h"
 
@@ -24,17 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::isfinite(total), "non-finite total");
 
     // The items by their definition, and the sum of those that evaluate.
-    const std::string normal = NormalizeWidth(cp932);
-    std::vector<std::string> items;
-    std::string item;
-    for (char c : normal + " ") {
-        if (IsExpressionChar(static_cast<unsigned char>(c))) {
-            item += c;
-        } else if (!item.empty()) {
-            items.push_back(item);
-            item.clear();
-        }
-    }
+    const std::vector<std::string> items = ItemsByDefinition(cp932);
     Number sum = 0;
     for (const std::string& it : items) {
         Number v;

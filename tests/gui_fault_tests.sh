@@ -29,6 +29,7 @@ export DISPLAY=$display XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 cp "$exe" "$work/kelvoro"
+errors=$work/kelvoro.stderr  # what every copy said, shown when a check fails
 passed=0 failed=0
 check() {  # check NAME STATUS
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
@@ -90,7 +91,7 @@ cannot_save_at_exit() {  # cannot_save_at_exit NAME FILE
 printf 'old input' > "$work/kelvoro.dat"
 chmod 0444 "$work/kelvoro.dat"
 printf 'new input 1 2 3' > "$work/new.txt"
-"$work/kelvoro" "$work/new.txt" >/dev/null 2>&1 &
+"$work/kelvoro" "$work/new.txt" >/dev/null 2>>"$errors" &
 pid=$!
 check "main window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 cannot_save_at_exit "read-only saved input" "$work/kelvoro.dat"
@@ -103,7 +104,7 @@ head -c 65536 /dev/urandom > "$work/binary"
 long="$work/$(printf 'x%.0s' $(seq 300))"
 for arg in "$work/fifo" /dev/zero "$work/folder" "$work/binary" "$long"; do
   name=${arg##*/}; name=${name:0:20}
-  "$work/kelvoro" "$arg" >/dev/null 2>&1 &
+  "$work/kelvoro" "$arg" >/dev/null 2>>"$errors" &
   pid=$!
   box=$(kelvoro_window box)
   case $arg in
@@ -131,7 +132,7 @@ chmod 0755 "$work"
 chown -R "$user" "$home" "$work/run"
 chmod 0700 "$work/run"
 run_as_user() {  # run_as_user ARG...: starts the user's copy in the background
-  HOME="$home" XDG_RUNTIME_DIR="$work/run" "${as_user[@]}" "$home/kelvoro" "$@" >/dev/null 2>&1 &
+  HOME="$home" XDG_RUNTIME_DIR="$work/run" "${as_user[@]}" "$home/kelvoro" "$@" >/dev/null 2>>"$errors" &
   pid=$!
 }
 answer_boxes() {  # answers every message box until the program ends
@@ -193,7 +194,7 @@ drag_and_drop() {  # drag_and_drop PATH...
 }
 rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
 printf '10 20 30' > "$work/dropped.txt"
-"$work/kelvoro" >/dev/null 2>&1 &
+"$work/kelvoro" >/dev/null 2>>"$errors" &
 pid=$!
 check "drag and drop: the window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 drag_and_drop "$work/folder" "$work/dropped.txt"
@@ -236,7 +237,7 @@ rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
 LC_ALL=C awk 'BEGIN { srand(7); for (n = 0; n < 2100000; n++)
   printf "item %d: %d.%02d yen x %d, total (%d+%d)*2\n", n, int(rand() * 100000), int(rand() * 100),
          int(rand() * 9) + 1, int(rand() * 1000), int(rand() * 1000) }' > "$work/big.txt"
-"$work/kelvoro" "$work/big.txt" >/dev/null 2>"$work/big.err" &
+"$work/kelvoro" "$work/big.txt" >/dev/null 2>>"$errors" &
 pid=$!
 started=$(date +%s)
 main=""
@@ -250,11 +251,13 @@ if [ -n "$main" ]; then
 fi
 kill -TERM "$pid"
 for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
-ends_with_zero "$pid"; status=$?
-check "100 MB file: ends normally" $status
-[ "$status" -ne 0 ] && { echo "its standard error:"; tail -20 "$work/big.err"; }
+ends_with_zero "$pid"; check "100 MB file: ends normally" $?
 check "100 MB file: the typed keys are saved" "$([ "$(tail -c 4 "$work/kelvoro.dat" | tr -d '\r\n')" = '+7' ]; echo $?)"
 rm -f "$work/big.txt" "$work/kelvoro.dat"
 
+if [ "$failed" -ne 0 ]; then
+  echo "the program's standard error:"
+  grep -v '^QStandardPaths' "$errors" | tail -30
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

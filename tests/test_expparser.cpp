@@ -60,15 +60,9 @@ TEST(EvaluateExpression, DigitsAccumulateAndScaleOnce)
     // 1.50 is 150 / 100, each step rounded; 0.3 is 3 / 10.
     EXPECT_EQ(EvaluateExpression("1.50"), 150.0L / 100.0L);
     EXPECT_EQ(EvaluateExpression("0.3"), 3.0L / 10.0L);
-    // Beyond 27 fraction digits the divisor comes from rounded squaring.
-    Number result = 1, square = 10;
-    for (int n = 30; n != 0; n >>= 1) {
-        if (n & 1)
-            result *= square;
-        if (n > 1)
-            square *= square;
-    }
-    EXPECT_EQ(EvaluateExpression("0." + std::string(29, '0') + "7"), 7.0L / result);
+    // Thirty fraction digits divide by 10^30 = 10^14 x 10^16: both factors are
+    // exact in 64 bits, so the product rounds once, to the literal's value.
+    EXPECT_EQ(EvaluateExpression("0." + std::string(29, '0') + "7"), 7.0L / 1e30L);
 }
 
 TEST(EvaluateExpression, LongDigitStringsStayFinite)

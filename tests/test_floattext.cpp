@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calc/ExpParser.h"
+#include "rtl/Decimal18.h"
 #include "rtl/FloatText.h"
 
 using namespace kelvoro;

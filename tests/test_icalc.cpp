@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/ExpParser.h"
+#include "ReferenceItems.h"
 #include "calc/iCalc.h"
 #include "calc/jstrm.h"
 #include "rtl/Codec.h"
@@ -179,13 +180,14 @@ namespace {
 
 TEST(CalcSheet, ItemsAcrossLongTextsKeepTheirBytes)
 {
-    // Long texts are normalised a piece at a time; no item may be cut or joined where pieces meet.
+    // Items around the 64 KiB mark keep their bytes: the scan normalises as it
+    // goes, and nothing it reads in blocks may cut or join an item.
     for (size_t offset = 65520; offset < 65545; ++offset) {
         const std::string text = std::string(offset, 'x') + Utf8ToCp932("１２３+4 ｶﾞ5\x81") + "6 7";
         TTextBlock dest;
         ASSERT_EQ(CalcSheet(text, dest, kC), 127 + 5 + 6 + 7) << offset;
     }
-    // An item longer than a piece stays one item.
+    // An item longer than such a block stays one item.
     const std::string longItem = "1+" + std::string(200000, '0') + "1";
     TTextBlock dest;
     EXPECT_EQ(CalcSheet(longItem + " 2", dest, kC), 4);
@@ -195,26 +197,6 @@ TEST(CalcSheet, ItemsAcrossLongTextsKeepTheirBytes)
 }  // namespace
 
 namespace {
-
-// The report's items, found the long way: normalise the whole text, then cut
-// it at every byte that is not an expression byte.
-std::vector<std::string> ItemsByDefinition(const std::string& cp932)
-{
-    const std::string normal = NormalizeWidth(cp932);
-    std::vector<std::string> items;
-    std::string item;
-    for (char c : normal) {
-        if (IsExpressionChar(static_cast<unsigned char>(c))) {
-            item += c;
-        } else if (!item.empty()) {
-            items.push_back(item);
-            item.clear();
-        }
-    }
-    if (!item.empty())
-        items.push_back(item);
-    return items;
-}
 
 TEST(CalcSheet, ScanningWhileNormalisingFindsTheSameItems)
 {

@@ -1,15 +1,18 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "util/iUtils.h"
 
 using namespace kelvoro;
+using namespace kelvoro::testing_support;
 
 namespace {
 
@@ -104,10 +107,10 @@ class RealLocales : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/kelvoro-locales-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
+        temp = std::make_unique<TTempDir>();
+        if (!temp->Made())
             return;
-        dir = tmpl;
+        dir = temp->Path();
         for (const char* name : {"ja_JP", "de_DE", "fi_FI", "en_US"}) {
             const std::string cmd = "localedef -i " + std::string(name) + " -f UTF-8 " + dir + "/" + name +
                                     ".UTF-8 >/dev/null 2>&1";
@@ -117,17 +120,14 @@ protected:
             }
         }
     }
-    static void TearDownTestSuite()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf " + dir).c_str());
-    }
+    static void TearDownTestSuite() { temp.reset(); }
     void SetUp() override
     {
         if (dir.empty() || !missing.empty())
             GTEST_SKIP() << "cannot make the locale " << missing
                          << " with localedef (Debian package locales): skipped";
     }
+    static inline std::unique_ptr<TTempDir> temp;
     static inline std::string dir, missing;
 };
 
@@ -145,7 +145,7 @@ TEST_F(RealLocales, TimeSeparatorOnlyFromAPlainClock)
         {"fi_FI.UTF-8", ".", ","},    // %H.%M.%S
         {"en_US.UTF-8", ":", "."},    // %r, a 12-hour clock
     };
-    setenv("LOCPATH", dir.c_str(), 1);
+    const TEnvGuard locales("LOCPATH", dir);
     for (const Case& c : cases) {
         ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr) << c.locale;
         const TFormatSettings s = LocaleFormatSettings();
@@ -153,7 +153,6 @@ TEST_F(RealLocales, TimeSeparatorOnlyFromAPlainClock)
         EXPECT_EQ(s.DecimalSeparator, c.decimal) << c.locale;
     }
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
 }
 
 TEST_F(RealLocales, ReportToolTimeLineInJapanese)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "platform/AppPaths.h"
 #include "platform/FileUtils.h"
 #include "platform/IniFile.h"
@@ -20,21 +21,17 @@
 #include "platform/Shell.h"
 
 using namespace kelvoro;
+using namespace kelvoro::testing_support;
 
 namespace {
 
 // A fresh folder per test, removed afterwards.
 class TempFolder : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kelvoro-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()); }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    TTempDir temp;
+    const std::string dir = temp.Path();
+    void SetUp() override { ASSERT_TRUE(temp.Made()); }
+    std::string Path(const std::string& name) const { return temp.Path(name); }
     static void Put(const std::string& path, const std::string& bytes)
     {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -104,7 +101,7 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirValue)
     ASSERT_TRUE(f.WriteInteger("Last", "y", 1));
     EXPECT_TRUE(Get(ini).ends_with("[Last]\nOdd line without equals\nx=\xE5\x86\x86\ny=1\r\n")) << Get(ini);
     // No temporary file is left behind.
-    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+    EXPECT_EQ(EntryCount(dir), 1u);
 }
 
 TEST_F(IniFileTest, ReadOnlyFileIsLeftAlone)
@@ -136,7 +133,7 @@ TEST_F(ReplaceTest, ALinkStaysAndItsTargetIsReplaced)
     }
     EXPECT_EQ(Get(Path("synced/k.dat")), "new");
     EXPECT_EQ(Get(Path("synced/later.ini")), "ini");
-    EXPECT_EQ(std::system(("test $(ls -A '" + Path("synced") + "' | wc -l) -eq 2").c_str()), 0);
+    EXPECT_EQ(EntryCount(Path("synced")), 2u);
 }
 
 TEST_F(ReplaceTest, LeftoversOfInterruptedSavesAreRemovedAndNothingElse)
@@ -253,25 +250,23 @@ TEST(AppPaths, NamesAndFolders)
 
 TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)
 {
-    char tmpl[] = "/tmp/kelvoro-cfg-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string config = std::string(tmpl) + "/config";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    const std::string config = temp.Path("config");
+    const TEnvGuard env("XDG_CONFIG_HOME", config);
     EXPECT_EQ(ChooseFilesFolder("/nonexistent-kelvoro/kelvoro"), config + "/kelvoro/");
     // Installed, the files never go beside the program, even for root.
     EXPECT_EQ(ChooseFilesFolder("/usr/bin/kelvoro"), config + "/kelvoro/");
     struct stat st{};
     EXPECT_EQ(stat((config + "/kelvoro").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    unsetenv("XDG_CONFIG_HOME");
-    std::system(("rm -rf " + std::string(tmpl)).c_str());
 }
 
 using GuardTest = TempFolder;
 
 TEST_F(GuardTest, OneCopyAtATimeAndFreedWhenItEnds)
 {
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
@@ -298,25 +293,23 @@ TEST_F(GuardTest, OneCopyAtATimeAndFreedWhenItEnds)
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(tryInChild(), TGuardResult::Guarded);
-    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(GuardTest, UnsafeFallbackFolderRunsUnguarded)
 {
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", dir.c_str(), 1);
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const TEnvGuard tmp("TMPDIR", dir);
     const std::string mine = dir + "/kelvoro-" + std::to_string(getuid());
     ASSERT_EQ(symlink("/tmp", mine.c_str()), 0);
     EXPECT_EQ(InstanceGuardFolder(), "");
     EXPECT_EQ(AcquireInstanceGuard(), TGuardResult::Unguarded);
     unlink(mine.c_str());
     EXPECT_EQ(InstanceGuardFolder(), mine);
-    unsetenv("TMPDIR");
 }
 
 TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
 {
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
     // A dead copy's socket is in the way; listening replaces it.
     Put(InstanceSocketPath(), "stale");
     const int listening = ListenForOtherCopies();
@@ -344,7 +337,6 @@ TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
     close(listening);
     unlink(InstanceSocketPath().c_str());
     EXPECT_FALSE(handOver({"x"}));  // nobody listens
-    unsetenv("XDG_RUNTIME_DIR");
 }
 
 using ShellTest = TempFolder;
@@ -368,7 +360,8 @@ TEST_F(ShellTest, IsFolderAndShellOpen)
                               Path("pid") + "'\nsleep 3\n");
     chmod(Path("xdg-open").c_str(), 0755);
     const std::string oldPath = getenv("PATH");
-    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    std::optional<TEnvGuard> path;
+    path.emplace("PATH", dir + ":" + oldPath);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(ShellOpen("https://example.org/a b;$(touch x)"));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "waited on the opener";
@@ -382,10 +375,10 @@ TEST_F(ShellTest, IsFolderAndShellOpen)
     // Once it ends it is reaped: no zombie stays in the process table.
     const std::string proc = "/proc/" + Get(Path("pid")).substr(0, Get(Path("pid")).find('\n'));
     EXPECT_TRUE(waitFor([&] { return access(proc.c_str(), F_OK) != 0; })) << proc << " still there";
-    setenv("PATH", dir.c_str(), 1);
+    path.reset();
+    path.emplace("PATH", dir);
     unlink(Path("xdg-open").c_str());
     EXPECT_FALSE(ShellOpen("anything"));  // no opener at all
-    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(MemoryStatus, FiguresFromMeminfo)

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QImage>
@@ -189,9 +190,9 @@ TEST_F(MainWindow, LayoutsKeepTheReportsBreadth)
 
 TEST_F(MainWindow, DropsTakeTheFirstFile)
 {
-    char tmpl[] = "/tmp/kelvoro-ui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
     std::ofstream(dir + "/a.txt", std::ios::binary) << "\x82\x50\x82\x4f 5";  // "１０ 5" in code page 932
     std::ofstream(dir + "/b.txt", std::ios::binary) << "99";
     mkfifo((dir + "/fifo").c_str(), 0600);
@@ -222,7 +223,6 @@ TEST_F(MainWindow, DropsTakeTheFirstFile)
     f.TakeDrop({dir + "/lines.txt"}, QPoint(1, 1));
     EXPECT_EQ(P::memIn(f)->toPlainText(), "1\n2\n3\n\n4\n");
     EXPECT_EQ(f.Total(), 10);
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
@@ -330,16 +330,15 @@ TEST_F(MainWindow, ReplacementsAreOneUndoStepAndCtrlRLeavesTheCaretAfterTheTotal
     QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);  // the replacement
     EXPECT_EQ(P::memIn(f)->toPlainText(), typed);
 
-    char tmpl[] = "/tmp/kelvoro-ui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string file = std::string(tmpl) + "/a.txt";
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string file = temp.filePath("a.txt").toStdString();
     std::ofstream(file, std::ios::binary) << "40 2";
     f.TakeDrop({file}, QPoint(1, 1));
     EXPECT_EQ(P::memIn(f)->toPlainText(), "40 2");
     QTest::keyClick(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(P::memIn(f)->toPlainText(), typed);
     EXPECT_EQ(f.Total(), 6);
-    std::system((std::string("rm -rf ") + tmpl).c_str());
 
     // Beyond the bound, a replacement clears the history instead of keeping both texts.
     f.SetInputText(QString(kUndoableReplaceChars, u'1'));

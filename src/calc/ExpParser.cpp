@@ -6,6 +6,8 @@ namespace kelvoro {
 
 namespace {
 
+enum TTokenKind : std::uint8_t { tkLParen, tkRParen, tkPlus, tkMinus, tkMul, tkDiv, tkNumber, tkEnd };
+
 constexpr std::uint64_t kAccumulateLimit = (UINT64_MAX - 9) / 10;
 
 // 10^0 .. 10^27 are exact in the extended format, the same values the

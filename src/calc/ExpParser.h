@@ -19,8 +19,6 @@ public:
     ESyntaxError() : Exception("SyntaxError") {}
 };
 
-enum TTokenKind : std::uint8_t { tkLParen, tkRParen, tkPlus, tkMinus, tkMul, tkDiv, tkNumber, tkEnd };
-
 // Why an evaluation failed; each maps to one of the five exception classes.
 enum class TEvalError : std::uint8_t { None, Symbol, Syntax, ZeroDivide, InvalidOp, Overflow };
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calc/ExpParser.h"
-#include "calc/jstrm.h"
+#include "calc/WidthStep.h"
 #include "util/iUtils.h"
 
 namespace kelvoro {

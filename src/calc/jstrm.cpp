@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calc/WidthStep.h"
+
 namespace kelvoro {
 
 namespace width_detail {

@@ -9,6 +9,7 @@
 #include <langinfo.h>
 
 #include "Codec.h"
+#include "Decimal18.h"
 
 namespace kelvoro {
 
@@ -129,15 +130,43 @@ std::uint64_t RoundAway(std::uint64_t digits, int keep)
     return next >= 5 ? kept + 1 : kept;
 }
 
+// The decimal digits of v (at least one) at the end of `buf`; returns how many.
+int WriteDigits(std::uint64_t v, char (&buf)[24])
+{
+    int len = 0;
+    do {
+        buf[23 - len++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return len;
+}
+
 void AppendUnsigned(std::string& out, std::uint64_t v)
 {
     char buf[24];
-    int i = 24;
-    do {
-        buf[--i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    out.append(buf + i, static_cast<size_t>(24 - i));
+    const int len = WriteDigits(v, buf);
+    out.append(buf + 24 - len, static_cast<size_t>(len));
+}
+
+// The fields of the x87 extended format: value = Mantissa x 2^(Exponent - 63),
+// with the integer bit explicit in the mantissa.
+struct TExtended {
+    std::uint64_t Mantissa;
+    int Biased;    // the stored exponent, 0 for zero and subnormals
+    int Exponent;  // unbiased
+    bool Negative;
+};
+
+TExtended Fields(Number value)
+{
+    constexpr int kBias = 16383;
+    struct {
+        std::uint64_t mantissa;
+        std::uint16_t signExp;
+    } bits{};
+    std::memcpy(&bits, &value, 10);
+    const int biased = bits.signExp & 0x7FFF;
+    return {bits.mantissa, biased, biased - kBias, (bits.signExp & 0x8000) != 0};
 }
 
 }  // namespace
@@ -165,15 +194,11 @@ TDecimal18 ExpandDecimal18(Number value)
     TDecimal18 r;
     if (value == 0)
         return r;
-    struct {
-        std::uint64_t mantissa;
-        std::uint16_t signExp;
-    } bits{};
-    std::memcpy(&bits, &value, 10);
-    const int biased = bits.signExp & 0x7FFF;
-    const int e2 = (biased == 0 ? 1 : biased) - 16383 - 63;
-    if (bits.mantissa != 0 && ExpandFast(bits.mantissa, e2, r)) {
-        r.Negative = (bits.signExp & 0x8000) != 0;
+    const TExtended f = Fields(value);
+    // Subnormals share the smallest normal exponent.
+    const int e2 = (f.Biased == 0 ? f.Exponent + 1 : f.Exponent) - 63;
+    if (f.Mantissa != 0 && ExpandFast(f.Mantissa, e2, r)) {
+        r.Negative = f.Negative;
         return r;
     }
     return ExpandDecimal18Slow(value);
@@ -191,9 +216,7 @@ void AppendFixed(std::string& out, Number value, int fractionDigits, std::string
         zeros = kept != 0 && keep > kDigits ? keep - kDigits : 0;
     }
     char buf[24];
-    int len = 0;
-    for (std::uint64_t v = kept; v != 0 || len == 0; v /= 10)
-        buf[23 - len++] = static_cast<char>('0' + v % 10);
+    const int len = WriteDigits(kept, buf);
     const char* digits = buf + 24 - len;
     if (kept != 0 && d.Negative)
         out += '-';
@@ -265,22 +288,15 @@ void AppendItemValue(std::string& out, Number value, std::string_view sep)
 {
     // Integers below 10^18 are exact: their digits are their own expansion.
     // They are most items of real texts, so they skip the general road.
-    struct {
-        std::uint64_t mantissa;
-        std::uint16_t signExp;
-    } bits{};
-    std::memcpy(&bits, &value, 10);
-    const int exponent = (bits.signExp & 0x7FFF) - 16383;  // value = mantissa x 2^(exponent - 63)
-    if (bits.mantissa == 0 || (exponent >= 0 && exponent <= 59)) {
-        const int shift = bits.mantissa == 0 ? 0 : 63 - exponent;
-        const std::uint64_t integer = bits.mantissa >> shift;
-        const bool exact = shift == 0 || (bits.mantissa << (64 - shift)) == 0;
+    const TExtended f = Fields(value);
+    if (f.Mantissa == 0 || (f.Exponent >= 0 && f.Exponent <= 59)) {
+        const int shift = f.Mantissa == 0 ? 0 : 63 - f.Exponent;
+        const std::uint64_t integer = f.Mantissa >> shift;
+        const bool exact = shift == 0 || (f.Mantissa << (64 - shift)) == 0;
         if (exact && integer < kPow10u64[kDigits]) {
-            const bool negative = integer != 0 && (bits.signExp & 0x8000) != 0;
+            const bool negative = integer != 0 && f.Negative;
             char buf[24];
-            int len = 0;
-            for (std::uint64_t v = integer; v != 0 || len == 0; v /= 10)
-                buf[23 - len++] = static_cast<char>('0' + v % 10);
+            const int len = WriteDigits(integer, buf);
             const size_t width = (negative ? 1u : 0u) + static_cast<size_t>(len) + sep.size() + 6;
             if (width < 10)
                 out.append(10 - width, ' ');

@@ -20,18 +20,6 @@ struct TFormatSettings {
 // The separators of the C library's current LC_NUMERIC and LC_TIME locale.
 TFormatSettings LocaleFormatSettings();
 
-// A finite non-zero value as 0.d1d2...d18 x 10^Exponent: Digits holds d1..d18
-// as an integer in [10^17, 10^18). Zero has Digits == 0.
-struct TDecimal18 {
-    std::uint64_t Digits = 0;
-    int Exponent = 0;
-    bool Negative = false;
-};
-
-TDecimal18 ExpandDecimal18(Number value);
-// The same expansion through the C library's exact printf, for checking the fast one.
-TDecimal18 ExpandDecimal18Slow(Number value);
-
 // Fixed notation with `fractionDigits` digits after the separator ("%.Nf").
 void AppendFixed(std::string& out, Number value, int fractionDigits, std::string_view sep);
 // The general form with `precision` significant digits (15 for totals).

@@ -1,0 +1,80 @@
+// For the engine's tests: a temporary folder and environment variables that
+// are put back however a test ends, failed assertions included.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace kelvoro::testing_support {
+
+// A fresh folder, removed with everything in it (read-only parts included).
+class TTempDir {
+public:
+    TTempDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kelvoro-test-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) != nullptr)
+            FPath = tmpl;
+    }
+    ~TTempDir()
+    {
+        if (FPath.empty())
+            return;
+        std::error_code ec;
+        namespace fs = std::filesystem;
+        for (auto it = fs::recursive_directory_iterator(FPath, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(FPath, ec);
+    }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    bool Made() const { return !FPath.empty(); }
+    const std::string& Path() const { return FPath; }
+    std::string Path(const std::string& name) const { return FPath + "/" + name; }
+
+private:
+    std::string FPath;
+};
+
+// Sets (or, with nothing, unsets) an environment variable until destroyed.
+class TEnvGuard {
+public:
+    TEnvGuard(const char* name, std::optional<std::string> value) : FName(name)
+    {
+        if (const char* old = std::getenv(name))
+            FOld = old;
+        Set(value);
+    }
+    ~TEnvGuard() { Set(FOld); }
+    TEnvGuard(const TEnvGuard&) = delete;
+    TEnvGuard& operator=(const TEnvGuard&) = delete;
+
+private:
+    void Set(const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(FName.c_str(), value->c_str(), 1);
+        else
+            unsetenv(FName.c_str());
+    }
+    std::string FName;
+    std::optional<std::string> FOld;
+};
+
+// How many entries a folder holds.
+inline std::size_t EntryCount(const std::string& folder)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+}  // namespace kelvoro::testing_support
