@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QKeyEvent>
+#include <QTest>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -80,8 +80,7 @@ TEST(ReportView, SelectionCopyAndMenu)
     Mouse(v, QEvent::MouseButtonRelease, At(v, 0, 9), Qt::ShiftModifier);
     EXPECT_EQ(v.SelectedText(), "000\n  ");
 
-    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
-    QApplication::sendEvent(&v, &copy);
+    QTest::keyClick(&v, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "000\n  ");
 
     // A double click takes the word under it.

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -513,8 +512,7 @@ TEST(AboutBox, FreshFiguresAndEscape)
     EXPECT_TRUE(first.startsWith("PHYSICAL:"));
     EXPECT_EQ(first.size(), 26);
     EXPECT_TRUE(P::Label5(box)->text().startsWith("ALLOCMEMSIZE:"));
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
-    QApplication::sendEvent(&box, &esc);
+    QTest::keyClick(&box, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_FALSE(box.isVisible());
     P::Label1(box)->setText("stale");
     box.show();

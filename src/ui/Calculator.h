@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+#include "ui/Design.h"
+
 class QPainter;
 
 namespace kelvoro {
@@ -15,7 +17,7 @@ namespace kelvoro {
 inline const QColor kPictureInk(38, 70, 83);
 inline const QColor kPictureAccent(231, 111, 81);
 inline const QColor kPictureKey(233, 196, 106);
-inline const QColor kPictureDisplay(192, 220, 192);  // the report pane's green
+inline const QColor& kPictureDisplay = design::clMoneyGreen;  // the report pane's green
 
 struct TRoundRect {
     QRectF rect;
