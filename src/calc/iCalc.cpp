@@ -59,53 +59,18 @@ void AppendItemLine(std::string& out, std::string_view item, Number& total, cons
     out += kCrLf;
 }
 
-}  // namespace
-
-std::string TotalText(Number total, const TFormatSettings& settings)
+// Calls onItem for every item of the code page 932 text, in order. The text
+// is normalised as it is scanned, never copied whole. Every byte of the
+// normalised text that cannot belong to an expression separates items, line
+// breaks included, so an item is a maximal run of expression bytes; it is
+// gathered in `item`, since a full-width digit is one byte of it.
+template <typename OnItem>
+void ScanItems(std::string_view sourceText, OnItem&& onItem)
 {
-    return FormatGeneral(total, 15, settings.DecimalSeparator);
-}
-
-Number CalcSheet(const TStrings& source, TStrings& dest)
-{
-    return CalcSheet(source, dest, LocaleFormatSettings());
-}
-
-Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& settings)
-{
-    return CalcSheet(std::string_view(source.GetText()), dest, settings);
-}
-
-Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSettings& settings)
-{
-    std::string report;
-    const Number total = CalcReport(sourceText, report, settings);
-    dest.SetText(std::move(report));  // one assignment, as a display bound to it expects
-    return total;
-}
-
-Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
-{
-    const std::uint32_t start = GetTickCount();
-
-    // Room for the header in front of the lines, so the finished report is
-    // one buffer handed over whole rather than copied behind its header.
-    constexpr size_t kHeaderRoom = 96;
-    report.assign(kHeaderRoom, ' ');
-    // Reserved address space costs nothing until written; typical reports are
-    // a little longer than their text.
-    report.reserve(kHeaderRoom + 3 * sourceText.size() + 256);
-    AdviseHugePages(report.data(), report.capacity());
-
-    // The text is normalised as it is scanned, never copied whole. Every byte
-    // of the normalised text that cannot belong to an expression separates
-    // items, line breaks included, so an item is a maximal run of expression
-    // bytes; it is gathered in `item`, since a full-width digit is one byte of it.
-    Number total = 0;
     std::string item;
     auto finishItem = [&] {
         if (!item.empty()) {
-            AppendItemLine(report, item, total, settings);
+            onItem(std::string_view(item));
             item.clear();
         }
     };
@@ -137,6 +102,62 @@ Number CalcReport(std::string_view sourceText, std::string& report, const TForma
         i += step.consumed;
     }
     finishItem();
+}
+
+}  // namespace
+
+std::string TotalText(Number total, const TFormatSettings& settings)
+{
+    return FormatGeneral(total, 15, settings.DecimalSeparator);
+}
+
+Number CalcSheet(const TStrings& source, TStrings& dest)
+{
+    return CalcSheet(source, dest, LocaleFormatSettings());
+}
+
+Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& settings)
+{
+    return CalcSheet(std::string_view(source.GetText()), dest, settings);
+}
+
+Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSettings& settings)
+{
+    std::string report;
+    const Number total = CalcReport(sourceText, report, settings);
+    dest.SetText(std::move(report));  // one assignment, as a display bound to it expects
+    return total;
+}
+
+void AddItems(std::string_view text, Number* totals, int count)
+{
+    ScanItems(text, [&](std::string_view item) {
+        Number value = 0;
+        if (TryEvaluateExpression(item, value) != TEvalError::None)
+            return;
+        for (int k = 0; k < count; ++k) {
+            const Number sum = totals[k] + value;
+            if (std::isfinite(sum))  // an addition past the range leaves the total as it was
+                totals[k] = sum;
+        }
+    });
+}
+
+Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
+{
+    const std::uint32_t start = GetTickCount();
+
+    // Room for the header in front of the lines, so the finished report is
+    // one buffer handed over whole rather than copied behind its header.
+    constexpr size_t kHeaderRoom = 96;
+    report.assign(kHeaderRoom, ' ');
+    // Reserved address space costs nothing until written; typical reports are
+    // a little longer than their text.
+    report.reserve(kHeaderRoom + 3 * sourceText.size() + 256);
+    AdviseHugePages(report.data(), report.capacity());
+
+    Number total = 0;
+    ScanItems(sourceText, [&](std::string_view item) { AppendItemLine(report, item, total, settings); });
     report += kDashes;
     report += kCrLf;
     AppendRightAligned(report, "A.", TotalText(total, settings));

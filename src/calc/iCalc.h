@@ -28,6 +28,12 @@ Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSetti
 // 932, any line breaks) into `report`, CR LF after each line; returns the total.
 Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings);
 
+// Adds the items of the code page 932 text, in order, to each of `count`
+// totals as the report's total takes them (an item that fails, or whose
+// addition would leave the Number range, adds nothing). Each item is
+// evaluated once.
+void AddItems(std::string_view text, Number* totals, int count);
+
 // The total as the report's "A." line writes it.
 std::string TotalText(Number total, const TFormatSettings& settings);
 

@@ -108,6 +108,27 @@ bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
     }
 }
 
+bool ReadSomeFrom(int fd, std::string& bytes, std::size_t want)
+{
+    const std::size_t start = bytes.size();
+    bytes.resize(start + want);
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = read(fd, bytes.data() + start + got, want - got);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.resize(start);
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(start + got);
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();

@@ -15,6 +15,10 @@ constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
 // past `limit`) on failure.
 bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit);
 
+// Reads from `fd` until `bytes` holds `want` more bytes or the input ends
+// (nothing appended then); false, errno set, on failure.
+bool ReadSomeFrom(int fd, std::string& bytes, std::size_t want);
+
 // Reads a regular file whole. False, with errno set, for anything else: a
 // missing or unreadable file, a folder, a FIFO or device (never waited on),
 // a file over kMaxReadBytes.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "BuildInfo.h"
+#include "calc/StreamTotal.h"
 #include "calc/iCalc.h"
 #include "platform/FileUtils.h"
 #include "rtl/Codec.h"
@@ -144,6 +145,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(EISDIR));
         return 1;
     }
+    // A total from a pipe is added up as the text streams by, in constant
+    // memory however long the stream.
+    if (totalOnly && !S_ISREG(st.st_mode)) {
+        TStreamTotal stream(encoding);
+        std::string block;
+        for (;;) {
+            block.clear();
+            if (!ReadSomeFrom(fd, block, std::size_t{1} << 20)) {
+                std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
+                return 1;
+            }
+            if (block.empty())
+                break;
+            stream.Feed(block);
+        }
+        const TFormatSettings settings = LocaleFormatSettings();
+        if (!WriteReport(TotalText(stream.Finish(), settings) + "\n")) {
+            std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
+
     // A regular file is mapped rather than copied; anything else is read.
     std::string bytes;
     std::string_view text;

@@ -1,0 +1,37 @@
+// The total of a text that arrives in pieces (a pipe), in constant memory:
+// bit for bit the total of the whole text, read with the same encoding rule.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rtl/Codec.h"
+#include "rtl/SysUtils.h"
+
+namespace kelvoro {
+
+class TStreamTotal {
+public:
+    // Auto reads the text as UTF-8 when it starts with a byte-order mark or is
+    // valid UTF-8 with a non-ASCII byte, as code page 932 otherwise: so until
+    // the end it keeps a total for either reading.
+    explicit TStreamTotal(TTextEncoding encoding) : FEncoding(encoding) {}
+
+    // The next bytes; only whole lines are computed, the rest waits.
+    void Feed(std::string_view bytes);
+    // The total, once every byte has been fed.
+    Number Finish();
+
+private:
+    // Items never span a line break, and a break always ends a character, so
+    // blocks ending after one add up exactly as the whole text does.
+    void Compute(std::string_view block);
+
+    TTextEncoding FEncoding;
+    std::string FCarry;  // the bytes after the last line break so far
+    bool FFirst = true;
+    bool FBom = false, FNonAscii = false, FValidUtf8 = true;
+    Number FAsCp932 = 0, FAsUtf8 = 0;
+};
+
+}  // namespace kelvoro
