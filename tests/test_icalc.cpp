@@ -198,6 +198,34 @@ TEST(CalcSheet, ItemsAcrossLongTextsKeepTheirBytes)
 
 namespace {
 
+TEST(CalcReport, TwoThreadsWriteTheSameReport)
+{
+    // The report without its time line, which holds the clock and the seconds.
+    const auto body = [](const std::string& report) {
+        const size_t second = report.find("\r\n") + 2;
+        return report.substr(0, second) + report.substr(report.find("\r\n", second));
+    };
+    std::mt19937 rng(7);
+    const std::string alphabet = Utf8ToCp932("１２＋－（）．ｶﾞﾊﾟ漢字 a1.-()*/9 8 7 ") + std::string("\x81\r\n\n", 4);
+    std::string mixed;
+    while (mixed.size() < (3u << 20))
+        mixed += alphabet[rng() % alphabet.size()];
+    const std::string huge = "1" + std::string(4932, '0');
+    const std::string cases[] = {
+        mixed,
+        std::string(2u << 20, '7') + "\n1 2",             // one long line: one thread
+        mixed + "\n" + huge + " " + huge + " -5\n" + mixed,  // an addition past the range
+        "1 2 3",                                          // short: one thread
+    };
+    for (const std::string& text : cases) {
+        std::string one, two;
+        const Number totalOne = CalcReport(text, one, kC);
+        const Number totalTwo = CalcReportParallel(text, two, kC);
+        EXPECT_EQ(totalTwo, totalOne);
+        EXPECT_EQ(body(two), body(one)) << text.size();
+    }
+}
+
 TEST(CalcSheet, ScanningWhileNormalisingFindsTheSameItems)
 {
     std::mt19937 rng(2026);

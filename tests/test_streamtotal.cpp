@@ -77,7 +77,7 @@ TEST(StreamTotal, EqualsTheWholeTextsTotal)
             }
         }
     // Tiny pieces on short texts: a line break may come alone.
-    for (const std::string text : {std::string("1\r\n2 ３\r4"), Utf8ToCp932("１０円\n５"), utf8 + "\n" + utf8})
+    for (const std::string& text : {std::string("1\r\n2 ３\r4"), Utf8ToCp932("１０円\n５"), utf8 + "\n" + utf8})
         EXPECT_EQ(StreamedTotal(text, TTextEncoding::Auto, 1), WholeTotal(text, TTextEncoding::Auto)) << text;
 }
 

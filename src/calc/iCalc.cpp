@@ -4,6 +4,9 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "calc/ExpParser.h"
 #include "calc/WidthStep.h"
@@ -104,6 +107,39 @@ void ScanItems(std::string_view sourceText, OnItem&& onItem)
     finishItem();
 }
 
+// Room for the header in front of the lines, so the finished report is one
+// buffer handed over whole rather than copied behind its header.
+constexpr size_t kHeaderRoom = 96;
+
+// Appends the footer and puts the header in the room left for it; the time
+// line's seconds run from `start` to now.
+void FinishReport(std::string& report, Number total, std::uint32_t start, const TFormatSettings& settings)
+{
+    report += kDashes;
+    report += kCrLf;
+    AppendRightAligned(report, "A.", TotalText(total, settings));
+    report += kDashes;
+    report += kCrLf;
+
+    const std::uint32_t elapsed = GetTickCount() - start;
+    std::string header;
+    header += kDashes;
+    header += kCrLf;
+    header += NowText(settings);
+    header += '(';
+    AppendFixed(header, static_cast<Number>(elapsed) / 1000, 2, settings.DecimalSeparator);
+    header += "sec)";
+    header += kCrLf;
+    header += kDashes;
+    header += kCrLf;
+    if (header.size() <= kHeaderRoom) {
+        report.replace(kHeaderRoom - header.size(), header.size(), header);
+        report.erase(0, kHeaderRoom - header.size());
+    } else {
+        report.replace(0, kHeaderRoom, header);
+    }
+}
+
 }  // namespace
 
 std::string TotalText(Number total, const TFormatSettings& settings)
@@ -147,9 +183,6 @@ Number CalcReport(std::string_view sourceText, std::string& report, const TForma
 {
     const std::uint32_t start = GetTickCount();
 
-    // Room for the header in front of the lines, so the finished report is
-    // one buffer handed over whole rather than copied behind its header.
-    constexpr size_t kHeaderRoom = 96;
     report.assign(kHeaderRoom, ' ');
     // Reserved address space costs nothing until written; typical reports are
     // a little longer than their text.
@@ -158,29 +191,113 @@ Number CalcReport(std::string_view sourceText, std::string& report, const TForma
 
     Number total = 0;
     ScanItems(sourceText, [&](std::string_view item) { AppendItemLine(report, item, total, settings); });
-    report += kDashes;
-    report += kCrLf;
-    AppendRightAligned(report, "A.", TotalText(total, settings));
-    report += kDashes;
-    report += kCrLf;
+    FinishReport(report, total, start, settings);
+    return total;
+}
 
-    const std::uint32_t elapsed = GetTickCount() - start;
-    std::string header;
-    header += kDashes;
-    header += kCrLf;
-    header += NowText(settings);
-    header += '(';
-    AppendFixed(header, static_cast<Number>(elapsed) / 1000, 2, settings.DecimalSeparator);
-    header += "sec)";
-    header += kCrLf;
-    header += kDashes;
-    header += kCrLf;
-    if (header.size() <= kHeaderRoom) {
-        report.replace(kHeaderRoom - header.size(), header.size(), header);
-        report.erase(0, kHeaderRoom - header.size());
-    } else {
-        report.replace(0, kHeaderRoom, header);
+namespace {
+
+// One half of a text: its items' report lines and either the values of those
+// that evaluated, in order, or (for the first half, whose sum starts at 0)
+// their total, which is exactly what one thread would add up.
+struct TPart {
+    std::string lines;
+    std::vector<Number> values;
+    Number total = 0;
+    bool sums = false;    // adds up itself instead of keeping the values
+    bool inRange = true;  // no addition left the Number range
+    bool done = false;
+};
+
+void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettings& settings, TPart& part) noexcept
+{
+    try {
+        // Built in locals, not in `part`: the two halves' parts lie side by
+        // side, and writing to them item by item would have the threads
+        // fight over one cache line.
+        std::string lines = std::move(part.lines);
+        std::vector<Number> values;
+        Number total = 0;
+        bool inRange = true;
+        // Address space costs nothing until written; a buffer that had to grow
+        // would be copied whole and faulted in again.
+        lines.reserve(reserve);
+        AdviseHugePages(lines.data(), lines.capacity());
+        if (!part.sums) {
+            values.reserve(text.size() / 2 + 1);  // an item and its separator take two bytes at least
+            AdviseHugePages(values.data(), values.capacity() * sizeof(Number));
+        }
+        ScanItems(text, [&](std::string_view item) {
+            const size_t start = lines.size();
+            Number value = 0;
+            if (TryEvaluateExpression(item, value) != TEvalError::None) {
+                lines += '[';
+                lines += item;
+                lines += ']';
+            } else {
+                AppendItemValue(lines, value, settings.DecimalSeparator);
+                if (!part.sums) {
+                    values.push_back(value);
+                } else {
+                    const Number sum = total + value;
+                    inRange = inRange && std::isfinite(sum);
+                    total = sum;
+                }
+            }
+            AlignRightInPlace(lines, start, kReportWidth);
+            lines += kCrLf;
+        });
+        part.lines = std::move(lines);
+        part.values = std::move(values);
+        part.total = total;
+        part.inRange = inRange;
+        part.done = true;
+    } catch (...) {
+        part.done = false;  // the caller computes on one thread, item by item
     }
+}
+
+}  // namespace
+
+Number CalcReportParallel(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
+{
+    constexpr size_t kWorthSplitting = size_t{1} << 20;
+    const size_t cut = sourceText.size() < kWorthSplitting ? std::string_view::npos
+                                                           : sourceText.find_first_of("\r\n", sourceText.size() / 2);
+    if (cut == std::string_view::npos)
+        return CalcReport(sourceText, report, settings);
+    const std::uint32_t start = GetTickCount();
+    // A line break ends a character and an item alike, so the halves have
+    // exactly the items of the whole.
+    const std::string_view first = sourceText.substr(0, cut + 1), second = sourceText.substr(cut + 1);
+    // The first half is written straight into the report, after the room
+    // for its header; the second is appended to it.
+    TPart a, b;
+    a.lines.assign(kHeaderRoom, ' ');
+    a.sums = true;
+    try {
+        std::thread other([&] { ComputePart(second, 3 * second.size() + 256, settings, b); });
+        // The first half's buffer becomes the report: room for the second's lines too.
+        ComputePart(first, kHeaderRoom + 3 * sourceText.size() + 256, settings, a);
+        other.join();
+    } catch (const std::system_error&) {
+        return CalcReport(sourceText, report, settings);  // no thread to be had
+    }
+    // The values are added in text order, each rounded, as one thread does;
+    // an addition past the range changes a line, so that rare text goes the long way.
+    Number total = a.total;
+    bool inRange = a.done && b.done && a.inRange;
+    for (size_t k = 0; inRange && k < b.values.size(); ++k) {
+        const Number sum = total + b.values[k];
+        inRange = std::isfinite(sum);
+        total = sum;
+    }
+    if (!inRange)
+        return CalcReport(sourceText, report, settings);
+    report = std::move(a.lines);
+    report += b.lines;
+    std::string().swap(b.lines);
+    FinishReport(report, total, start, settings);
     return total;
 }
 

@@ -28,6 +28,11 @@ Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSetti
 // 932, any line breaks) into `report`, CR LF after each line; returns the total.
 Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings);
 
+// The same report, byte for byte, with the two halves of a long text (cut at
+// a line break) computed on two threads; short texts, and texts where an
+// addition leaves the Number range, are computed on one.
+Number CalcReportParallel(std::string_view sourceText, std::string& report, const TFormatSettings& settings);
+
 // Adds the items of the code page 932 text, in order, to each of `count`
 // totals as the report's total takes them (an item that fails, or whose
 // addition would leave the Number range, adds nothing). Each item is

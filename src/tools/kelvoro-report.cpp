@@ -192,11 +192,11 @@ int main(int argc, char** argv)
         converted = Utf8ToCp932(DecodeText(text, encoding));
         text = converted;
     }
-    TTextBlock report;
+    std::string report;
     const TFormatSettings settings = LocaleFormatSettings();
-    const Number total = CalcSheet(text, report, settings);
+    const Number total = CalcReportParallel(text, report, settings);
 
-    const bool written = totalOnly ? WriteReport(TotalText(total, settings) + "\n") : WriteReport(report.Text());
+    const bool written = totalOnly ? WriteReport(TotalText(total, settings) + "\n") : WriteReport(report);
     if (!written) {
         std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
         return 1;
