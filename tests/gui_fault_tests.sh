@@ -20,9 +20,7 @@ for tool in Xvfb xdotool xclip; do
 done
 work=$(mktemp -d)
 # Xvfb picks a free display itself and tells which.
-# -noreset: by default the server resets when its last client leaves, and a
-# copy started in that moment cannot connect (Qt then aborts).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -1 "$work/display")"
