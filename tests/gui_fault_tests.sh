@@ -59,8 +59,15 @@ wait_idle() {  # wait_idle PID: until it has used no processor time for a second
     [ "$before" = "$after" ] && return
   done
 }
+# When a copy ends, the server may be left without clients, and then it
+# resets; a copy started in that moment cannot connect (Qt aborts with "could
+# not connect to display"). The pause after an end lets the reset finish.
 ends_with_zero() {  # ends_with_zero PID: waits up to 10 s
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
+  local status
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; status=$?; sleep 0.5; return $status; }
+    sleep 0.1
+  done
   return 1
 }
 
