@@ -32,29 +32,40 @@ void AppendRightAligned(std::string& out, std::string_view prefix, std::string_v
     out += kCrLf;
 }
 
-// One item's report line: its value, "[" item "]" when it fails, or "[" value "]"
-// when adding it to the total would leave the Number range. Written straight
-// into the report and aligned where it stands.
+// One item's report line, without its line break: its value, "[" item "]"
+// when it fails, or "[" value "]" when takeValue (given each value that
+// evaluated) says its addition to the total would leave the Number range.
+// Written straight into the report and aligned where it stands.
+template <typename TakeValue>
+void AppendItemText(std::string& out, std::string_view item, const TFormatSettings& settings, TakeValue&& takeValue)
+{
+    const size_t start = out.size();
+    Number value = 0;
+    if (TryEvaluateExpression(item, value) != TEvalError::None) {
+        out += '[';
+        out += item;
+        out += ']';
+    } else {
+        AppendItemValue(out, value, settings.DecimalSeparator);
+        if (!takeValue(value)) {
+            out.insert(start, 1, '[');
+            out += ']';
+        }
+    }
+    AlignRightInPlace(out, start, kReportWidth);
+}
+
 void AppendItemLine(std::string& out, std::string_view item, Number& total, const TFormatSettings& settings)
 {
     const size_t start = out.size();
     try {
-        Number value = 0;
-        if (TryEvaluateExpression(item, value) != TEvalError::None) {
-            out += '[';
-            out += item;
-            out += ']';
-        } else {
-            AppendItemValue(out, value, settings.DecimalSeparator);
+        AppendItemText(out, item, settings, [&total](Number value) {
             const Number sum = total + value;
-            if (std::isfinite(sum)) {
-                total = sum;
-            } else {
-                out.insert(start, 1, '[');
-                out += ']';
-            }
-        }
-        AlignRightInPlace(out, start, kReportWidth);
+            if (!std::isfinite(sum))
+                return false;  // the total keeps its value
+            total = sum;
+            return true;
+        });
     } catch (const std::bad_alloc&) {
         out.resize(start);
         AppendAlignText(out, {}, "Out of memory", kReportWidth, paRight);
@@ -228,14 +239,8 @@ void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettin
             AdviseHugePages(values.data(), values.capacity() * sizeof(Number));
         }
         ScanItems(text, [&](std::string_view item) {
-            const size_t start = lines.size();
-            Number value = 0;
-            if (TryEvaluateExpression(item, value) != TEvalError::None) {
-                lines += '[';
-                lines += item;
-                lines += ']';
-            } else {
-                AppendItemValue(lines, value, settings.DecimalSeparator);
+            // A value past the range is caught after, in text order: no brackets here.
+            AppendItemText(lines, item, settings, [&](Number value) {
                 if (!part.sums) {
                     values.push_back(value);
                 } else {
@@ -243,8 +248,8 @@ void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettin
                     inRange = inRange && std::isfinite(sum);
                     total = sum;
                 }
-            }
-            AlignRightInPlace(lines, start, kReportWidth);
+                return true;
+            });
             lines += kCrLf;
         });
         part.lines = std::move(lines);
