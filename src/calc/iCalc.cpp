@@ -8,51 +8,18 @@
 #include <thread>
 #include <vector>
 
-#include "calc/ExpParser.h"
-#include "calc/WidthStep.h"
-#include "util/iUtils.h"
+#include "calc/Items.h"
 
 namespace kelvoro {
 
 namespace {
 
-constexpr auto kExpressionChar = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = IsExpressionChar(static_cast<unsigned char>(c));
-    return table;
-}();
-
-constexpr std::string_view kDashes = "--------------------";
-constexpr std::string_view kCrLf = "\r\n";
+using namespace items;
 
 void AppendRightAligned(std::string& out, std::string_view prefix, std::string_view value)
 {
     AppendAlignText(out, prefix, value, kReportWidth, paRight);
     out += kCrLf;
-}
-
-// One item's report line, without its line break: its value, "[" item "]"
-// when it fails, or "[" value "]" when takeValue (given each value that
-// evaluated) says its addition to the total would leave the Number range.
-// Written straight into the report and aligned where it stands.
-template <typename TakeValue>
-void AppendItemText(std::string& out, std::string_view item, const TFormatSettings& settings, TakeValue&& takeValue)
-{
-    const size_t start = out.size();
-    Number value = 0;
-    if (TryEvaluateExpression(item, value) != TEvalError::None) {
-        out += '[';
-        out += item;
-        out += ']';
-    } else {
-        AppendItemValue(out, value, settings.DecimalSeparator);
-        if (!takeValue(value)) {
-            out.insert(start, 1, '[');
-            out += ']';
-        }
-    }
-    AlignRightInPlace(out, start, kReportWidth);
 }
 
 void AppendItemLine(std::string& out, std::string_view item, Number& total, const TFormatSettings& settings)
@@ -73,51 +40,6 @@ void AppendItemLine(std::string& out, std::string_view item, Number& total, cons
     out += kCrLf;
 }
 
-// Calls onItem for every item of the code page 932 text, in order. The text
-// is normalised as it is scanned, never copied whole. Every byte of the
-// normalised text that cannot belong to an expression separates items, line
-// breaks included, so an item is a maximal run of expression bytes; it is
-// gathered in `item`, since a full-width digit is one byte of it.
-template <typename OnItem>
-void ScanItems(std::string_view sourceText, OnItem&& onItem)
-{
-    std::string item;
-    auto finishItem = [&] {
-        if (!item.empty()) {
-            onItem(std::string_view(item));
-            item.clear();
-        }
-    };
-    const auto* bytes = reinterpret_cast<const unsigned char*>(sourceText.data());
-    const size_t n = sourceText.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char b = bytes[i];
-        if (b < 0x80) {
-            size_t j = i + 1;
-            if (kExpressionChar[b]) {
-                while (j < n && kExpressionChar[bytes[j]])
-                    ++j;
-                item.append(sourceText.data() + i, j - i);
-            } else {
-                finishItem();
-                while (j < n && bytes[j] < 0x80 && !kExpressionChar[bytes[j]])
-                    ++j;
-            }
-            i = j;
-            continue;
-        }
-        const TWidthStep step = NormalizeNonAscii(bytes + i, n - i);
-        for (int k = 0; k < step.count; ++k) {
-            if (kExpressionChar[step.bytes[k]])
-                item += static_cast<char>(step.bytes[k]);
-            else
-                finishItem();
-        }
-        i += step.consumed;
-    }
-    finishItem();
-}
-
 // Room for the header in front of the lines, so the finished report is one
 // buffer handed over whole rather than copied behind its header.
 constexpr size_t kHeaderRoom = 96;
@@ -132,14 +54,10 @@ void FinishReport(std::string& report, Number total, std::uint32_t start, const 
     report += kDashes;
     report += kCrLf;
 
-    const std::uint32_t elapsed = GetTickCount() - start;
     std::string header;
     header += kDashes;
     header += kCrLf;
-    header += NowText(settings);
-    header += '(';
-    AppendFixed(header, static_cast<Number>(elapsed) / 1000, 2, settings.DecimalSeparator);
-    header += "sec)";
+    header += TimeLine(GetTickCount() - start, settings);
     header += kCrLf;
     header += kDashes;
     header += kCrLf;
@@ -152,6 +70,15 @@ void FinishReport(std::string& report, Number total, std::uint32_t start, const 
 }
 
 }  // namespace
+
+std::string items::TimeLine(std::uint32_t elapsedMs, const TFormatSettings& settings)
+{
+    std::string line = NowText(settings);
+    line += '(';
+    AppendFixed(line, static_cast<Number>(elapsedMs) / 1000, 2, settings.DecimalSeparator);
+    line += "sec)";
+    return line;
+}
 
 std::string TotalText(Number total, const TFormatSettings& settings)
 {

@@ -1,0 +1,103 @@
+// Inside the engine: how a text is cut into items and how an item's report
+// line is written, shared by the whole-text report (iCalc.cpp) and the
+// line-by-line sheet (Sheet.cpp), so that both write the same bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calc/ExpParser.h"
+#include "calc/WidthStep.h"
+#include "calc/iCalc.h"
+#include "util/iUtils.h"
+
+namespace kelvoro {
+
+namespace items {
+
+inline constexpr auto kExpressionChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = IsExpressionChar(static_cast<unsigned char>(c));
+    return table;
+}();
+
+inline constexpr std::string_view kDashes = "--------------------";
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// One item's report line, without its line break: its value, "[" item "]"
+// when it fails, or "[" value "]" when takeValue (given each value that
+// evaluated) says its addition to the total would leave the Number range.
+// Written straight into the report and aligned where it stands.
+template <typename TakeValue>
+void AppendItemText(std::string& out, std::string_view item, const TFormatSettings& settings, TakeValue&& takeValue)
+{
+    const size_t start = out.size();
+    Number value = 0;
+    if (TryEvaluateExpression(item, value) != TEvalError::None) {
+        out += '[';
+        out += item;
+        out += ']';
+    } else {
+        AppendItemValue(out, value, settings.DecimalSeparator);
+        if (!takeValue(value)) {
+            out.insert(start, 1, '[');
+            out += ']';
+        }
+    }
+    AlignRightInPlace(out, start, kReportWidth);
+}
+
+// Calls onItem for every item of the code page 932 text, in order. The text
+// is normalised as it is scanned, never copied whole. Every byte of the
+// normalised text that cannot belong to an expression separates items, line
+// breaks included, so an item is a maximal run of expression bytes; it is
+// gathered in `item`, since a full-width digit is one byte of it.
+template <typename OnItem>
+void ScanItems(std::string_view sourceText, OnItem&& onItem)
+{
+    std::string item;
+    auto finishItem = [&] {
+        if (!item.empty()) {
+            onItem(std::string_view(item));
+            item.clear();
+        }
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sourceText.data());
+    const size_t n = sourceText.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            size_t j = i + 1;
+            if (kExpressionChar[b]) {
+                while (j < n && kExpressionChar[bytes[j]])
+                    ++j;
+                item.append(sourceText.data() + i, j - i);
+            } else {
+                finishItem();
+                while (j < n && bytes[j] < 0x80 && !kExpressionChar[bytes[j]])
+                    ++j;
+            }
+            i = j;
+            continue;
+        }
+        const TWidthStep step = NormalizeNonAscii(bytes + i, n - i);
+        for (int k = 0; k < step.count; ++k) {
+            if (kExpressionChar[step.bytes[k]])
+                item += static_cast<char>(step.bytes[k]);
+            else
+                finishItem();
+        }
+        i += step.consumed;
+    }
+    finishItem();
+}
+
+// The report's second line: the clock and the seconds the calculation took.
+std::string TimeLine(std::uint32_t elapsedMs, const TFormatSettings& settings);
+
+}  // namespace items
+
+}  // namespace kelvoro

@@ -1,0 +1,348 @@
+#include "calc/Sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "calc/Items.h"
+
+namespace kelvoro {
+
+using namespace items;
+
+namespace {
+
+// A chunk is closed at this many lines, or at this many items (a line is
+// never split, however many items it holds).
+constexpr std::size_t kChunkLines = 1024;
+constexpr std::size_t kChunkItems = 4096;
+
+constexpr Number kFailed = std::numeric_limits<Number>::quiet_NaN();
+
+// Only a value this large can take a finite total out of range (the total's
+// rounding swallows anything below half the last step of the largest Number),
+// so only its line may gain the brackets of that case.
+const Number kMayLeaveRange = std::ldexp(Number{1}, std::numeric_limits<Number>::max_exponent - 66);
+
+bool SameBits(Number a, Number b)
+{
+    // The extended format's ten bytes; the rest of its storage is padding.
+    static_assert(std::numeric_limits<Number>::digits == 64);
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+}  // namespace
+
+TSheet::TSheet(TLineReader read, TFormatSettings settings) : FRead(std::move(read)), FSettings(std::move(settings))
+{
+    FChunks.emplace_back();
+    FChunks.back().lines.emplace_back();
+    FLineCount = 1;
+    FDirtySum = FChunks.size();
+}
+
+void TSheet::ComputeLine(std::size_t line, std::vector<TLine>& lines, std::vector<Number>& values) const
+{
+    const std::string text = FRead(line);
+    TLine info;
+    std::string scratch;
+    ScanItems(text, [&](std::string_view item) {
+        Number value = 0;
+        std::size_t bytes = 0;
+        if (TryEvaluateExpression(item, value) != TEvalError::None) {
+            values.push_back(kFailed);
+            bytes = item.size() + 2;
+        } else {
+            values.push_back(value);
+            scratch.clear();
+            AppendItemValue(scratch, value, FSettings.DecimalSeparator);
+            bytes = scratch.size();
+            if (!std::isfinite(value) || std::fabs(value) >= kMayLeaveRange)
+                bytes += 2;
+        }
+        ++info.items;
+        const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(bytes, UINT32_MAX));
+        info.widest = std::max({info.widest, width, static_cast<std::uint32_t>(kReportWidth)});
+    });
+    lines.push_back(info);
+}
+
+void TSheet::Pack(std::vector<TLine>& lines, std::vector<Number>& values, std::vector<TChunk>& out) const
+{
+    std::size_t line = 0, item = 0;
+    while (line < lines.size()) {
+        TChunk chunk;
+        std::size_t end = line, items = 0;
+        while (end < lines.size() && end - line < kChunkLines && (items < kChunkItems || end == line))
+            items += lines[end++].items;
+        chunk.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(line),
+                           lines.begin() + static_cast<std::ptrdiff_t>(end));
+        chunk.values.assign(values.begin() + static_cast<std::ptrdiff_t>(item),
+                            values.begin() + static_cast<std::ptrdiff_t>(item + items));
+        for (std::size_t k = 0; k < chunk.lines.size(); ++k) {
+            if (chunk.lines[k].widest > chunk.widest) {
+                chunk.widest = chunk.lines[k].widest;
+                chunk.widestLine = k;
+            }
+        }
+        out.push_back(std::move(chunk));
+        line = end;
+        item += items;
+    }
+}
+
+void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t added)
+{
+    if (first > FLineCount || removed > FLineCount - first)
+        throw std::out_of_range("TSheet::ReplaceLines: lines outside the text");
+    // The chunks that hold the removed lines, or the place of the added ones.
+    std::size_t c0 = 0, c1 = 0;
+    if (!FChunks.empty()) {
+        c0 = ChunkOfLine(std::min(first, FLineCount - 1));
+        c1 = (removed == 0 ? c0 : ChunkOfLine(first + removed - 1)) + 1;
+    }
+    std::vector<TLine> lines;
+    std::vector<Number> values;
+    if (c0 < c1) {
+        const TChunk& head = FChunks[c0];
+        const std::size_t kept = first - head.firstLine;
+        std::size_t items = 0;
+        for (std::size_t k = 0; k < kept; ++k)
+            items += head.lines[k].items;
+        lines.assign(head.lines.begin(), head.lines.begin() + static_cast<std::ptrdiff_t>(kept));
+        values.assign(head.values.begin(), head.values.begin() + static_cast<std::ptrdiff_t>(items));
+    }
+    for (std::size_t line = first; line < first + added; ++line)
+        ComputeLine(line, lines, values);
+    if (c0 < c1) {
+        const TChunk& tail = FChunks[c1 - 1];
+        const std::size_t from = first + removed - tail.firstLine;
+        std::size_t items = 0;
+        for (std::size_t k = 0; k < from; ++k)
+            items += tail.lines[k].items;
+        lines.insert(lines.end(), tail.lines.begin() + static_cast<std::ptrdiff_t>(from), tail.lines.end());
+        values.insert(values.end(), tail.values.begin() + static_cast<std::ptrdiff_t>(items), tail.values.end());
+    }
+    // Small chunks join the next, so that deleting line by line leaves no dust.
+    while (lines.size() < kChunkLines / 2 && c1 < FChunks.size()) {
+        const TChunk& next = FChunks[c1++];
+        lines.insert(lines.end(), next.lines.begin(), next.lines.end());
+        values.insert(values.end(), next.values.begin(), next.values.end());
+    }
+
+    // An edit that leaves the values as they were (a letter typed, a line
+    // broken between two items) leaves the sum as it was.
+    bool same = true;
+    {
+        std::size_t k = 0;
+        for (std::size_t c = c0; c < c1 && same; ++c) {
+            for (std::size_t j = 0; j < FChunks[c].values.size() && same; ++j, ++k)
+                same = k < values.size() && SameBits(values[k], FChunks[c].values[j]);
+        }
+        same = same && k == values.size();
+    }
+
+    std::vector<TChunk> packed;
+    Pack(lines, values, packed);
+    const std::size_t count = packed.size();
+    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(c0), FChunks.begin() + static_cast<std::ptrdiff_t>(c1));
+    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(c0), std::make_move_iterator(packed.begin()),
+                   std::make_move_iterator(packed.end()));
+    FLineCount = FLineCount - removed + added;
+    UpdatePlaces(c0);
+
+    if (FDirtySum >= c1)
+        FDirtySum = FDirtySum - (c1 - c0) + count;
+    else if (FDirtySum > c0)
+        FDirtySum = c0;
+    if (!same) {
+        FDirtySum = std::min(FDirtySum, c0);
+    } else if (FDirtySum > c0) {
+        // The new chunks' running totals, which nothing else changed.
+        Number total = c0 == 0 ? 0 : FChunks[c0 - 1].totalAfter;
+        for (std::size_t c = c0; c < c0 + count; ++c) {
+            for (const Number value : FChunks[c].values) {
+                const Number sum = total + value;
+                if (std::isfinite(sum))
+                    total = sum;
+            }
+            FChunks[c].totalAfter = total;
+        }
+    }
+    FCachedLine = SIZE_MAX;
+}
+
+void TSheet::UpdatePlaces(std::size_t fromChunk)
+{
+    std::size_t line = 0, item = 0;
+    if (fromChunk > 0) {
+        const TChunk& before = FChunks[fromChunk - 1];
+        line = before.firstLine + before.lines.size();
+        item = before.firstItem + before.values.size();
+    }
+    for (std::size_t c = fromChunk; c < FChunks.size(); ++c) {
+        FChunks[c].firstLine = line;
+        FChunks[c].firstItem = item;
+        line += FChunks[c].lines.size();
+        item += FChunks[c].values.size();
+    }
+    FItemCount = item;
+}
+
+void TSheet::Finish(std::uint32_t elapsedMs)
+{
+    if (FDirtySum < FChunks.size()) {
+        const std::size_t from = FDirtySum;
+        FLeftRange.erase(std::lower_bound(FLeftRange.begin(), FLeftRange.end(), FChunks[from].firstItem),
+                         FLeftRange.end());
+        // In text order, each addition rounded, exactly as CalcReport adds.
+        Number total = from == 0 ? 0 : FChunks[from - 1].totalAfter;
+        for (std::size_t c = from; c < FChunks.size(); ++c) {
+            TChunk& chunk = FChunks[c];
+            for (std::size_t k = 0; k < chunk.values.size(); ++k) {
+                const Number value = chunk.values[k];
+                const Number sum = total + value;
+                if (std::isfinite(sum))
+                    total = sum;
+                else if (std::isfinite(value))
+                    FLeftRange.push_back(chunk.firstItem + k);
+            }
+            chunk.totalAfter = total;
+        }
+    }
+    FDirtySum = FChunks.size();
+    FTotal = FChunks.empty() ? 0 : FChunks.back().totalAfter;
+    FTimeLine = TimeLine(elapsedMs, FSettings);
+    FCachedLine = SIZE_MAX;
+}
+
+std::size_t TSheet::ChunkOfLine(std::size_t line) const
+{
+    const auto after = std::upper_bound(FChunks.begin(), FChunks.end(), line,
+                                        [](std::size_t l, const TChunk& c) { return l < c.firstLine; });
+    return static_cast<std::size_t>(after - FChunks.begin()) - 1;
+}
+
+std::size_t TSheet::ChunkOfItem(std::size_t item) const
+{
+    const auto after = std::upper_bound(FChunks.begin(), FChunks.end(), item,
+                                        [](std::size_t i, const TChunk& c) { return i < c.firstItem; });
+    return static_cast<std::size_t>(after - FChunks.begin()) - 1;
+}
+
+TSheet::TItemPlace TSheet::PlaceOf(std::size_t item) const
+{
+    if (item >= FItemCount)
+        throw std::out_of_range("TSheet::PlaceOf: no such item");
+    const TChunk& chunk = FChunks[ChunkOfItem(item)];
+    std::size_t before = chunk.firstItem;
+    for (std::size_t k = 0;; ++k) {
+        const std::size_t items = chunk.lines[k].items;
+        if (item < before + items)
+            return TItemPlace{chunk.firstLine + k, item - before};
+        before += items;
+    }
+}
+
+bool TSheet::LeftRange(std::size_t item) const
+{
+    return std::binary_search(FLeftRange.begin(), FLeftRange.end(), item);
+}
+
+std::vector<std::string> TSheet::ItemLines(std::size_t line, std::size_t firstItem) const
+{
+    std::vector<std::string> out;
+    std::size_t item = firstItem;
+    ScanItems(FRead(line), [&](std::string_view text) {
+        std::string reportLine;
+        AppendItemText(reportLine, text, FSettings,
+                       [&](Number value) { return std::isfinite(value) && !LeftRange(item); });
+        out.push_back(std::move(reportLine));
+        ++item;
+    });
+    return out;
+}
+
+std::string TSheet::ReportLine(std::size_t index) const
+{
+    if (index < 3)
+        return index == 1 ? FTimeLine : std::string(kDashes);
+    const std::size_t item = index - 3;
+    if (item < FItemCount) {
+        const TItemPlace place = PlaceOf(item);
+        if (FCachedLine != place.line) {
+            FCachedItems = ItemLines(place.line, item - place.ordinal);
+            FCachedLine = place.line;
+        }
+        // The line's text is the one the values came from, unless the reader
+        // was given a different text: then an empty line rather than a fault.
+        return place.ordinal < FCachedItems.size() ? FCachedItems[place.ordinal] : std::string();
+    }
+    switch (item - FItemCount) {
+    case 0:
+    case 2:
+        return std::string(kDashes);
+    case 1: {
+        std::string line;
+        AppendAlignText(line, "A.", TotalText(FTotal, FSettings), kReportWidth, paRight);
+        return line;
+    }
+    default:
+        return {};
+    }
+}
+
+std::size_t TSheet::WidestReportLine() const
+{
+    std::size_t widest = 1;  // the time line
+    std::size_t bytes = FTimeLine.size();
+    const std::size_t totalLine = ReportLineCount() - 3;
+    if (const std::size_t size = ReportLine(totalLine).size(); size > bytes) {
+        widest = totalLine;
+        bytes = size;
+    }
+    const TChunk* best = nullptr;
+    for (const TChunk& chunk : FChunks) {
+        if (chunk.widest > bytes && (best == nullptr || chunk.widest > best->widest))
+            best = &chunk;
+    }
+    if (best == nullptr)
+        return widest;
+    std::size_t item = best->firstItem;
+    for (std::size_t k = 0; k < best->widestLine; ++k)
+        item += best->lines[k].items;
+    const std::vector<std::string> lines = ItemLines(best->firstLine + best->widestLine, item);
+    const auto longest = std::max_element(lines.begin(), lines.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    return longest == lines.end() ? widest : 3 + item + static_cast<std::size_t>(longest - lines.begin());
+}
+
+std::string TSheet::ReportText() const
+{
+    std::string text;
+    for (std::size_t k = 0; k < 3; ++k) {
+        text += ReportLine(k);
+        text += kCrLf;
+    }
+    for (const TChunk& chunk : FChunks) {
+        std::size_t item = chunk.firstItem;
+        for (std::size_t k = 0; k < chunk.lines.size(); ++k) {
+            if (chunk.lines[k].items == 0)
+                continue;
+            for (const std::string& line : ItemLines(chunk.firstLine + k, item)) {
+                text += line;
+                text += kCrLf;
+            }
+            item += chunk.lines[k].items;
+        }
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        text += ReportLine(FItemCount + 3 + k);
+        text += kCrLf;
+    }
+    return text;
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,105 @@
+// The report of a text that is edited, kept line by line so that an edit
+// costs the lines it touched rather than the whole text. An item never spans
+// a line break, so each line's items and values depend on that line alone;
+// the total is then the values re-added in text order, each addition rounded
+// as the whole-text report (CalcReport) rounds it, from the first line whose
+// values changed. The report's lines are written when asked for, from the
+// line's text, and are byte for byte those of CalcReport.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rtl/FloatText.h"
+#include "rtl/SysUtils.h"
+
+namespace kelvoro {
+
+class TSheet {
+public:
+    // An input line's text in code page 932, without its line break.
+    using TLineReader = std::function<std::string(std::size_t line)>;
+
+    // One empty line, as an empty editor holds; `read` gives the lines, the
+    // settings the separators of the report.
+    TSheet(TLineReader read, TFormatSettings settings);
+
+    // Lines [first, first + removed) of the input were replaced by `added`
+    // lines, now at [first, first + added): reads and evaluates those.
+    void ReplaceLines(std::size_t first, std::size_t removed, std::size_t added);
+    // Adds up the values as far as an edit may have changed the sum and
+    // writes the time line with the milliseconds given.
+    void Finish(std::uint32_t elapsedMs);
+
+    std::size_t LineCount() const { return FLineCount; }
+    std::size_t ItemCount() const { return FItemCount; }
+    // As of the last Finish.
+    Number Total() const { return FTotal; }
+
+    // The report as CalcReport writes it, a line at a time (without the CR LF
+    // that ends each; the last line is the empty one after the final break).
+    // Reads the input line of an item line; as of the last Finish.
+    std::size_t ReportLineCount() const { return FItemCount + kFrameLines; }
+    std::string ReportLine(std::size_t index) const;
+    // A report line with the most bytes.
+    std::size_t WidestReportLine() const;
+    // The whole report, CR LF after each line.
+    std::string ReportText() const;
+
+    // Where an item comes from: its input line and how many items of that line precede it.
+    struct TItemPlace {
+        std::size_t line = 0;
+        std::size_t ordinal = 0;
+    };
+    TItemPlace PlaceOf(std::size_t item) const;
+
+private:
+    // Three lines above the items, and the dashes, the total, the dashes and
+    // the empty last line below them.
+    static constexpr std::size_t kFrameLines = 7;
+
+    struct TLine {
+        std::uint32_t items = 0;
+        std::uint32_t widest = 0;  // bytes of its longest item line
+    };
+    // A run of consecutive lines. Chunks keep an edit's copying small and let
+    // the sum restart where an edit's chunk starts.
+    struct TChunk {
+        std::vector<TLine> lines;
+        std::vector<Number> values;  // per item; NaN for one that failed, which adds nothing
+        std::size_t firstLine = 0, firstItem = 0;
+        Number totalAfter = 0;  // the running total after its last item
+        std::uint32_t widest = 0;
+        std::size_t widestLine = 0;  // index into `lines`
+    };
+
+    void ComputeLine(std::size_t line, std::vector<TLine>& lines, std::vector<Number>& values) const;
+    void Pack(std::vector<TLine>& lines, std::vector<Number>& values, std::vector<TChunk>& out) const;
+    void UpdatePlaces(std::size_t fromChunk);
+    std::size_t ChunkOfLine(std::size_t line) const;
+    std::size_t ChunkOfItem(std::size_t item) const;
+    bool LeftRange(std::size_t item) const;
+    // The report lines of one input line's items, from item `firstItem` on.
+    std::vector<std::string> ItemLines(std::size_t line, std::size_t firstItem) const;
+
+    TLineReader FRead;
+    std::vector<TChunk> FChunks;
+    std::size_t FLineCount = 0, FItemCount = 0;
+    // The first chunk whose sum must be redone; its place when nothing is pending.
+    std::size_t FDirtySum;
+    Number FTotal = 0;
+    // Items whose addition would have left the Number range: they add nothing
+    // and their value is bracketed. Sorted.
+    std::vector<std::size_t> FLeftRange;
+    TFormatSettings FSettings;
+    std::string FTimeLine;
+    // The last line whose item lines were written, for the lines in sight.
+    mutable std::size_t FCachedLine = SIZE_MAX;
+    mutable std::size_t FCachedFirstItem = 0;
+    mutable std::vector<std::string> FCachedItems;
+};
+
+}  // namespace kelvoro

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+#include "SheetModel.h"
+#include "calc/Sheet.h"
+#include "calc/iCalc.h"
+#include "rtl/Codec.h"
+
+using namespace kelvoro;
+
+namespace {
+
+const TFormatSettings kC;
+
+std::u32string RandomText(std::mt19937& rng, std::size_t length)
+{
+    std::u32string text;
+    std::uniform_int_distribution<std::size_t> pick(0, kSheetAlphabet.size() - 1);
+    while (text.size() < length) {
+        // Numbers come in runs, as in real texts.
+        if (rng() % 4 == 0)
+            text += U"1234567.89"[rng() % 10];
+        else
+            text += kSheetAlphabet[pick(rng)];
+    }
+    return text;
+}
+
+struct TSheetFixture {
+    TModelText model;
+    TSheet sheet{[this](std::size_t line) { return model.LineCp932(line); }, kC};
+
+    void Apply(TLineEdit edit) { sheet.ReplaceLines(edit.first, edit.removed, edit.added); }
+};
+
+// One random edit of the kinds an editor makes.
+TLineEdit RandomEdit(std::mt19937& rng, TModelText& model)
+{
+    const std::size_t lines = model.Lines().size();
+    const std::size_t line0 = rng() % lines;
+    const std::size_t col0 = rng() % (model.Lines()[line0].size() + 1);
+    switch (rng() % 6) {
+    case 0:  // a character typed
+        return model.Replace(line0, col0, line0, col0, std::u32string(1, kSheetAlphabet[rng() % kSheetAlphabet.size()]));
+    case 1:  // a character deleted, the line break included
+        return model.Replace(line0, col0, col0 == model.Lines()[line0].size() ? line0 + 1 : line0,
+                             col0 == model.Lines()[line0].size() ? 0 : col0 + 1, U"");
+    case 2: {  // a selection over lines replaced by a pasted text
+        const std::size_t line1 = line0 + rng() % 4;
+        return model.Replace(line0, col0, line1, rng() % 8, RandomText(rng, rng() % 60));
+    }
+    case 3:  // a long pasted text
+        return model.Replace(line0, col0, line0, col0, RandomText(rng, 500 + rng() % 3000));
+    case 4:  // everything removed (Ctrl+Delete), or the total put in its place (Ctrl+R)
+        return model.Load(rng() % 2 == 0 ? std::u32string() : U"12345.5");
+    default:  // a file loaded
+        return model.Load(RandomText(rng, rng() % 5000));
+    }
+}
+
+TEST(Sheet, RandomEditsKeepTheWholeTextReport)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        TSheetFixture f;
+        f.Apply(f.model.Load(RandomText(rng, rng() % 3000)));
+        for (int step = 0; step < 40; ++step) {
+            f.Apply(RandomEdit(rng, f.model));
+            // Several edits may come before one calculation.
+            if (rng() % 3 == 0)
+                continue;
+            f.sheet.Finish(0);
+            const std::string difference = SheetDifference(f.sheet, f.model, rng(), kC);
+            ASSERT_EQ(difference, "") << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+TEST(Sheet, LineByLineMatchesTheWholeReport)
+{
+    std::mt19937 rng(7);
+    TSheetFixture f;
+    f.Apply(f.model.Load(RandomText(rng, 4000)));
+    f.Apply(f.model.Replace(3, 2, 5, 1, U"1,980円\n（１２＋３）*2\n1/0 ((\n"));
+    f.sheet.Finish(1234);
+    // The report's lines; the last is the empty one after the final break.
+    const std::string text = f.sheet.ReportText();
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            lines.emplace_back();
+            ++i;
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    ASSERT_EQ(f.sheet.ReportLineCount(), lines.size());
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(f.sheet.ReportLine(i), lines[i]) << "line " << i;
+        widest = std::max(widest, lines[i].size());
+    }
+    EXPECT_EQ(f.sheet.ReportLine(f.sheet.WidestReportLine()).size(), widest);
+    EXPECT_NE(f.sheet.ReportLine(1).find("(1.23sec)"), std::string::npos);
+}
+
+// Chunk edges: more lines than a chunk holds, a line with more items than a
+// chunk holds, lines removed one by one down to none.
+TEST(Sheet, LongTextsAndLongLines)
+{
+    std::mt19937 rng(11);
+    TSheetFixture f;
+    std::u32string many;
+    for (int i = 0; i < 3000; ++i)
+        many += U"1 2\n";
+    std::u32string wide;
+    for (int i = 0; i < 9000; ++i)
+        wide += U"3,";
+    f.Apply(f.model.Load(many + wide + U"\n" + many));
+    f.sheet.Finish(0);
+    ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
+    for (int i = 0; i < 200; ++i) {
+        const std::size_t line = rng() % f.model.Lines().size();
+        f.Apply(f.model.Replace(line, 0, line + 1 + rng() % 40, 0, U""));
+        f.sheet.Finish(0);
+        ASSERT_EQ(SheetDifference(f.sheet, f.model, 1, kC), "") << "step " << i;
+    }
+    while (f.model.Lines().size() > 1) {
+        f.Apply(f.model.Replace(0, 0, 1, 0, U""));
+        if (f.model.Lines().size() % 97 == 0) {
+            f.sheet.Finish(0);
+            ASSERT_EQ(SheetDifference(f.sheet, f.model, 2, kC), "");
+        }
+    }
+    f.sheet.Finish(0);
+    EXPECT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
+}
+
+// A value whose addition would leave the Number range adds nothing and is
+// bracketed; which items those are depends on everything before them.
+TEST(Sheet, AdditionsPastTheRangeFollowEdits)
+{
+    std::u32string huge = U"60000";  // 6 x 10^4931: two of them are past the range
+    for (int i = 0; i < 379; ++i)
+        huge += U"*10000000000000";
+    TSheetFixture f;
+    f.Apply(f.model.Load(U"5\n" + huge + U"\n7\n" + huge + U" " + huge + U"\n-" + huge + U"\n" + huge));
+    f.sheet.Finish(0);
+    ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
+    ASSERT_NE(f.sheet.ReportText().find("[6"), std::string::npos);  // the case is there to follow
+    std::mt19937 rng(3);
+    for (int i = 0; i < 30; ++i) {
+        const std::size_t line = rng() % f.model.Lines().size();
+        f.Apply(i % 3 == 0 ? f.model.Replace(line, 0, line, 0, U"-" + huge + U" ")
+                           : f.model.Replace(line, 0, line, 1 + rng() % 20, U""));
+        f.sheet.Finish(0);
+        ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "") << "step " << i;
+    }
+}
+
+TEST(Sheet, PlacesOfItems)
+{
+    TSheetFixture f;
+    f.Apply(f.model.Load(U"a 1 b 2\n\n3 4 5\nx"));
+    f.sheet.Finish(0);
+    const std::pair<std::size_t, std::size_t> expected[] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {2, 2}};
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(f.sheet.PlaceOf(k).line, expected[k].first);
+        EXPECT_EQ(f.sheet.PlaceOf(k).ordinal, expected[k].second);
+    }
+    EXPECT_THROW(f.sheet.PlaceOf(5), std::out_of_range);
+    EXPECT_THROW(f.sheet.ReplaceLines(3, 2, 1), std::out_of_range);
+}
+
+}  // namespace
