@@ -148,7 +148,7 @@ TEST(Sheet, AdditionsPastTheRangeFollowEdits)
     f.Apply(f.model.Load(U"5\n" + huge + U"\n7\n" + huge + U" " + huge + U"\n-" + huge + U"\n" + huge));
     f.sheet.Finish(0);
     ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
-    ASSERT_NE(f.sheet.ReportText().find("[6"), std::string::npos);  // the case is there to follow
+    ASSERT_NE(f.sheet.ReportText().find("6E4931]"), std::string::npos);  // the case is there to follow
     std::mt19937 rng(3);
     for (int i = 0; i < 30; ++i) {
         const std::size_t line = rng() % f.model.Lines().size();
