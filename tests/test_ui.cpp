@@ -15,17 +15,24 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SheetModel.h"
+#include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "ui/About.h"
 #include "ui/Design.h"
+#include "rtl/Codec.h"
+#include "ui/InputMemo.h"
 #include "ui/Main.h"
+#include "ui/ReportView.h"
 #include "ui/WindowParts.h"
 #include "ui/Pictures.h"
 
@@ -497,6 +504,102 @@ TEST(Pictures, LogoIsA16ColourBitmapWithItsLowerLeftColourClear)
     const QImage about = DrawAboutPicture(2).toImage();
     EXPECT_EQ(about.size(), QSize(134, 196));
     EXPECT_EQ(about.devicePixelRatio(), 2);
+}
+
+// The report the whole text gives, as the report pane shows it, and its total.
+std::pair<QString, Number> WholeTextReport(const QPlainTextEdit* input)
+{
+    const QString text = input->toPlainText();
+    std::string report;
+    const Number total = CalcReport(
+        Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), true), report,
+        LocaleFormatSettings());
+    return {QString::fromStdString(Cp932ToUtf8(WithoutTimeLine(report))).replace("\r\n", "\n"), total};
+}
+
+QString ShownWithoutTimeLine(const TReportView* view)
+{
+    QStringList lines = view->toPlainText().split(u'\n');
+    lines.removeAt(1);
+    return lines.join(u'\n');
+}
+
+// Edits of every kind a user makes, in random order, each through the keys
+// or the commands the user has; after each, the report pane and the total
+// are those of a calculation of the whole text.
+TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        const auto randomText = [&](std::size_t length) {
+            std::u32string text;
+            while (text.size() < length)
+                text += rng() % 4 == 0 ? U"1234567.89"[rng() % 10] : kSheetAlphabet[rng() % kSheetAlphabet.size()];
+            return QString::fromStdString(ToUtf8(text));
+        };
+        TMainForm f;
+        f.show();
+        TInputMemo* in = P::memIn(f);
+        f.SetInputText(randomText(2000));
+        for (int step = 0; step < 80; ++step) {
+            QTextCursor caret = in->textCursor();
+            caret.setPosition(static_cast<int>(rng() % static_cast<unsigned>(in->document()->characterCount())));
+            in->setTextCursor(caret);
+            in->setFocus();
+            switch (rng() % 9) {
+            case 0:
+            case 1: {  // typing, the line breaks included
+                const char32_t c = kSheetAlphabet[rng() % kSheetAlphabet.size()];
+                if (c == U'\n')
+                    QTest::keyClick(in, Qt::Key_Return);
+                else
+                    QTest::sendKeyEvent(QTest::Click, in, Qt::Key_unknown,
+                                        QString::fromStdString(ToUtf8(std::u32string(1, c))), Qt::NoModifier);
+                break;
+            }
+            case 2:  // deleting, over line breaks too
+                for (unsigned k = rng() % 5; k-- > 0;)
+                    QTest::keyClick(in, rng() % 2 == 0 ? Qt::Key_Backspace : Qt::Key_Delete);
+                break;
+            case 3:  // a selection over lines replaced by a multi-line paste
+                caret.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, static_cast<int>(rng() % 4));
+                in->setTextCursor(caret);
+                QApplication::clipboard()->setText(randomText(rng() % 400));
+                QTest::keyClick(in, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case 4:
+                QTest::keyClick(in, Qt::Key_Delete, Qt::ControlModifier);
+                break;
+            case 5:
+                QTest::keyClick(in, Qt::Key_R, Qt::ControlModifier);
+                break;
+            case 6:
+            case 7:
+                QTest::keyClick(in, rng() % 3 == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                break;
+            default: {  // a file loaded, its lines ended by CR LF, LF or CR
+                const std::string path = dir.filePath("input.txt").toStdString();
+                std::string bytes = randomText(rng() % 3000).toStdString();
+                const char* breaks[] = {"\r\n", "\n", "\r"};
+                std::string file;
+                for (char c : bytes)
+                    file += c == '\n' ? breaks[rng() % 3] : std::string(1, c);
+                std::ofstream(path, std::ios::binary) << file;
+                f.TakeDrop({path}, QPoint(1, 1));
+                break;
+            }
+            }
+            const auto [whole, total] = WholeTextReport(in);
+            ASSERT_EQ(ShownWithoutTimeLine(P::memOut(f)).toStdString(), whole.toStdString())
+                << "seed " << seed << " step " << step;
+            const Number shown = f.Total();
+            ASSERT_EQ(std::memcmp(&shown, &total, 10), 0) << "seed " << seed << " step " << step;
+        }
+        in->clear();
+        in->document()->clearUndoRedoStacks();
+    }
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)

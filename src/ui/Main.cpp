@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -97,14 +98,17 @@ bool IsModifierKey(int key)
     }
 }
 
-// The input pane's text as the engine reads it: code page 932, CR LF breaks.
-std::string EngineText(const QPlainTextEdit* memo)
-{
-    const QString text = memo->toPlainText();
-    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<std::size_t>(text.size())),
-                        true);
-}
+// The sheet's report as the report pane reads it.
+class TSheetLines : public TViewLines {
+public:
+    explicit TSheetLines(const TSheet& sheet) : FSheet(sheet) {}
+    std::size_t Count() const override { return FSheet.ReportLineCount(); }
+    std::string Bytes(std::size_t index) const override { return FSheet.ReportLine(index); }
+    std::size_t Widest() const override { return FSheet.WidestReportLine(); }
+
+private:
+    const TSheet& FSheet;
+};
 
 }  // namespace
 
@@ -114,7 +118,10 @@ int TTipRandom::Next(int range)
     return static_cast<int>((static_cast<std::uint64_t>(FState) * static_cast<std::uint32_t>(range)) >> 32);
 }
 
-TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : TBaseForm(parent),
+      FSheet([this](std::size_t line) { return InputLine(line); }, LocaleFormatSettings()),
+      FSheetLines(std::make_unique<TSheetLines>(FSheet))
 {
     SetUpWindow();
     auto* outer = new QVBoxLayout(this);
@@ -129,6 +136,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    memOut->SetText(std::string());  // the sheet's lines go before the pane does
 }
 
 void TMainForm::SetUpWindow()
@@ -243,6 +251,9 @@ void TMainForm::ConnectCommands()
     FTipTimer->setInterval(design::kTipReshowMs);
     connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
 
+    connect(memIn->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        RunHandler(this, [&] { memInContentsChange(position, added); });
+    });
     connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }
@@ -328,12 +339,77 @@ void TMainForm::LayoutVertical()
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
+std::string TMainForm::InputLine(std::size_t line)
+{
+    const QTextBlock block = FReadLine != SIZE_MAX && line == FReadLine + 1 && FReadBlock.isValid()
+                                 ? FReadBlock.next()
+                                 : memIn->document()->findBlockByNumber(static_cast<int>(line));
+    FReadLine = line;
+    FReadBlock = block;
+    QString text = block.text();
+    // As the document's plain text has it: separators inside a block break
+    // the line, a no-break space is a blank.
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0xFDD0:  // a frame's start and end
+        case 0xFDD1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return Utf16ToCp932(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+}
+
+// The characters [position, position + added) are new; everything after them
+// is as it was. So the lines from the one holding `position` to the one
+// holding its end replace as many old lines as the count of lines says.
+void TMainForm::memInContentsChange(int position, int added)
+{
+    if (!FCalcStart)
+        FCalcStart = GetTickCount();
+    FReadLine = SIZE_MAX;  // the block read last may be gone
+    const QTextDocument* doc = memIn->document();
+    const auto lines = static_cast<long long>(doc->blockCount());
+    const auto before = static_cast<long long>(FSheet.LineCount());
+    const int end = std::max(0, doc->characterCount() - 1);
+    const long long first = doc->findBlock(std::clamp(position, 0, end)).blockNumber();
+    const long long lastNew = doc->findBlock(std::clamp(position + std::max(added, 0), 0, end)).blockNumber();
+    const long long lastOld = lastNew - (lines - before);
+    try {
+        if (FSheetStale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before)
+            FSheet.ReplaceLines(0, FSheet.LineCount(), static_cast<std::size_t>(lines));
+        else
+            FSheet.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
+                                static_cast<std::size_t>(lastNew + 1 - first));
+        FSheetStale = false;
+    } catch (...) {
+        FSheetStale = true;
+        throw;
+    }
+}
+
 void TMainForm::memInChange()
 {
     FSavedInputUnread = false;
-    std::string report;
-    FTotal = CalcReport(EngineText(memIn), report, LocaleFormatSettings());
-    memOut->SetText(std::move(report));
+    const std::uint32_t start = FCalcStart.value_or(GetTickCount());
+    FCalcStart.reset();
+    const auto lines = static_cast<std::size_t>(memIn->document()->blockCount());
+    if (FSheetStale || FSheet.LineCount() != lines) {
+        FReadLine = SIZE_MAX;
+        FSheet.ReplaceLines(0, FSheet.LineCount(), lines);
+        FSheetStale = false;
+    }
+    FSheet.Finish(GetTickCount() - start);
+    FTotal = FSheet.Total();
+    memOut->SetLines(FSheetLines.get());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
 }

@@ -2,11 +2,14 @@
 // commands, the saved input and the tips on the logo.
 //
 // The roads through it, for the next reader:
-// - A keystroke: the input pane (TInputMemo) changes its document and says
-//   textChanged; memInChange hands the pane's text, as code page 932, to the
-//   engine's CalcReport (calc/iCalc.h), which returns the report text and the
-//   total; the report pane (TReportView) takes the text whole and draws the
-//   lines in sight, caret at the end.
+// - A keystroke: the input pane (TInputMemo) changes its document, which says
+//   which characters changed (contentsChange): memInContentsChange hands the
+//   lines they touch to the sheet (calc/Sheet.h), which reads them, as code
+//   page 932, and evaluates their items. Then textChanged runs memInChange:
+//   the sheet adds up the values and the report pane (TReportView) is told
+//   its lines changed; it asks the sheet for the lines in sight only, and
+//   puts its caret at the end. The report is byte for byte the engine's
+//   whole-text CalcReport (calc/iCalc.h), which the report tool uses.
 // - Keys first reach the window: Escape and Ctrl+R are window commands
 //   (AddKeyCommand); every other key for a pane passes the pane's event
 //   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
@@ -31,8 +34,12 @@
 #pragma once
 
 #include <QString>
+#include <QTextBlock>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "calc/Sheet.h"
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
 
@@ -46,6 +53,7 @@ namespace kelvoro {
 
 class TInputMemo;
 class TReportView;
+class TViewLines;
 
 // The usage tips of the logo's hint.
 extern const char* const Tips[3];
@@ -98,7 +106,10 @@ private:
     void tabChange();
     void LayoutHorizontal();
     void LayoutVertical();
+    void memInContentsChange(int position, int added);
     void memInChange();
+    // An input line as the sheet reads it.
+    std::string InputLine(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     void FormMouseWheel(QPoint globalPos);
     // The hint for `control`: sets the text and the re-show time-out; false when none shows.
@@ -113,6 +124,17 @@ private:
     TInputMemo* memIn;
     TReportView* memOut;
     Number FTotal = 0;
+
+    // The input's report, kept line by line; the report pane reads it.
+    TSheet FSheet;
+    std::unique_ptr<TViewLines> FSheetLines;
+    // When the lines of the coming calculation began to be computed.
+    std::optional<std::uint32_t> FCalcStart;
+    // The block last read, so that reading lines in order walks the document.
+    std::size_t FReadLine = SIZE_MAX;
+    QTextBlock FReadBlock;
+    // An edit's lines could not be computed: the next calculation reads all.
+    bool FSheetStale = false;
 
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;

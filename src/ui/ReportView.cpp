@@ -106,6 +106,52 @@ private:
     TReportView* View() const { return static_cast<TReportView*>(widget()); }
 };
 
+// A text held whole, its line starts found in one pass.
+class TTextLines : public TViewLines {
+public:
+    explicit TTextLines(std::string text) : FText(std::move(text))
+    {
+        FStarts.push_back(0);
+        std::size_t longest = 0;
+        const char* p = FText.data();
+        const std::size_t n = FText.size();
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            if (i - start > longest) {
+                longest = i - start;
+                FLongest = FStarts.size() - 1;
+            }
+            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+            FStarts.push_back(start);
+        }
+        if (n - start > longest)
+            FLongest = FStarts.size() - 1;
+    }
+    std::size_t Count() const override { return FStarts.size(); }
+    std::string Bytes(std::size_t index) const override
+    {
+        const std::size_t begin = FStarts[index];
+        std::size_t end = FText.size();
+        if (index + 1 < FStarts.size()) {
+            end = FStarts[index + 1] - 1;
+            if (FText[end] == '\n' && end > begin && FText[end - 1] == '\r')
+                --end;
+        }
+        return FText.substr(begin, end - begin);
+    }
+    std::size_t Widest() const override { return FLongest; }
+
+private:
+    std::string FText;
+    std::vector<std::size_t> FStarts;  // where each line begins
+    std::size_t FLongest = 0;
+};
+
 QAccessibleInterface* ReportViewAccessible(const QString&, QObject* object)
 {
     auto* view = qobject_cast<TReportView*>(object);
@@ -114,7 +160,8 @@ QAccessibleInterface* ReportViewAccessible(const QString&, QObject* object)
 
 }  // namespace
 
-TReportView::TReportView(QWidget* parent) : QAbstractScrollArea(parent), FStarts{0}
+TReportView::TReportView(QWidget* parent)
+    : QAbstractScrollArea(parent), FOwnText(std::make_unique<TTextLines>(std::string())), FLines(FOwnText.get())
 {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -128,31 +175,18 @@ TReportView::TReportView(QWidget* parent) : QAbstractScrollArea(parent), FStarts
 
 void TReportView::SetText(std::string text)
 {
-    const QString before = QAccessible::isActive() ? toPlainText() : QString();
-    FText = std::move(text);
+    // The old lines stay readable until the new ones are shown, for screen readers.
+    std::unique_ptr<TViewLines> old = std::move(FOwnText);
+    FOwnText = std::make_unique<TTextLines>(std::move(text));
+    SetLines(FOwnText.get());
+}
+
+void TReportView::SetLines(const TViewLines* lines)
+{
+    // What screen readers had: only the text of other lines can still be read.
+    const QString before = QAccessible::isActive() && lines != FLines ? toPlainText() : QString();
+    FLines = lines;
     FLineOffsets.clear();
-    FStarts.clear();
-    FStarts.push_back(0);
-    FLongest = 0;
-    std::size_t longest = 0;
-    const char* p = FText.data();
-    const std::size_t n = FText.size();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        if (i - start > longest) {
-            longest = i - start;
-            FLongest = FStarts.size() - 1;
-        }
-        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-        FStarts.push_back(start);
-    }
-    if (n - start > longest)
-        FLongest = FStarts.size() - 1;
     FCaret = FAnchor = TTextPos{};
     FDragging = false;
     UpdateScrollBars();
@@ -163,28 +197,16 @@ void TReportView::SetText(std::string text)
     }
 }
 
-std::string_view TReportView::LineBytes(std::size_t index) const
-{
-    const std::size_t begin = FStarts[index];
-    std::size_t end = FText.size();
-    if (index + 1 < FStarts.size()) {
-        end = FStarts[index + 1] - 1;
-        if (FText[end] == '\n' && end > begin && FText[end - 1] == '\r')
-            --end;
-    }
-    return std::string_view(FText).substr(begin, end - begin);
-}
-
 QString TReportView::Line(std::size_t index) const
 {
-    const std::string utf8 = Cp932ToUtf8(LineBytes(index));
+    const std::string utf8 = Cp932ToUtf8(FLines->Bytes(index));
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 QString TReportView::toPlainText() const
 {
     QString text;
-    for (std::size_t i = 0; i < FStarts.size(); ++i) {
+    for (std::size_t i = 0; i < FLines->Count(); ++i) {
         if (i != 0)
             text += u'\n';
         text += Line(i);
@@ -194,7 +216,7 @@ QString TReportView::toPlainText() const
 
 TTextPos TReportView::End() const
 {
-    const std::size_t last = FStarts.size() - 1;
+    const std::size_t last = FLines->Count() - 1;
     return TTextPos{last, static_cast<int>(Line(last).size())};
 }
 
@@ -215,7 +237,7 @@ QString TReportView::SelectedText() const
 
 void TReportView::SetCaret(TTextPos pos, bool keepAnchor)
 {
-    pos.line = std::min(pos.line, FStarts.size() - 1);
+    pos.line = std::min(pos.line, FLines->Count() - 1);
     pos.column = std::clamp(pos.column, 0, static_cast<int>(Line(pos.line).size()));
     FCaret = pos;
     if (!keepAnchor)
@@ -244,9 +266,9 @@ void TReportView::CaretMoved()
 
 const std::vector<qsizetype>& TReportView::LineOffsets() const
 {
-    if (FLineOffsets.size() != FStarts.size()) {
+    if (FLineOffsets.size() != FLines->Count()) {
         FLineOffsets.assign(1, 0);
-        for (std::size_t i = 0; i + 1 < FStarts.size(); ++i)
+        for (std::size_t i = 0; i + 1 < FLines->Count(); ++i)
             FLineOffsets.push_back(FLineOffsets.back() + Line(i).size() + 1);
     }
     return FLineOffsets;
@@ -254,7 +276,7 @@ const std::vector<qsizetype>& TReportView::LineOffsets() const
 
 qsizetype TReportView::Offset(TTextPos pos) const
 {
-    pos.line = std::min(pos.line, FStarts.size() - 1);
+    pos.line = std::min(pos.line, FLines->Count() - 1);
     return LineOffsets()[pos.line] + std::clamp<qsizetype>(pos.column, 0, Line(pos.line).size());
 }
 
@@ -269,7 +291,7 @@ TTextPos TReportView::PosAtOffset(qsizetype offset) const
 
 QRect TReportView::CharacterRect(TTextPos pos) const
 {
-    const QString line = Line(std::min(pos.line, FStarts.size() - 1));
+    const QString line = Line(std::min(pos.line, FLines->Count() - 1));
     const int column = std::clamp(pos.column, 0, static_cast<int>(line.size()));
     const qreal x0 = ColumnX(line, column);
     const qreal x1 = column < line.size() ? ColumnX(line, column + 1) : x0 + fontMetrics().horizontalAdvance(u' ');
@@ -323,20 +345,20 @@ TTextPos TReportView::PosAt(QPoint point) const
 {
     const long long row = verticalScrollBar()->value() + std::floor((point.y() - kMargin) / double(LineHeight()));
     const std::size_t line =
-        static_cast<std::size_t>(std::clamp<long long>(row, 0, static_cast<long long>(FStarts.size()) - 1));
+        static_cast<std::size_t>(std::clamp<long long>(row, 0, static_cast<long long>(FLines->Count()) - 1));
     const QString text = Line(line);
     return TTextPos{line, ColumnAt(text, point.x() - kMargin + horizontalScrollBar()->value())};
 }
 
 void TReportView::UpdateScrollBars()
 {
-    const int lines = static_cast<int>(std::min<std::size_t>(FStarts.size(), INT_MAX));
+    const int lines = static_cast<int>(std::min<std::size_t>(FLines->Count(), INT_MAX));
     const int page = FullLinesInView();
     verticalScrollBar()->setRange(0, std::max(0, lines - page));
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(1);
 
-    const QString longest = Line(FLongest);
+    const QString longest = Line(FLines->Widest());
     const qreal widest = ColumnX(longest, static_cast<int>(longest.size()));
     const int content = static_cast<int>(std::ceil(widest)) + 2 * kMargin + 1;
     horizontalScrollBar()->setRange(0, std::max(0, content - viewport()->width()));
@@ -375,7 +397,7 @@ void TReportView::paintEvent(QPaintEvent*)
     p.setPen(palette().color(group, QPalette::Text));
 
     int y = kMargin;
-    for (std::size_t i = static_cast<std::size_t>(verticalScrollBar()->value()); i < FStarts.size() && y < height;
+    for (std::size_t i = static_cast<std::size_t>(verticalScrollBar()->value()); i < FLines->Count() && y < height;
          ++i, y += lineHeight) {
         const QString line = Line(i);
         // A long line is drawn from the first column in sight only.
@@ -527,7 +549,7 @@ QMenu* TReportView::createStandardContextMenu(QWidget* parent)
     QAction* all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +
                                        QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText),
                                    this, [this] { selectAll(); });
-    all->setEnabled(!FText.empty());
+    all->setEnabled(FLines->Count() > 1 || !FLines->Bytes(0).empty());
     return menu;
 }
 

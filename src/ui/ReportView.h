@@ -1,10 +1,12 @@
-// A read-only memo for long texts. It keeps the text as the engine wrote it
-// and draws only the lines in sight, so a report of a million lines costs one
-// pass to find its lines instead of a text document with a block per line.
+// A read-only memo for long texts. It reads its lines when it draws them, from
+// a text it holds or from lines made on demand (the report of a sheet), and
+// draws only the lines in sight, so a report of a million lines costs nothing
+// until it is looked at, instead of a text document with a block per line.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <compare>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,17 @@ struct TTextPos {
     auto operator<=>(const TTextPos&) const = default;
 };
 
+// The lines a view shows, each asked for when it is needed.
+class TViewLines {
+public:
+    virtual ~TViewLines() = default;
+    virtual std::size_t Count() const = 0;  // at least one
+    // A line in code page 932, without its break.
+    virtual std::string Bytes(std::size_t index) const = 0;
+    // A line with the most bytes, which sets the breadth of the scroll range.
+    virtual std::size_t Widest() const = 0;
+};
+
 class TReportView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -31,10 +44,12 @@ public:
     // leaves an empty last line, as in an edit control. Selection and caret
     // go back to the start.
     void SetText(std::string text);
-    const std::string& Text() const { return FText; }
+    // Shows `lines`, which the caller keeps alive; called again whenever they
+    // change. Selection and caret go back to the start.
+    void SetLines(const TViewLines* lines);
     // The lines joined by line feeds.
     QString toPlainText() const;
-    std::size_t LineCount() const { return FStarts.size(); }
+    std::size_t LineCount() const { return FLines->Count(); }
     QString Line(std::size_t index) const;
 
     TTextPos Caret() const { return FCaret; }
@@ -69,7 +84,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    std::string_view LineBytes(std::size_t index) const;
     qreal ColumnX(const QString& line, int column) const;
     int ColumnAt(const QString& line, qreal x) const;
     int LineHeight() const;
@@ -82,9 +96,8 @@ private:
     void DragTo(QPoint point);
     void AutoScroll();
 
-    std::string FText;
-    std::vector<std::size_t> FStarts;  // where each line begins
-    std::size_t FLongest = 0;          // the line with the most bytes
+    std::unique_ptr<TViewLines> FOwnText;  // what SetText gave
+    const TViewLines* FLines;
     // Where each line starts in toPlainText(); made when first asked for.
     mutable std::vector<qsizetype> FLineOffsets;
     TTextPos FCaret, FAnchor;
