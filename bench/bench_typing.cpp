@@ -1,8 +1,10 @@
 // Typing into the real main window with thousands of lines in it: one
 // keystroke at the end of the text until the report memo holds the new report
 // and has painted. Printed beside its floor: the same keystroke into a bare
-// QPlainTextEdit holding the same text, with nothing recomputed.
-//   bench_typing [LINES...]   (default: 10000 100000)
+// QPlainTextEdit holding the same text, with nothing recomputed. Also typed at
+// the start of the text, where a changed value changes every running total
+// after it.
+//   bench_typing [LINES...]   (default: 10000 100000 1000000)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -38,19 +40,23 @@ void Type(QWidget* to, int key, const QString& text)
 
 // Median milliseconds of a keystroke, typed alternately as a digit and a
 // backspace at the end of the text, each until everything has painted.
-double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repaint)
+double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repaint,
+                       QTextCursor::MoveOperation where = QTextCursor::End)
 {
     QTextCursor end = input->textCursor();
-    end.movePosition(QTextCursor::End);
+    end.movePosition(where);
     input->setTextCursor(end);
     std::vector<double> ms;
     QElapsedTimer timer;
     for (int i = 0; i < kKeystrokes; ++i) {
         timer.start();
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             Type(input, Qt::Key_7, "7");
+            if (where != QTextCursor::End)
+                input->moveCursor(QTextCursor::Left);  // so that Delete takes it again
+        }
         else
-            Type(input, Qt::Key_Backspace, QString());
+            Type(input, where == QTextCursor::End ? Qt::Key_Backspace : Qt::Key_Delete, QString());
         for (QWidget* w : repaint)
             w->repaint();
         QApplication::processEvents();
@@ -80,10 +86,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     if (sizes.empty())
-        sizes = {10000, 100000};
+        sizes = {10000, 100000, 1000000};
     unlink(DataFileName().c_str());
 
-    std::printf("%-8s %10s %14s %14s %8s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio", "RSS MB");
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
+                "start ms", "floor ms", "RSS MB");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 
@@ -94,6 +101,7 @@ int main(int argc, char** argv)
         bare.setPlainText(text);
         QApplication::processEvents();
         const double floor = MedianKeystroke(&bare, {bare.viewport()});
+        const double startFloor = MedianKeystroke(&bare, {bare.viewport()}, QTextCursor::Start);
         bare.hide();
         bare.clear();
 
@@ -102,9 +110,12 @@ int main(int argc, char** argv)
         form.show();
         form.SetInputText(text);
         QApplication::processEvents();
-        const double typing = MedianKeystroke(P::memIn(form), {P::memIn(form)->viewport(), P::memOut(form)->viewport()});
-        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.1f\n", lines, static_cast<long long>(text.toUtf8().size()),
-                    typing, floor, typing / floor, ResidentKB() / 1024.0);
+        const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport()};
+        const double typing = MedianKeystroke(P::memIn(form), panes);
+        const double atStart = MedianKeystroke(P::memIn(form), panes, QTextCursor::Start);
+        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %10.1f\n", lines,
+                    static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor,
+                    ResidentKB() / 1024.0);
         std::fflush(stdout);
         form.SetInputText(QString());
     }

@@ -19,7 +19,10 @@ namespace {
 constexpr std::size_t kChunkLines = 1024;
 constexpr std::size_t kChunkItems = 4096;
 
-constexpr Number kFailed = std::numeric_limits<Number>::quiet_NaN();
+// What an item that adds nothing (a failure, a value that is no number)
+// stores: adding +0 to a total leaves it as it is, bit for bit, since a total
+// that starts at +0 never becomes -0.
+constexpr Number kAddsNothing = 0;
 
 // Only a value this large can take a finite total out of range (the total's
 // rounding swallows anything below half the last step of the largest Number),
@@ -52,10 +55,10 @@ void TSheet::ComputeLine(std::size_t line, std::vector<TLine>& lines, std::vecto
         Number value = 0;
         std::size_t bytes = 0;
         if (TryEvaluateExpression(item, value) != TEvalError::None) {
-            values.push_back(kFailed);
+            values.push_back(kAddsNothing);
             bytes = item.size() + 2;
         } else {
-            values.push_back(value);
+            values.push_back(std::isfinite(value) ? value : kAddsNothing);
             scratch.clear();
             AppendItemValue(scratch, value, FSettings.DecimalSeparator);
             bytes = scratch.size();
@@ -201,15 +204,22 @@ void TSheet::Finish(std::uint32_t elapsedMs)
         Number total = from == 0 ? 0 : FChunks[from - 1].totalAfter;
         for (std::size_t c = from; c < FChunks.size(); ++c) {
             TChunk& chunk = FChunks[c];
-            for (std::size_t k = 0; k < chunk.values.size(); ++k) {
-                const Number value = chunk.values[k];
-                const Number sum = total + value;
-                if (std::isfinite(sum))
-                    total = sum;
-                else if (std::isfinite(value))
-                    FLeftRange.push_back(chunk.firstItem + k);
+            // A sum that leaves the range stays out of it (every value is
+            // finite), so one check per chunk finds the rare chunk to redo.
+            Number sum = total;
+            for (const Number value : chunk.values)
+                sum += value;
+            if (!std::isfinite(sum)) {
+                sum = total;
+                for (std::size_t k = 0; k < chunk.values.size(); ++k) {
+                    const Number next = sum + chunk.values[k];
+                    if (std::isfinite(next))
+                        sum = next;
+                    else
+                        FLeftRange.push_back(chunk.firstItem + k);
+                }
             }
-            chunk.totalAfter = total;
+            total = chunk.totalAfter = sum;
         }
     }
     FDirtySum = FChunks.size();
