@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "TextGen.h"
+#include "calc/Sheet.h"
 #include "calc/iCalc.h"
 #include "calc/jstrm.h"
 
@@ -26,6 +27,36 @@ void BM_CalcSheet(benchmark::State& state)
         benchmark::Counter(static_cast<double>(lines - 6), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CalcSheet)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The line-by-line sheet taking a whole text at once, as a loaded file
+// reaches it: its lines read in batches from the text, computed and added up.
+void BM_SheetLoad(benchmark::State& state)
+{
+    std::string text = bench::GenerateText(static_cast<size_t>(state.range(0)));
+    // The reader's form: a line feed between lines.
+    std::string lf;
+    lf.reserve(text.size());
+    for (char c : text)
+        if (c != '\r')
+            lf += c;
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < lf.size(); ++i)
+        if (lf[i] == '\n')
+            starts.push_back(i + 1);
+    const auto read = [&](std::size_t first, std::size_t count) {
+        const std::size_t begin = starts[first];
+        const std::size_t end = first + count < starts.size() ? starts[first + count] - 1 : lf.size();
+        return lf.substr(begin, end - begin);
+    };
+    for (auto _ : state) {
+        TSheet sheet(read, TFormatSettings());
+        sheet.ReplaceLines(0, 1, starts.size());
+        sheet.Finish(0);
+        benchmark::DoNotOptimize(sheet.Total());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_SheetLoad)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_NormalizeWidth(benchmark::State& state)
 {

@@ -1,9 +1,10 @@
 // Start-up and loading figures.
-//   bench_startup   prints, as medians of several runs:
+//   bench_startup [MB]   prints, as medians of several runs:
 //   - from process start to the main window shown with a saved input of 1,000
 //     lines, beside a bare Qt program that shows two QPlainTextEdits;
-//   - a 10 MB file named on the command line: until its report is shown, and
-//     a keystroke at its end afterwards.
+//   - a file of MB megabytes (default 10) named on the command line: until its
+//     report is shown, a keystroke at its end and one at its start afterwards,
+//     and the resident memory then.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -89,6 +90,16 @@ double RunChild(const std::string& self, const std::string& mode)
     return ms;
 }
 
+double ResidentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -101,6 +112,7 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return Child(argc, argv, argv[2], std::atof(argv[3]));
+    const long megabytes = argc > 1 ? std::atol(argv[1]) : 10;
 
     // Start-up with a saved input of 1,000 lines.
     const std::string saved = DataFileName();
@@ -121,7 +133,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     char tmpl[] = "/tmp/kelvoro-bench-XXXXXX";
     const int fd = mkstemp(tmpl);
-    const std::string big = bench::GenerateText(10 << 20);
+    const std::string big = bench::GenerateText(static_cast<std::size_t>(megabytes) << 20);
     (void)!write(fd, big.data(), big.size());
     close(fd);
     TBaseForm::SetCommandLine({tmpl});
@@ -134,21 +146,30 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         form.repaint();
         const double load = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        std::vector<double> keys;
-        QTextCursor end = P::memIn(form)->textCursor();
-        end.movePosition(QTextCursor::End);
-        P::memIn(form)->setTextCursor(end);
-        for (int i = 0; i < 9; ++i) {
-            timer.start();
-            QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_7, Qt::NoModifier,
-                            i % 2 ? QString() : QString("7"));
-            QApplication::sendEvent(P::memIn(form), &press);
-            form.repaint();
-            QApplication::processEvents();
-            keys.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        }
-        std::printf("10 MB file on the command line: report shown after %.0f ms; then a keystroke takes %.1f ms\n",
-                    load, Median(keys));
+        const auto medianKey = [&](QTextCursor::MoveOperation where) {
+            QTextCursor at = P::memIn(form)->textCursor();
+            at.movePosition(where);
+            P::memIn(form)->setTextCursor(at);
+            std::vector<double> keys;
+            for (int i = 0; i < 9; ++i) {
+                timer.start();
+                const bool type = i % 2 == 0;
+                const int erase = where == QTextCursor::End ? Qt::Key_Backspace : Qt::Key_Delete;
+                QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_7 : erase, Qt::NoModifier, type ? QString("7") : QString());
+                QApplication::sendEvent(P::memIn(form), &press);
+                if (type && where != QTextCursor::End)
+                    P::memIn(form)->moveCursor(QTextCursor::Left);
+                form.repaint();
+                QApplication::processEvents();
+                keys.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            }
+            return Median(keys);
+        };
+        const double atEnd = medianKey(QTextCursor::End);
+        const double atStart = medianKey(QTextCursor::Start);
+        std::printf("%ld MB file on the command line: report shown after %.0f ms; then a keystroke takes %.1f ms at "
+                    "its end, %.1f ms at its start; resident memory %.0f MB\n",
+                    megabytes, load, atEnd, atStart, ResidentMB());
         form.SetInputText(QString());
     }
     unlink(tmpl);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBytes in(data, size);
     const TFormatSettings settings;
     TModelText model;
-    TSheet sheet([&model](std::size_t line) { return model.LineCp932(line); }, settings);
+    TSheet sheet([&model](std::size_t first, std::size_t count) { return model.LinesCp932(first, count); }, settings);
     while (!in.Empty()) {
         const std::size_t kind = in.Next();
         const std::size_t lines = model.Lines().size();

@@ -80,6 +80,17 @@ public:
     }
 
     std::string LineCp932(std::size_t line) const { return Utf8ToCp932(ToUtf8(FLines.at(line))); }
+    // Lines as the sheet reads them: a line feed between two.
+    std::string LinesCp932(std::size_t first, std::size_t count) const
+    {
+        std::string text;
+        for (std::size_t i = first; i < first + count; ++i) {
+            if (i != first)
+                text += '\n';
+            text += LineCp932(i);
+        }
+        return text;
+    }
 
     // The text as a file holds it; `breakStyle` picks CR LF, LF or CR for each break in turn.
     std::string Cp932(unsigned breakStyle) const

@@ -29,7 +29,7 @@ std::u32string RandomText(std::mt19937& rng, std::size_t length)
 
 struct TSheetFixture {
     TModelText model;
-    TSheet sheet{[this](std::size_t line) { return model.LineCp932(line); }, kC};
+    TSheet sheet{[this](std::size_t first, std::size_t count) { return model.LinesCp932(first, count); }, kC};
 
     void Apply(TLineEdit edit) { sheet.ReplaceLines(edit.first, edit.removed, edit.added); }
 };
@@ -171,6 +171,17 @@ TEST(Sheet, PlacesOfItems)
     }
     EXPECT_THROW(f.sheet.PlaceOf(5), std::out_of_range);
     EXPECT_THROW(f.sheet.ReplaceLines(3, 2, 1), std::out_of_range);
+}
+
+// A reader that gives more or fewer lines than asked for is a fault of the
+// caller's, reported rather than taken as the text.
+TEST(Sheet, AReaderWithOtherLinesIsRefused)
+{
+    for (const char* given : {"1\n2\n3", "1"}) {
+        TSheet sheet([given](std::size_t, std::size_t) { return std::string(given); }, kC);
+        EXPECT_THROW(sheet.ReplaceLines(0, 1, 2), std::logic_error) << given;
+        EXPECT_EQ(sheet.LineCount(), 1u);  // as it was
+    }
 }
 
 }  // namespace

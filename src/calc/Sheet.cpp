@@ -18,6 +18,8 @@ namespace {
 // never split, however many items it holds).
 constexpr std::size_t kChunkLines = 1024;
 constexpr std::size_t kChunkItems = 4096;
+// Lines read at a time when many are: few calls, a bounded text in hand.
+constexpr std::size_t kReadLines = 16384;
 
 // What an item that adds nothing (a failure, a value that is no number)
 // stores: adding +0 to a total leaves it as it is, bit for bit, since a total
@@ -28,6 +30,9 @@ constexpr Number kAddsNothing = 0;
 // rounding swallows anything below half the last step of the largest Number),
 // so only its line may gain the brackets of that case.
 const Number kMayLeaveRange = std::ldexp(Number{1}, std::numeric_limits<Number>::max_exponent - 66);
+// Below this a value's item line is never longer than the report's width,
+// whatever its rounding: eleven digits, the point and six decimals, a sign.
+constexpr Number kFitsTheWidth = 1e11L;
 
 bool SameBits(Number a, Number b)
 {
@@ -46,17 +51,18 @@ TSheet::TSheet(TLineReader read, TFormatSettings settings) : FRead(std::move(rea
     FDirtySum = FChunks.size();
 }
 
-void TSheet::ComputeLine(std::size_t line, std::vector<TLine>& lines, std::vector<Number>& values) const
+void TSheet::ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const
 {
-    const std::string text = FRead(line);
     TLine info;
     std::string scratch;
     ScanItems(text, [&](std::string_view item) {
         Number value = 0;
-        std::size_t bytes = 0;
+        std::size_t bytes = kReportWidth;
         if (TryEvaluateExpression(item, value) != TEvalError::None) {
             values.push_back(kAddsNothing);
             bytes = item.size() + 2;
+        } else if (std::fabs(value) < kFitsTheWidth) {
+            values.push_back(value);
         } else {
             values.push_back(std::isfinite(value) ? value : kAddsNothing);
             scratch.clear();
@@ -70,6 +76,26 @@ void TSheet::ComputeLine(std::size_t line, std::vector<TLine>& lines, std::vecto
         info.widest = std::max({info.widest, width, static_cast<std::uint32_t>(kReportWidth)});
     });
     lines.push_back(info);
+}
+
+void TSheet::ComputeLines(std::size_t first, std::size_t count, std::vector<TLine>& lines,
+                          std::vector<Number>& values) const
+{
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(kReadLines, count - done);
+        const std::string text = FRead(first + done, n);
+        std::size_t start = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::size_t end = text.find('\n', start);
+            if ((end == std::string::npos) != (k + 1 == n))
+                throw std::logic_error("TSheet: the reader gave a different number of lines");
+            if (end == std::string::npos)
+                end = text.size();
+            ComputeLine(std::string_view(text).substr(start, end - start), lines, values);
+            start = end + 1;
+        }
+        done += n;
+    }
 }
 
 void TSheet::Pack(std::vector<TLine>& lines, std::vector<Number>& values, std::vector<TChunk>& out) const
@@ -117,8 +143,7 @@ void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t ad
         lines.assign(head.lines.begin(), head.lines.begin() + static_cast<std::ptrdiff_t>(kept));
         values.assign(head.values.begin(), head.values.begin() + static_cast<std::ptrdiff_t>(items));
     }
-    for (std::size_t line = first; line < first + added; ++line)
-        ComputeLine(line, lines, values);
+    ComputeLines(first, added, lines, values);
     if (c0 < c1) {
         const TChunk& tail = FChunks[c1 - 1];
         const std::size_t from = first + removed - tail.firstLine;
@@ -265,7 +290,7 @@ std::vector<std::string> TSheet::ItemLines(std::size_t line, std::size_t firstIt
 {
     std::vector<std::string> out;
     std::size_t item = firstItem;
-    ScanItems(FRead(line), [&](std::string_view text) {
+    ScanItems(FRead(line, 1), [&](std::string_view text) {
         std::string reportLine;
         AppendItemText(reportLine, text, FSettings,
                        [&](Number value) { return std::isfinite(value) && !LeftRange(item); });

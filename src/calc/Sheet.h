@@ -20,8 +20,10 @@ namespace kelvoro {
 
 class TSheet {
 public:
-    // An input line's text in code page 932, without its line break.
-    using TLineReader = std::function<std::string(std::size_t line)>;
+    // The text of `count` input lines from `first` on, in code page 932, with
+    // a line feed between two lines and none in a line (a line feed inside a
+    // line would make it two).
+    using TLineReader = std::function<std::string(std::size_t first, std::size_t count)>;
 
     // One empty line, as an empty editor holds; `read` gives the lines, the
     // settings the separators of the report.
@@ -76,7 +78,9 @@ private:
         std::size_t widestLine = 0;  // index into `lines`
     };
 
-    void ComputeLine(std::size_t line, std::vector<TLine>& lines, std::vector<Number>& values) const;
+    void ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const;
+    void ComputeLines(std::size_t first, std::size_t count, std::vector<TLine>& lines,
+                      std::vector<Number>& values) const;
     void Pack(std::vector<TLine>& lines, std::vector<Number>& values, std::vector<TChunk>& out) const;
     void UpdatePlaces(std::size_t fromChunk);
     std::size_t ChunkOfLine(std::size_t line) const;

@@ -120,7 +120,7 @@ int TTipRandom::Next(int range)
 
 TMainForm::TMainForm(QWidget* parent)
     : TBaseForm(parent),
-      FSheet([this](std::size_t line) { return InputLine(line); }, LocaleFormatSettings()),
+      FSheet([this](std::size_t first, std::size_t count) { return InputLines(first, count); }, LocaleFormatSettings()),
       FSheetLines(std::make_unique<TSheetLines>(FSheet))
 {
     SetUpWindow();
@@ -339,24 +339,35 @@ void TMainForm::LayoutVertical()
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
-std::string TMainForm::InputLine(std::size_t line)
+std::string TMainForm::InputLines(std::size_t first, std::size_t count)
 {
-    const QTextBlock block = FReadLine != SIZE_MAX && line == FReadLine + 1 && FReadBlock.isValid()
+    const QTextDocument* doc = memIn->document();
+    const QTextBlock block = FReadLine != SIZE_MAX && first == FReadLine + 1 && FReadBlock.isValid()
                                  ? FReadBlock.next()
-                                 : memIn->document()->findBlockByNumber(static_cast<int>(line));
-    FReadLine = line;
-    FReadBlock = block;
-    QString text = block.text();
-    // As the document's plain text has it: separators inside a block break
-    // the line, a no-break space is a blank.
+                                 : doc->findBlockByNumber(static_cast<int>(first));
+    QTextBlock last = block;
+    QString text;
+    if (count == 1) {
+        text = block.text();
+    } else {
+        last = doc->findBlockByNumber(static_cast<int>(first + count - 1));
+        QTextCursor range(block);
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        text = range.selectedText();
+    }
+    FReadLine = first + count - 1;
+    FReadBlock = last;
+    // Blocks end in paragraph separators; any other break inside a block
+    // separates items as the blank does, and a no-break space is a blank, as
+    // the document's plain text has them.
     for (QChar& c : text) {
         switch (c.unicode()) {
-        case 0xFDD0:  // a frame's start and end
-        case 0xFDD1:
         case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
             c = u'\n';
             break;
+        case 0xFDD0:  // a frame's start and end
+        case 0xFDD1:
+        case QChar::LineSeparator:
         case QChar::Nbsp:
             c = u' ';
             break;

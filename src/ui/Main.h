@@ -108,8 +108,8 @@ private:
     void LayoutVertical();
     void memInContentsChange(int position, int added);
     void memInChange();
-    // An input line as the sheet reads it.
-    std::string InputLine(std::size_t line);
+    // Input lines as the sheet reads them.
+    std::string InputLines(std::size_t first, std::size_t count);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     void FormMouseWheel(QPoint globalPos);
     // The hint for `control`: sets the text and the re-show time-out; false when none shows.
