@@ -602,6 +602,33 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
     }
 }
 
+// A file large enough to load for a noticeable time shows the busy pointer
+// while it loads and computes; a small one does not, and neither leaves it.
+TEST_F(MainWindow, ALargeFileLoadsUnderTheBusyPointer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string small = dir.filePath("small.txt").toStdString(), large = dir.filePath("large.txt").toStdString();
+    std::ofstream(small, std::ios::binary) << "1 2 3\r\n";
+    {
+        std::ofstream out(large, std::ios::binary);
+        for (int i = 0; i < 300000; ++i)
+            out << "12.5 + 3\r\n";  // 3 MB
+    }
+    TMainForm f;
+    f.show();
+    std::vector<bool> busyWhileComputing;
+    QObject::connect(P::memIn(f), &QPlainTextEdit::textChanged, [&] {
+        busyWhileComputing.push_back(QApplication::overrideCursor() != nullptr &&
+                                     QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    f.TakeDrop({large}, QPoint(1, 1));
+    f.TakeDrop({small}, QPoint(1, 1));
+    EXPECT_EQ(busyWhileComputing, (std::vector<bool>{true, false}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.Total(), 6);
+}
+
 TEST(AboutBox, FreshFiguresAndEscape)
 {
     TAboutBox box;

@@ -78,8 +78,7 @@ void TSheet::ComputeLine(std::string_view text, std::vector<TLine>& lines, std::
     lines.push_back(info);
 }
 
-void TSheet::ComputeLines(std::size_t first, std::size_t count, std::vector<TLine>& lines,
-                          std::vector<Number>& values) const
+void TSheet::ComputeLines(std::size_t first, std::size_t count, TRun& run) const
 {
     for (std::size_t done = 0; done < count;) {
         const std::size_t n = std::min(kReadLines, count - done);
@@ -91,35 +90,48 @@ void TSheet::ComputeLines(std::size_t first, std::size_t count, std::vector<TLin
                 throw std::logic_error("TSheet: the reader gave a different number of lines");
             if (end == std::string::npos)
                 end = text.size();
-            ComputeLine(std::string_view(text).substr(start, end - start), lines, values);
+            ComputeLine(std::string_view(text).substr(start, end - start), run.open.lines, run.open.values);
+            run.EndLine();
             start = end + 1;
         }
         done += n;
     }
 }
 
-void TSheet::Pack(std::vector<TLine>& lines, std::vector<Number>& values, std::vector<TChunk>& out) const
+void TSheet::TRun::EndLine()
 {
-    std::size_t line = 0, item = 0;
-    while (line < lines.size()) {
-        TChunk chunk;
-        std::size_t end = line, items = 0;
-        while (end < lines.size() && end - line < kChunkLines && (items < kChunkItems || end == line))
-            items += lines[end++].items;
-        chunk.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(line),
-                           lines.begin() + static_cast<std::ptrdiff_t>(end));
-        chunk.values.assign(values.begin() + static_cast<std::ptrdiff_t>(item),
-                            values.begin() + static_cast<std::ptrdiff_t>(item + items));
-        for (std::size_t k = 0; k < chunk.lines.size(); ++k) {
-            if (chunk.lines[k].widest > chunk.widest) {
-                chunk.widest = chunk.lines[k].widest;
-                chunk.widestLine = k;
-            }
-        }
-        out.push_back(std::move(chunk));
-        line = end;
+    if (open.lines.size() >= kChunkLines || open.values.size() >= kChunkItems)
+        Close();
+}
+
+void TSheet::TRun::Copy(const TChunk& chunk, std::size_t fromLine, std::size_t toLine)
+{
+    std::size_t item = 0;
+    for (std::size_t k = 0; k < fromLine; ++k)
+        item += chunk.lines[k].items;
+    for (std::size_t k = fromLine; k < toLine; ++k) {
+        const std::size_t items = chunk.lines[k].items;
+        open.lines.push_back(chunk.lines[k]);
+        open.values.insert(open.values.end(), chunk.values.begin() + static_cast<std::ptrdiff_t>(item),
+                           chunk.values.begin() + static_cast<std::ptrdiff_t>(item + items));
         item += items;
+        EndLine();
     }
+}
+
+void TSheet::TRun::Close()
+{
+    if (open.lines.empty())
+        return;
+    for (std::size_t k = 0; k < open.lines.size(); ++k) {
+        if (open.lines[k].widest > open.widest) {
+            open.widest = open.lines[k].widest;
+            open.widestLine = k;
+        }
+    }
+    lines += open.lines.size();
+    chunks.push_back(std::move(open));
+    open = TChunk();
 }
 
 void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t added)
@@ -132,48 +144,45 @@ void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t ad
         c0 = ChunkOfLine(std::min(first, FLineCount - 1));
         c1 = (removed == 0 ? c0 : ChunkOfLine(first + removed - 1)) + 1;
     }
-    std::vector<TLine> lines;
-    std::vector<Number> values;
-    if (c0 < c1) {
-        const TChunk& head = FChunks[c0];
-        const std::size_t kept = first - head.firstLine;
-        std::size_t items = 0;
-        for (std::size_t k = 0; k < kept; ++k)
-            items += head.lines[k].items;
-        lines.assign(head.lines.begin(), head.lines.begin() + static_cast<std::ptrdiff_t>(kept));
-        values.assign(head.values.begin(), head.values.begin() + static_cast<std::ptrdiff_t>(items));
-    }
-    ComputeLines(first, added, lines, values);
+    // Their lines before the removed ones, the new lines, their lines after
+    // the removed ones, packed into new chunks as they come.
+    TRun run;
+    if (c0 < c1)
+        run.Copy(FChunks[c0], 0, first - FChunks[c0].firstLine);
+    ComputeLines(first, added, run);
     if (c0 < c1) {
         const TChunk& tail = FChunks[c1 - 1];
-        const std::size_t from = first + removed - tail.firstLine;
-        std::size_t items = 0;
-        for (std::size_t k = 0; k < from; ++k)
-            items += tail.lines[k].items;
-        lines.insert(lines.end(), tail.lines.begin() + static_cast<std::ptrdiff_t>(from), tail.lines.end());
-        values.insert(values.end(), tail.values.begin() + static_cast<std::ptrdiff_t>(items), tail.values.end());
+        run.Copy(tail, first + removed - tail.firstLine, tail.lines.size());
     }
     // Small chunks join the next, so that deleting line by line leaves no dust.
-    while (lines.size() < kChunkLines / 2 && c1 < FChunks.size()) {
+    while (run.lines + run.open.lines.size() < kChunkLines / 2 && c1 < FChunks.size()) {
         const TChunk& next = FChunks[c1++];
-        lines.insert(lines.end(), next.lines.begin(), next.lines.end());
-        values.insert(values.end(), next.values.begin(), next.values.end());
+        run.Copy(next, 0, next.lines.size());
     }
+    run.Close();
+    std::vector<TChunk>& packed = run.chunks;
 
     // An edit that leaves the values as they were (a letter typed, a line
     // broken between two items) leaves the sum as it was.
     bool same = true;
     {
-        std::size_t k = 0;
-        for (std::size_t c = c0; c < c1 && same; ++c) {
-            for (std::size_t j = 0; j < FChunks[c].values.size() && same; ++j, ++k)
-                same = k < values.size() && SameBits(values[k], FChunks[c].values[j]);
+        std::size_t oldChunk = c0, oldItem = 0;
+        for (const TChunk& chunk : packed) {
+            for (std::size_t k = 0; k < chunk.values.size() && same; ++k) {
+                while (oldChunk < c1 && oldItem == FChunks[oldChunk].values.size()) {
+                    ++oldChunk;
+                    oldItem = 0;
+                }
+                same = oldChunk < c1 && SameBits(chunk.values[k], FChunks[oldChunk].values[oldItem++]);
+            }
         }
-        same = same && k == values.size();
+        while (same && oldChunk < c1 && oldItem == FChunks[oldChunk].values.size()) {
+            ++oldChunk;
+            oldItem = 0;
+        }
+        same = same && oldChunk == c1;
     }
 
-    std::vector<TChunk> packed;
-    Pack(lines, values, packed);
     const std::size_t count = packed.size();
     FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(c0), FChunks.begin() + static_cast<std::ptrdiff_t>(c1));
     FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(c0), std::make_move_iterator(packed.begin()),

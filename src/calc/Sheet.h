@@ -78,10 +78,18 @@ private:
         std::size_t widestLine = 0;  // index into `lines`
     };
 
+    // Lines packed into chunks as they come.
+    struct TRun {
+        std::vector<TChunk> chunks;
+        std::size_t lines = 0;  // in `chunks`
+        TChunk open;            // the chunk being filled
+        void EndLine();         // after a line was added to `open`
+        void Copy(const TChunk& chunk, std::size_t fromLine, std::size_t toLine);
+        void Close();
+    };
+
     void ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const;
-    void ComputeLines(std::size_t first, std::size_t count, std::vector<TLine>& lines,
-                      std::vector<Number>& values) const;
-    void Pack(std::vector<TLine>& lines, std::vector<Number>& values, std::vector<TChunk>& out) const;
+    void ComputeLines(std::size_t first, std::size_t count, TRun& run) const;
     void UpdatePlaces(std::size_t fromChunk);
     std::size_t ChunkOfLine(std::size_t line) const;
     std::size_t ChunkOfItem(std::size_t item) const;

@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "calc/iCalc.h"
@@ -76,6 +77,37 @@ QString MemoForm(std::string_view crlfText)
     }
     return QString::fromUtf8(lf.data(), static_cast<qsizetype>(lf.size()));
 }
+
+// A text file in the input pane's form; the file's bytes are let go before
+// the pane's document is built, which is the largest thing a load makes.
+QString ReadInputFile(const std::string& path)
+{
+    return MemoForm(LoadTextFile(path));
+}
+
+// The busy pointer while a file that takes a noticeable time (about 0.3 s
+// and more) is loaded and computed, so that a large file never looks like a hang.
+class TBusyPointer {
+public:
+    explicit TBusyPointer(const std::string& path)
+    {
+        struct stat st {};
+        FShown = stat(path.c_str(), &st) == 0 && st.st_size >= kSlowLoadBytes;
+        if (FShown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TBusyPointer()
+    {
+        if (FShown)
+            QApplication::restoreOverrideCursor();
+    }
+    TBusyPointer(const TBusyPointer&) = delete;
+    TBusyPointer& operator=(const TBusyPointer&) = delete;
+
+private:
+    static constexpr off_t kSlowLoadBytes = off_t{2} << 20;
+    bool FShown = false;
+};
 
 bool IsModifierKey(int key)
 {
@@ -287,7 +319,8 @@ void TMainForm::LoadState()
     }
     if (access(DataFileName().c_str(), F_OK) == 0) {
         FSavedInputUnread = true;
-        memIn->Load(MemoForm(LoadTextFile(DataFileName())));
+        const TBusyPointer busy(DataFileName());
+        memIn->Load(ReadInputFile(DataFileName()));
         FSavedInputUnread = false;
     }
 }
@@ -467,8 +500,10 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
 
 void TMainForm::FilesReceived()
 {
-    if (!FFiles.empty())
-        SetInputText(MemoForm(LoadTextFile(FFiles.front())));
+    if (!FFiles.empty()) {
+        const TBusyPointer busy(FFiles.front());
+        SetInputText(ReadInputFile(FFiles.front()));
+    }
 }
 
 void TMainForm::FormMouseWheel(QPoint globalPos)
