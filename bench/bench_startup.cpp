@@ -172,6 +172,23 @@ int main(int argc, char** argv)
                     megabytes, load, atEnd, atStart, ResidentMB());
         form.SetInputText(QString());
     }
+    {
+        // The floor: a bare QPlainTextEdit given the same text, already decoded.
+        QString text = QString::fromStdString(Cp932ToUtf8(big));
+        text.remove(u'\r');
+        QPlainTextEdit bare;
+        bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+        bare.resize(600, 700);
+        bare.show();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        bare.setPlainText(text);
+        QApplication::processEvents();
+        bare.repaint();
+        std::printf("floor: the same text decoded, into a bare QPlainTextEdit: %.0f ms\n",
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
     unlink(tmpl);
     unlink(DataFileName().c_str());
     unlink(SettingsFileName().c_str());

@@ -35,24 +35,32 @@ std::string WithoutTime(std::string report)
     return std::regex_replace(report, std::regex(R"(\d\d:\d\d:\d\d\(\d+\.\d\dsec\))"), "TIME");
 }
 
-TEST(ReportTool, TotalFromAPipeEqualsTotalFromAFile)
+// A pipe is read in blocks and, for the whole report, read twice; a file is
+// mapped and computed in two halves. Both give the same bytes but the clock.
+TEST(ReportTool, APipeGivesWhatAFileGives)
 {
     const std::string dir = testing::TempDir() + "kv_pipe_" + std::to_string(getpid());
     const std::string in = dir + ".in", outFile = dir + ".file", outPipe = dir + ".pipe";
     std::string text;
     for (int i = 0; i < 200000; ++i)
         text += std::to_string(i % 977) + (i % 7 == 0 ? "\xef\xbc\x8b" : " ") + "x" + (i % 5 ? "\n" : "\r\n");
-    for (const std::string& input : {text, std::string("\x82\x50\x82\x4f 5\n1/0"), std::string("")}) {
-        std::ofstream(in, std::ios::binary) << input;
-        const std::string tool = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " --total";
-        ASSERT_EQ(std::system((tool + " " + in + " >" + outFile).c_str()), 0);
-        ASSERT_EQ(std::system(("cat " + in + " | " + tool + " >" + outPipe).c_str()), 0);
-        const auto slurp = [](const std::string& path) {
-            std::ifstream f(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(f), {});
-        };
-        EXPECT_EQ(slurp(outPipe), slurp(outFile));
-        EXPECT_FALSE(slurp(outFile).empty());
+    std::string oneLine;  // longer than a block, without a line break
+    for (int i = 0; i < 300000; ++i)
+        oneLine += std::to_string(i % 89) + " ";
+    const std::string inputs[] = {text, oneLine + "\n" + text, "\x82\x50\x82\x4f 5\n1/0", ""};
+    const auto slurp = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    for (const char* mode : {" --total", ""}) {
+        for (const std::string& input : inputs) {
+            std::ofstream(in, std::ios::binary) << input;
+            const std::string tool = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + mode;
+            ASSERT_EQ(std::system((tool + " " + in + " >" + outFile).c_str()), 0);
+            ASSERT_EQ(std::system(("cat " + in + " | " + tool + " >" + outPipe).c_str()), 0);
+            EXPECT_EQ(WithoutTime(slurp(outPipe)), WithoutTime(slurp(outFile))) << mode << " " << input.size();
+            EXPECT_FALSE(slurp(outFile).empty());
+        }
     }
     for (const std::string& path : {in, outFile, outPipe})
         unlink(path.c_str());

@@ -37,11 +37,19 @@ Number TStreamTotal::Finish()
 {
     Compute(FCarry);
     FCarry.clear();
-    if (FEncoding == TTextEncoding::Cp932)
-        return FAsCp932;
-    if (FEncoding == TTextEncoding::Utf8)
-        return FAsUtf8;
-    return FBom || (FNonAscii && FValidUtf8) ? FAsUtf8 : FAsCp932;
+    return Chosen() == TTextEncoding::Utf8 ? FAsUtf8 : FAsCp932;
+}
+
+TTextEncoding TStreamTotal::Chosen() const
+{
+    if (FEncoding != TTextEncoding::Auto)
+        return FEncoding;
+    return FBom || (FNonAscii && FValidUtf8) ? TTextEncoding::Utf8 : TTextEncoding::Cp932;
+}
+
+std::string PieceAsCp932(std::string_view piece, TTextEncoding encoding)
+{
+    return encoding == TTextEncoding::Utf8 ? Utf8AsCp932(piece) : std::string(piece);
 }
 
 void TStreamTotal::Compute(std::string_view block)

@@ -21,6 +21,8 @@ public:
     void Feed(std::string_view bytes);
     // The total, once every byte has been fed.
     Number Finish();
+    // How the text was read (Cp932 or Utf8), once Finish has been called.
+    TTextEncoding Chosen() const;
 
 private:
     // Items never span a line break, and a break always ends a character, so
@@ -33,5 +35,8 @@ private:
     bool FBom = false, FNonAscii = false, FValidUtf8 = true;
     Number FAsCp932 = 0, FAsUtf8 = 0;
 };
+
+// A piece of a text (cut after a line break) as code page 932, read as `encoding` says.
+std::string PieceAsCp932(std::string_view piece, TTextEncoding encoding);
 
 }  // namespace kelvoro

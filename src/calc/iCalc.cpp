@@ -48,19 +48,8 @@ constexpr size_t kHeaderRoom = 96;
 // line's seconds run from `start` to now.
 void FinishReport(std::string& report, Number total, std::uint32_t start, const TFormatSettings& settings)
 {
-    report += kDashes;
-    report += kCrLf;
-    AppendRightAligned(report, "A.", TotalText(total, settings));
-    report += kDashes;
-    report += kCrLf;
-
-    std::string header;
-    header += kDashes;
-    header += kCrLf;
-    header += TimeLine(GetTickCount() - start, settings);
-    header += kCrLf;
-    header += kDashes;
-    header += kCrLf;
+    report += ReportFooter(total, settings);
+    const std::string header = ReportHeader(GetTickCount() - start, settings);
     if (header.size() <= kHeaderRoom) {
         report.replace(kHeaderRoom - header.size(), header.size(), header);
         report.erase(0, kHeaderRoom - header.size());
@@ -78,6 +67,34 @@ std::string items::TimeLine(std::uint32_t elapsedMs, const TFormatSettings& sett
     AppendFixed(line, static_cast<Number>(elapsedMs) / 1000, 2, settings.DecimalSeparator);
     line += "sec)";
     return line;
+}
+
+std::string ReportHeader(std::uint32_t elapsedMs, const TFormatSettings& settings)
+{
+    std::string header;
+    header += kDashes;
+    header += kCrLf;
+    header += TimeLine(elapsedMs, settings);
+    header += kCrLf;
+    header += kDashes;
+    header += kCrLf;
+    return header;
+}
+
+std::string ReportFooter(Number total, const TFormatSettings& settings)
+{
+    std::string footer;
+    footer += kDashes;
+    footer += kCrLf;
+    AppendRightAligned(footer, "A.", TotalText(total, settings));
+    footer += kDashes;
+    footer += kCrLf;
+    return footer;
+}
+
+void AppendItemLines(std::string_view text, std::string& out, Number& total, const TFormatSettings& settings)
+{
+    ScanItems(text, [&](std::string_view item) { AppendItemLine(out, item, total, settings); });
 }
 
 std::string TotalText(Number total, const TFormatSettings& settings)
@@ -147,7 +164,8 @@ struct TPart {
     bool done = false;
 };
 
-void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettings& settings, TPart& part) noexcept
+void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettings& settings, std::string_view lineEnd,
+                 TPart& part) noexcept
 {
     try {
         // Built in locals, not in `part`: the two halves' parts lie side by
@@ -177,7 +195,7 @@ void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettin
                 }
                 return true;
             });
-            lines += kCrLf;
+            lines += lineEnd;
         });
         part.lines = std::move(lines);
         part.values = std::move(values);
@@ -191,29 +209,32 @@ void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettin
 
 }  // namespace
 
-Number CalcReportParallel(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
+Number CalcReportParallel(std::string_view sourceText, const TReportSink& sink, const TFormatSettings& settings,
+                          std::string_view itemLineEnd)
 {
+    const auto oneThread = [&] {
+        std::string report;
+        const Number total = CalcReport(sourceText, report, settings);
+        sink(report);
+        return total;
+    };
     constexpr size_t kWorthSplitting = size_t{1} << 20;
     const size_t cut = sourceText.size() < kWorthSplitting ? std::string_view::npos
                                                            : sourceText.find_first_of("\r\n", sourceText.size() / 2);
     if (cut == std::string_view::npos)
-        return CalcReport(sourceText, report, settings);
+        return oneThread();
     const std::uint32_t start = GetTickCount();
     // A line break ends a character and an item alike, so the halves have
     // exactly the items of the whole.
     const std::string_view first = sourceText.substr(0, cut + 1), second = sourceText.substr(cut + 1);
-    // The first half is written straight into the report, after the room
-    // for its header; the second is appended to it.
     TPart a, b;
-    a.lines.assign(kHeaderRoom, ' ');
     a.sums = true;
     try {
-        std::thread other([&] { ComputePart(second, 3 * second.size() + 256, settings, b); });
-        // The first half's buffer becomes the report: room for the second's lines too.
-        ComputePart(first, kHeaderRoom + 3 * sourceText.size() + 256, settings, a);
+        std::thread other([&] { ComputePart(second, 3 * second.size() + 256, settings, itemLineEnd, b); });
+        ComputePart(first, 3 * first.size() + 256, settings, itemLineEnd, a);
         other.join();
     } catch (const std::system_error&) {
-        return CalcReport(sourceText, report, settings);  // no thread to be had
+        return oneThread();  // no thread to be had
     }
     // The values are added in text order, each rounded, as one thread does;
     // an addition past the range changes a line, so that rare text goes the long way.
@@ -225,12 +246,22 @@ Number CalcReportParallel(std::string_view sourceText, std::string& report, cons
         total = sum;
     }
     if (!inRange)
-        return CalcReport(sourceText, report, settings);
-    report = std::move(a.lines);
-    report += b.lines;
+        return oneThread();
+    std::vector<Number>().swap(b.values);
+    // Each part goes out as it is and is let go: the report is never whole in memory.
+    sink(ReportHeader(GetTickCount() - start, settings));
+    sink(a.lines);
+    std::string().swap(a.lines);
+    sink(b.lines);
     std::string().swap(b.lines);
-    FinishReport(report, total, start, settings);
+    sink(ReportFooter(total, settings));
     return total;
+}
+
+Number CalcReportParallel(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
+{
+    report.clear();
+    return CalcReportParallel(sourceText, [&report](std::string_view piece) { report += piece; }, settings, kCrLf);
 }
 
 }  // namespace kelvoro

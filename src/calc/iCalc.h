@@ -1,6 +1,10 @@
 // The sheet calculation: a whole input text in, the report and the total out.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
 #include "rtl/Classes.h"
 #include "rtl/FloatText.h"
 #include "rtl/SysUtils.h"
@@ -28,10 +32,25 @@ Number CalcSheet(std::string_view sourceText, TStrings& dest, const TFormatSetti
 // 932, any line breaks) into `report`, CR LF after each line; returns the total.
 Number CalcReport(std::string_view sourceText, std::string& report, const TFormatSettings& settings);
 
+// Takes the report in pieces, in order, each ending after a CR LF.
+using TReportSink = std::function<void(std::string_view piece)>;
+
 // The same report, byte for byte, with the two halves of a long text (cut at
-// a line break) computed on two threads; short texts, and texts where an
-// addition leaves the Number range, are computed on one.
+// a line break) computed on two threads and handed to `sink` part by part, so
+// that the whole report is never in one buffer; short texts, and texts where
+// an addition leaves the Number range, are computed on one. The item lines of
+// the two halves end in `itemLineEnd` (a writer that wants line feeds saves a
+// pass over them); every other line ends in CR LF.
+Number CalcReportParallel(std::string_view sourceText, const TReportSink& sink, const TFormatSettings& settings,
+                          std::string_view itemLineEnd);
 Number CalcReportParallel(std::string_view sourceText, std::string& report, const TFormatSettings& settings);
+
+// The report's parts, for a text that arrives in pieces cut after line
+// breaks: its first three lines, with the seconds given; the item lines of
+// one piece, `total` carried from the pieces before; its last three lines.
+std::string ReportHeader(std::uint32_t elapsedMs, const TFormatSettings& settings);
+void AppendItemLines(std::string_view text, std::string& out, Number& total, const TFormatSettings& settings);
+std::string ReportFooter(Number total, const TFormatSettings& settings);
 
 // Adds the items of the code page 932 text, in order, to each of `count`
 // totals as the report's total takes them (an item that fails, or whose

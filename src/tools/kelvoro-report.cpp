@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BuildInfo.h"
 #include "calc/StreamTotal.h"
@@ -46,10 +47,29 @@ constexpr const char* kUsage =
     "decimal separator of LC_NUMERIC, the time line the separator of LC_TIME.\n"
     "Exit status: 0 on success, 1 when the file cannot be read, 2 on a usage error.\n";
 
-// Writes the report in UTF-8 with one line feed per line. The report is
-// ASCII but for separators of some locales, so it goes out in large runs.
+bool IsAscii(std::string_view text)
+{
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080u) == 0;
+}
+
+// Writes report pieces (each ending after a line break) in UTF-8 with one line
+// feed per line. The report is ASCII but for separators of some locales, so
+// it goes out in large runs.
 bool WriteReport(std::string_view report)
 {
+    // Item lines come with line feeds already, and in ASCII unless the
+    // decimal separator is not: those go out as they are.
+    if (std::memchr(report.data(), '\r', report.size()) == nullptr && IsAscii(report))
+        return std::fwrite(report.data(), 1, report.size(), stdout) == report.size();
     std::string out;
     constexpr size_t kPiece = 1 << 16;
     for (size_t pos = 0; pos < report.size();) {
@@ -62,9 +82,7 @@ bool WriteReport(std::string_view report)
         }
         const std::string_view piece = report.substr(pos, end - pos);
         pos = end;
-        bool ascii = true;
-        for (unsigned char c : piece)
-            ascii &= c < 0x80;
+        const bool ascii = IsAscii(piece);
         const std::string converted = ascii ? std::string() : Cp932ToUtf8(piece);
         const std::string_view text = ascii ? piece : std::string_view(converted);
         out.clear();
@@ -77,7 +95,64 @@ bool WriteReport(std::string_view report)
         if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
             return false;
     }
-    return std::fflush(stdout) == 0;
+    return true;
+}
+
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
+// Calls `piece` for the text of `blocks` cut after line breaks, letting the
+// blocks go as it passes them.
+template <typename OnPiece>
+void ForEachPiece(std::vector<std::string>& blocks, OnPiece&& piece)
+{
+    std::string carry;
+    for (std::string& block : blocks) {
+        carry += block;
+        std::string().swap(block);
+        const std::size_t lf = carry.find_last_of("\r\n");
+        if (lf == std::string::npos)
+            continue;
+        piece(std::string_view(carry).substr(0, lf + 1));
+        carry.erase(0, lf + 1);
+    }
+    piece(std::string_view(carry));
+}
+
+// The report of a stream: its time line comes first but needs the whole
+// calculation, so the text is kept (not the report, which is several times
+// larger), added up as it arrives, and read a second time for the item lines.
+int StreamReport(int fd, const char* name, TTextEncoding encoding)
+{
+    const std::uint32_t start = GetTickCount();
+    TStreamTotal counter(encoding);
+    std::vector<std::string> blocks;
+    for (;;) {
+        std::string block;
+        if (!ReadSomeFrom(fd, block, kReadBlock)) {
+            std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
+            return 1;
+        }
+        if (block.empty())
+            break;
+        counter.Feed(block);
+        blocks.push_back(std::move(block));
+    }
+    counter.Finish();  // which also settles how the text is read
+    const TFormatSettings settings = LocaleFormatSettings();
+    bool written = WriteReport(ReportHeader(GetTickCount() - start, settings));
+    Number total = 0;
+    std::string lines;
+    ForEachPiece(blocks, [&](std::string_view piece) {
+        lines.clear();
+        AppendItemLines(PieceAsCp932(piece, counter.Chosen()), lines, total, settings);
+        written = written && WriteReport(lines);
+    });
+    written = written && WriteReport(ReportFooter(total, settings)) && std::fflush(stdout) == 0;
+    if (!written) {
+        std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 int Usage(const char* message)
@@ -161,14 +236,17 @@ int main(int argc, char** argv)
             stream.Feed(block);
         }
         const TFormatSettings settings = LocaleFormatSettings();
-        if (!WriteReport(TotalText(stream.Finish(), settings) + "\n")) {
+        if (!WriteReport(TotalText(stream.Finish(), settings) + "\n") || std::fflush(stdout) != 0) {
             std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
             return 1;
         }
         return 0;
     }
 
-    // A regular file is mapped rather than copied; anything else is read.
+    if (!S_ISREG(st.st_mode))
+        return StreamReport(fd, name, encoding);
+
+    // A regular file is mapped rather than copied.
     std::string bytes;
     std::string_view text;
     void* mapped = MAP_FAILED;
@@ -192,12 +270,13 @@ int main(int argc, char** argv)
         converted = Utf8ToCp932(DecodeText(text, encoding));
         text = converted;
     }
-    std::string report;
     const TFormatSettings settings = LocaleFormatSettings();
-    const Number total = CalcReportParallel(text, report, settings);
-
-    const bool written = totalOnly ? WriteReport(TotalText(total, settings) + "\n") : WriteReport(report);
-    if (!written) {
+    bool written = true;
+    const Number total = CalcReportParallel(
+        text, [&](std::string_view piece) { written = written && (totalOnly || WriteReport(piece)); }, settings, "\n");
+    if (totalOnly)
+        written = WriteReport(TotalText(total, settings) + "\n");
+    if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
         return 1;
     }
