@@ -5,6 +5,7 @@
 // the start of the text, where a changed value changes every running total
 // after it.
 //   bench_typing [LINES...]   (default: 10000 100000 1000000)
+//   QT_QPA_PLATFORM=xcb xvfb-run -a bench_typing   (the same through an X server)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -80,7 +81,10 @@ long ResidentKB()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise: QT_QPA_PLATFORM=xcb under an X server
+    // measures the same keys painted through a real display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<std::size_t> sizes;
     for (int i = 1; i < argc; ++i)
