@@ -254,7 +254,7 @@ check "100 MB file: the window shows" "$([ -n "$main" ]; echo $?)"
 if [ -n "$main" ]; then
   xdotool key --window "$main" ctrl+End 2>/dev/null
   xdotool type --window "$main" '+7' 2>/dev/null
-  wait_idle "$pid"  # each key recomputes the whole text
+  wait_idle "$pid"
 fi
 kill -TERM "$pid"
 for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
