@@ -29,7 +29,23 @@ export DISPLAY=$display XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 cp "$exe" "$work/kelvoro"
-errors=$work/kelvoro.stderr  # what every copy said, shown when a check fails
+# Each start's standard error goes to a file of its own, all shown when a check fails.
+starts=0
+# Starts a copy in the background, its pid in $pid. The server resets when
+# its last client leaves, and a copy that comes in that moment cannot connect
+# (Qt aborts with "could not connect to display"): such a start is tried again.
+launch() {  # launch COMMAND...
+  local log
+  for _ in 1 2 3 4 5; do
+    starts=$((starts + 1)); log="$work/stderr.$starts"
+    "$@" >/dev/null 2>"$log" &
+    pid=$!
+    for _ in $(seq 10); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && return
+    grep -q 'could not connect to display' "$log" || return
+    wait "$pid" 2>/dev/null; sleep 0.5
+  done
+}
 passed=0 failed=0
 check() {  # check NAME STATUS
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
@@ -98,8 +114,7 @@ cannot_save_at_exit() {  # cannot_save_at_exit NAME FILE
 printf 'old input' > "$work/kelvoro.dat"
 chmod 0444 "$work/kelvoro.dat"
 printf 'new input 1 2 3' > "$work/new.txt"
-"$work/kelvoro" "$work/new.txt" >/dev/null 2>>"$errors" &
-pid=$!
+launch "$work/kelvoro" "$work/new.txt"
 check "main window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 cannot_save_at_exit "read-only saved input" "$work/kelvoro.dat"
 chmod 0644 "$work/kelvoro.dat"; rm -f "$work/kelvoro.dat"
@@ -111,8 +126,7 @@ head -c 65536 /dev/urandom > "$work/binary"
 long="$work/$(printf 'x%.0s' $(seq 300))"
 for arg in "$work/fifo" /dev/zero "$work/folder" "$work/binary" "$long"; do
   name=${arg##*/}; name=${name:0:20}
-  "$work/kelvoro" "$arg" >/dev/null 2>>"$errors" &
-  pid=$!
+  launch "$work/kelvoro" "$arg"
   box=$(kelvoro_window box)
   case $arg in
     "$work/fifo"|/dev/zero) check "$name: the cannot-open message" "$([ -n "$box" ]; echo $?)" ;;
@@ -139,8 +153,7 @@ chmod 0755 "$work"
 chown -R "$user" "$home" "$work/run"
 chmod 0700 "$work/run"
 run_as_user() {  # run_as_user ARG...: starts the user's copy in the background
-  HOME="$home" XDG_RUNTIME_DIR="$work/run" "${as_user[@]}" "$home/kelvoro" "$@" >/dev/null 2>>"$errors" &
-  pid=$!
+  launch env HOME="$home" XDG_RUNTIME_DIR="$work/run" "${as_user[@]}" "$home/kelvoro" "$@"
 }
 answer_boxes() {  # answers every message box until the program ends
   for _ in $(seq 100); do
@@ -201,8 +214,7 @@ drag_and_drop() {  # drag_and_drop PATH...
 }
 rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
 printf '10 20 30' > "$work/dropped.txt"
-"$work/kelvoro" >/dev/null 2>>"$errors" &
-pid=$!
+launch "$work/kelvoro"
 check "drag and drop: the window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 drag_and_drop "$work/folder" "$work/dropped.txt"
 drag_and_drop "$work/fifo"
@@ -244,8 +256,7 @@ rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
 LC_ALL=C awk 'BEGIN { srand(7); for (n = 0; n < 2100000; n++)
   printf "item %d: %d.%02d yen x %d, total (%d+%d)*2\n", n, int(rand() * 100000), int(rand() * 100),
          int(rand() * 9) + 1, int(rand() * 1000), int(rand() * 1000) }' > "$work/big.txt"
-"$work/kelvoro" "$work/big.txt" >/dev/null 2>>"$errors" &
-pid=$!
+launch "$work/kelvoro" "$work/big.txt"
 started=$(date +%s)
 main=""
 for _ in $(seq 36); do main=$(kelvoro_window main); [ -n "$main" ] && break; done  # up to 3 minutes
@@ -264,7 +275,7 @@ rm -f "$work/big.txt" "$work/kelvoro.dat"
 
 if [ "$failed" -ne 0 ]; then
   echo "the program's standard error:"
-  grep -v '^QStandardPaths' "$errors" | tail -30
+  cat "$work"/stderr.* 2>/dev/null | grep -v '^QStandardPaths' | tail -30
 fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
