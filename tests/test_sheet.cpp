@@ -185,3 +185,43 @@ TEST(Sheet, AReaderWithOtherLinesIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The marks of a line: the items' bytes, which failed and why, and which a
+// single comma split from a neighbour.
+TEST(ItemMarks, PlacesErrorsAndCommaSplits)
+{
+    const std::string line = Utf8ToCp932("売上 1,980円 2026/12/16 1/0 １２，８００ 5,x 3,,4");
+    const std::vector<TItemMark> marks = ItemMarks(line);
+    struct Expected {
+        const char* text;  // UTF-8
+        TEvalError error;
+        bool commaSplit;
+    };
+    const Expected expected[] = {
+        {"1", TEvalError::None, true},          {"980", TEvalError::None, true},
+        {"2026/12/16", TEvalError::None, false}, {"1/0", TEvalError::ZeroDivide, false},
+        {"１２", TEvalError::None, true},         {"８００", TEvalError::None, true},
+        {"5", TEvalError::None, false},         {"3", TEvalError::None, false},
+        {"4", TEvalError::None, false},
+    };
+    ASSERT_EQ(marks.size(), std::size(expected));
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        EXPECT_EQ(Cp932ToUtf8(line.substr(marks[k].begin, marks[k].end - marks[k].begin)), expected[k].text) << k;
+        EXPECT_EQ(marks[k].error, expected[k].error) << k;
+        EXPECT_EQ(marks[k].commaSplit, expected[k].commaSplit) << k;
+    }
+}
+
+TEST(Sheet, FirstItemOfEachLine)
+{
+    TSheetFixture f;
+    f.Apply(f.model.Load(U"a 1 b 2\n\n3 4 5\nx"));
+    f.sheet.Finish(0);
+    const std::size_t expected[] = {0, 2, 2, 5};
+    for (std::size_t line = 0; line < 4; ++line)
+        EXPECT_EQ(f.sheet.FirstItemOf(line), expected[line]) << line;
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QHelpEvent>
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,6 +34,7 @@
 #include "ui/Design.h"
 #include "rtl/Codec.h"
 #include "ui/InputMemo.h"
+#include "ui/ItemMarks.h"
 #include "ui/Main.h"
 #include "ui/ReportView.h"
 #include "ui/WindowParts.h"
@@ -627,6 +631,176 @@ TEST_F(MainWindow, ALargeFileLoadsUnderTheBusyPointer)
     EXPECT_EQ(busyWhileComputing, (std::vector<bool>{true, false}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(f.Total(), 6);
+}
+
+// Items of a line where the input pane shows them: the characters they take,
+// and what the pane draws there.
+TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
+{
+    const QString line = QString::fromUtf8("売上 1,980円 2026/12/16 1/0 １２３");
+    const std::vector<TShownItem> items = ShownItems(line);
+    const char* texts[] = {"1", "980", "2026/12/16", "1/0", "１２３"};
+    ASSERT_EQ(items.size(), std::size(texts));
+    for (std::size_t k = 0; k < items.size(); ++k)
+        EXPECT_EQ(line.mid(items[k].from, items[k].to - items[k].from).toStdString(), texts[k]) << k;
+    EXPECT_TRUE(items[0].commaSplit && items[1].commaSplit && !items[2].commaSplit);
+    EXPECT_EQ(items[3].error, TEvalError::ZeroDivide);
+
+    TMainForm f;
+    f.resize(900, 400);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SetInputText(line);
+    TInputMemo* in = P::memIn(f);
+    // The pane drawn with and without marks: tints fill an item's box, a
+    // failed item is only underlined.
+    const QImage on = in->viewport()->grab().toImage();
+    P::MarkItems(f)->setChecked(false);
+    const QImage off = in->viewport()->grab().toImage();
+    const auto box = [&](const TShownItem& item) {
+        QTextCursor from(in->document()), to(in->document());
+        from.setPosition(item.from);
+        to.setPosition(item.to);
+        return QRect(in->cursorRect(from).topLeft(), in->cursorRect(to).bottomLeft());
+    };
+    // The share of the box's upper half that the marks changed, and the
+    // colour they gave its most common changed pixel.
+    const auto upperHalf = [&](const TShownItem& item) {
+        const QRect r = box(item);
+        int changed = 0, all = 0;
+        std::map<QRgb, int> colours;
+        for (int y = r.top(); y < r.center().y(); ++y) {
+            for (int x = r.left() + 1; x < r.right(); ++x, ++all) {
+                if (on.pixel(x, y) != off.pixel(x, y)) {
+                    ++changed;
+                    ++colours[on.pixel(x, y)];
+                }
+            }
+        }
+        const auto most = std::max_element(colours.begin(), colours.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return std::pair<double, QRgb>(all == 0 ? 0.0 : double(changed) / all, most == colours.end() ? 0 : most->first);
+    };
+    const auto [firstShare, firstTint] = upperHalf(items[0]);
+    const auto [secondShare, secondTint] = upperHalf(items[1]);
+    EXPECT_GT(firstShare, 0.5);
+    EXPECT_GT(secondShare, 0.5);
+    EXPECT_NE(firstTint, secondTint);  // neighbours are visibly two
+    EXPECT_EQ(upperHalf(items[3]).first, 0.0);
+    // The wavy line under the failed item, red.
+    const QRect failed = box(items[3]);
+    bool red = false;
+    for (int y = failed.center().y(); y <= failed.bottom() && !red; ++y)
+        for (int x = failed.left(); x < failed.right() && !red; ++x)
+            red = qRed(on.pixel(x, y)) > 150 && qGreen(on.pixel(x, y)) < 120 && on.pixel(x, y) != off.pixel(x, y);
+    EXPECT_TRUE(red);
+}
+
+// Waits until `done` holds, at most two seconds.
+template <typename Done>
+bool WaitFor(Done done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+TEST_F(MainWindow, AClickOnAReportLineSelectsItsItem)
+{
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += QString::fromUtf8("行%1 x %2\n").arg(i).arg(i * 3);
+    TMainForm f;
+    f.show();
+    f.SetInputText(text);
+    TReportView* out = P::memOut(f);
+    const auto click = [&](std::size_t line) {
+        out->SetCaret(TTextPos{line, 0});
+        out->EnsureCaretVisible();
+        QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, out->CharacterRect(TTextPos{line, 12}).center());
+    };
+    for (std::size_t item : {std::size_t{0}, std::size_t{100001}, std::size_t{199999}}) {
+        P::memIn(f)->moveCursor(QTextCursor::Start);
+        click(3 + item);
+        const QString expected = QString::number(item % 2 == 0 ? item / 2 : 3 * (item / 2));
+        EXPECT_TRUE(WaitFor([&] { return P::memIn(f)->textCursor().selectedText() == expected; })) << item;
+        EXPECT_EQ(QApplication::focusWidget(), P::memIn(f));
+    }
+    // The total's line selects nothing; a drag still selects report text.
+    P::memIn(f)->moveCursor(QTextCursor::Start);
+    click(out->LineCount() - 3);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(P::memIn(f)->textCursor().hasSelection());
+    const QPoint from = out->CharacterRect(TTextPos{out->LineCount() - 3, 0}).center();
+    QTest::mousePress(out->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(out->viewport(), from + QPoint(60, 0));
+    QTest::mouseRelease(out->viewport(), Qt::LeftButton, {}, from + QPoint(60, 0));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_TRUE(out->HasSelection());
+    EXPECT_FALSE(P::memIn(f)->textCursor().hasSelection());
+}
+
+TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
+{
+    TMainForm f;
+    f.show();
+    f.SetInputText("a 12 b 7\nc 5");
+    TInputMemo* in = P::memIn(f);
+    const auto caretAt = [&](int position) {
+        QTextCursor c(in->document());
+        c.setPosition(position);
+        in->setTextCursor(c);
+        return P::memOut(f)->Band();
+    };
+    EXPECT_EQ(caretAt(3), std::optional<std::size_t>(3));   // inside 12
+    EXPECT_EQ(caretAt(8), std::optional<std::size_t>(4));   // just after 7
+    EXPECT_EQ(caretAt(9), std::nullopt);                    // before c
+    EXPECT_EQ(caretAt(11), std::optional<std::size_t>(5));  // before 5
+    // After a calculation the band follows the caret.
+    QTest::keyClick(in, Qt::Key_9);
+    EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(5));
+    EXPECT_TRUE(P::memOut(f)->toPlainText().split(u'\n')[5].endsWith("95.000000"));
+}
+
+TEST_F(MainWindow, AnItemsTipTellsItsValue)
+{
+    TMainForm f;
+    f.show();
+    f.SetInputText("1,980 1/0");
+    TInputMemo* in = P::memIn(f);
+    const auto tipAt = [&](int position) {
+        QTextCursor c(in->document());
+        c.setPosition(position);
+        const QPoint at = in->cursorRect(c).center() + QPoint(2, 0);
+        QToolTip::hideText();
+        WaitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent help(QEvent::ToolTip, at, in->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(in->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(3).toStdString(), "980.000000\nカンマで数が二つに分かれています");
+    EXPECT_EQ(tipAt(7).toStdString(), "[1/0]\n" + ErrorMessage(TEvalError::ZeroDivide).toStdString());
+    EXPECT_FALSE(ErrorMessage(TEvalError::ZeroDivide).isEmpty());
+    P::MarkItems(f)->setChecked(false);
+    EXPECT_EQ(tipAt(7).toStdString(), "");
+}
+
+TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
+{
+    {
+        TMainForm f;
+        f.show();
+        EXPECT_TRUE(P::MarkItems(f)->isChecked());
+        EXPECT_TRUE(P::memIn(f)->Marks());
+        P::MarkItems(f)->setChecked(false);
+        f.close();
+    }
+    const std::string ini = Get(SettingsFileName());
+    EXPECT_NE(ini.find("Height="), std::string::npos);
+    EXPECT_GT(ini.find("MarkItems=0\r\n"), ini.find("Height=")) << ini;
+    TMainForm g;
+    EXPECT_FALSE(P::MarkItems(g)->isChecked());
+    EXPECT_FALSE(P::memIn(g)->Marks());
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)

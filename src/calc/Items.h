@@ -50,18 +50,20 @@ void AppendItemText(std::string& out, std::string_view item, const TFormatSettin
     AlignRightInPlace(out, start, kReportWidth);
 }
 
-// Calls onItem for every item of the code page 932 text, in order. The text
-// is normalised as it is scanned, never copied whole. Every byte of the
+// Calls onItem(item, begin, end) for every item of the code page 932 text, in
+// order; [begin, end) are the item's bytes in the text as given. The text is
+// normalised as it is scanned, never copied whole. Every byte of the
 // normalised text that cannot belong to an expression separates items, line
 // breaks included, so an item is a maximal run of expression bytes; it is
 // gathered in `item`, since a full-width digit is one byte of it.
 template <typename OnItem>
-void ScanItems(std::string_view sourceText, OnItem&& onItem)
+void ScanItemsAt(std::string_view sourceText, OnItem&& onItem)
 {
     std::string item;
+    size_t begin = 0, end = 0;
     auto finishItem = [&] {
         if (!item.empty()) {
-            onItem(std::string_view(item));
+            onItem(std::string_view(item), begin, end);
             item.clear();
         }
     };
@@ -74,7 +76,10 @@ void ScanItems(std::string_view sourceText, OnItem&& onItem)
             if (kExpressionChar[b]) {
                 while (j < n && kExpressionChar[bytes[j]])
                     ++j;
+                if (item.empty())
+                    begin = i;
                 item.append(sourceText.data() + i, j - i);
+                end = j;
             } else {
                 finishItem();
                 while (j < n && bytes[j] < 0x80 && !kExpressionChar[bytes[j]])
@@ -85,14 +90,25 @@ void ScanItems(std::string_view sourceText, OnItem&& onItem)
         }
         const TWidthStep step = NormalizeNonAscii(bytes + i, n - i);
         for (int k = 0; k < step.count; ++k) {
-            if (kExpressionChar[step.bytes[k]])
+            if (kExpressionChar[step.bytes[k]]) {
+                if (item.empty())
+                    begin = i;
                 item += static_cast<char>(step.bytes[k]);
-            else
+                end = i + step.consumed;
+            } else {
                 finishItem();
+            }
         }
         i += step.consumed;
     }
     finishItem();
+}
+
+// The same without the places.
+template <typename OnItem>
+void ScanItems(std::string_view sourceText, OnItem&& onItem)
+{
+    ScanItemsAt(sourceText, [&onItem](std::string_view item, size_t, size_t) { onItem(item); });
 }
 
 // The report's second line: the clock and the seconds the calculation took.

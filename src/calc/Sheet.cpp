@@ -34,6 +34,8 @@ const Number kMayLeaveRange = std::ldexp(Number{1}, std::numeric_limits<Number>:
 // whatever its rounding: eleven digits, the point and six decimals, a sign.
 constexpr Number kFitsTheWidth = 1e11L;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool SameBits(Number a, Number b)
 {
     // The extended format's ten bytes; the rest of its storage is padding.
@@ -42,6 +44,28 @@ bool SameBits(Number a, Number b)
 }
 
 }  // namespace
+
+std::vector<TItemMark> ItemMarks(std::string_view line)
+{
+    std::vector<TItemMark> marks;
+    std::string previous;
+    ScanItemsAt(line, [&](std::string_view item, std::size_t begin, std::size_t end) {
+        TItemMark mark;
+        mark.begin = begin;
+        mark.end = end;
+        Number value = 0;
+        mark.error = TryEvaluateExpression(item, value);
+        if (!marks.empty()) {
+            const std::string_view between = line.substr(marks.back().end, begin - marks.back().end);
+            const bool comma = between == "," || between == "\x81\x43";  // ASCII or full-width
+            if (comma && IsDigit(previous.back()) && IsDigit(item.front()))
+                marks.back().commaSplit = mark.commaSplit = true;
+        }
+        previous.assign(item);
+        marks.push_back(mark);
+    });
+    return marks;
+}
 
 TSheet::TSheet(TLineReader read, TFormatSettings settings) : FRead(std::move(read)), FSettings(std::move(settings))
 {
@@ -288,6 +312,17 @@ TSheet::TItemPlace TSheet::PlaceOf(std::size_t item) const
             return TItemPlace{chunk.firstLine + k, item - before};
         before += items;
     }
+}
+
+std::size_t TSheet::FirstItemOf(std::size_t line) const
+{
+    if (line >= FLineCount)
+        return FItemCount;
+    const TChunk& chunk = FChunks[ChunkOfLine(line)];
+    std::size_t item = chunk.firstItem;
+    for (std::size_t k = 0; k < line - chunk.firstLine; ++k)
+        item += chunk.lines[k].items;
+    return item;
 }
 
 bool TSheet::LeftRange(std::size_t item) const

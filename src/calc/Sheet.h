@@ -11,12 +11,26 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "calc/ExpParser.h"
 #include "rtl/FloatText.h"
 #include "rtl/SysUtils.h"
 
 namespace kelvoro {
+
+// One item of a line, for marking it where the line is shown.
+struct TItemMark {
+    std::size_t begin = 0, end = 0;  // its bytes in the line's code page 932 text
+    TEvalError error = TEvalError::None;
+    // A single comma between its digits and a neighbour's ("1,980"): the
+    // text probably meant one number where the report sees two.
+    bool commaSplit = false;
+};
+
+// The items of one line (code page 932, without its break), in order.
+std::vector<TItemMark> ItemMarks(std::string_view line);
 
 class TSheet {
 public:
@@ -45,6 +59,8 @@ public:
     // that ends each; the last line is the empty one after the final break).
     // Reads the input line of an item line; as of the last Finish.
     std::size_t ReportLineCount() const { return FItemCount + kFrameLines; }
+    // The report line of the first item.
+    static constexpr std::size_t kItemLinesStart = 3;
     std::string ReportLine(std::size_t index) const;
     // A report line with the most bytes.
     std::size_t WidestReportLine() const;
@@ -57,6 +73,8 @@ public:
         std::size_t ordinal = 0;
     };
     TItemPlace PlaceOf(std::size_t item) const;
+    // How many items come before the line: the index of its first item.
+    std::size_t FirstItemOf(std::size_t line) const;
 
 private:
     // Three lines above the items, and the dashes, the total, the dashes and

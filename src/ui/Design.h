@@ -33,6 +33,19 @@ inline constexpr int kTipReshowMs = 3000;
 inline const QColor clCream(255, 251, 240);       // the header
 inline const QColor clMoneyGreen(192, 220, 192);  // the report pane
 
+// Items marked in the input pane: two faint tints, one item and the next,
+// translucent so that the text reads on a light and on a dark base alike; a
+// failed item's wavy underline; the dotted underline of a number a single
+// comma split in two. The report line of the item at the caret is banded.
+inline const QColor clItemTintA(255, 190, 0, 56);
+inline const QColor clItemTintB(0, 150, 255, 48);
+inline const QColor clItemFailed(220, 0, 0);
+inline constexpr int kWaveHeight = 2;  // pixels up and down
+inline constexpr int kWaveLength = 4;  // pixels for one up and down
+inline const QColor clReportBand(255, 255, 160);
+// Longer lines are not marked: marking costs the line's length on every paint.
+inline constexpr int kMarkedLineChars = 20000;
+
 // The About box.
 inline constexpr QSize kAboutClient(286, 143);
 inline constexpr int kAboutPictureWidth = 67;

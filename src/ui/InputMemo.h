@@ -1,8 +1,12 @@
-// The input memo: a plain-text editor that never holds a zero character and
-// whose whole-text replacements can be undone.
+// The input memo: a plain-text editor that never holds a zero character,
+// whose whole-text replacements can be undone, and which marks the items of
+// the lines in sight.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <optional>
+
+#include "ui/ItemMarks.h"
 
 namespace kelvoro {
 
@@ -25,8 +29,32 @@ public:
     // a blank, which separates items just as it did.
     static QString WithoutZeros(QString text);
 
+    // Items tinted, failed ones and comma-split ones underlined; on at first.
+    void SetMarks(bool on);
+    bool Marks() const { return FMarks; }
+
+    // An item of a line: its line, its place among the line's items, and where it is.
+    struct TItemAt {
+        int line = 0;
+        int ordinal = 0;
+        TShownItem item;
+    };
+    // The item under a viewport point, or the one the caret is in or touches.
+    std::optional<TItemAt> ItemAt(QPoint point) const;
+    std::optional<TItemAt> ItemAtCaret() const;
+    // Selects the line's item and brings it into sight; false when there is none.
+    bool SelectItem(int line, int ordinal);
+
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The item's box in viewport coordinates.
+    QRectF ItemRect(const QTextBlock& block, const TShownItem& item) const;
+    static std::vector<TShownItem> ItemsOf(const QTextBlock& block);
+
+    bool FMarks = true;
 };
 
 }  // namespace kelvoro

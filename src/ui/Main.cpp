@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -263,9 +264,14 @@ void TMainForm::ConnectCommands()
         connect(control, &QWidget::customContextMenuRequested, this, [this, control, makeMenu](const QPoint& pos) {
             std::unique_ptr<QMenu> menu(makeMenu(pos));
             ExtendMenu(menu.get());
+            menu->addAction(FMarkItems);
             menu->exec(control->mapToGlobal(pos));
         });
     };
+    FMarkItems = new QAction(QString::fromUtf8("項目を色分け"), this);
+    FMarkItems->setCheckable(true);
+    FMarkItems->setChecked(memIn->Marks());
+    connect(FMarkItems, &QAction::toggled, this, [this](bool on) { memIn->SetMarks(on); });
     offerSystemCommands(pnlHeader, [this](QPoint) { return new QMenu(this); });
     offerSystemCommands(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
     offerSystemCommands(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
@@ -287,6 +293,9 @@ void TMainForm::ConnectCommands()
         RunHandler(this, [&] { memInContentsChange(position, added); });
     });
     connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
+    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBand(); });
+    connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
+    memIn->viewport()->installEventFilter(this);
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }
 
@@ -303,6 +312,7 @@ void TMainForm::FormClose()
 {
     SaveState();  // an error ends the close here: the bounds are not stored
     TBaseForm::FormClose();
+    WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
 }
 
 void TMainForm::FormDestroy()
@@ -312,6 +322,7 @@ void TMainForm::FormDestroy()
 
 void TMainForm::LoadState()
 {
+    FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
@@ -456,6 +467,47 @@ void TMainForm::memInChange()
     memOut->SetLines(FSheetLines.get());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
+    UpdateBand();
+}
+
+void TMainForm::UpdateBand()
+{
+    // Until the calculation of an edit has run, the sheet is not yet the text.
+    if (FCalcStart || memOut->LineCount() != FSheet.ReportLineCount())
+        return;
+    const std::optional<TInputMemo::TItemAt> at = memIn->ItemAtCaret();
+    if (!at) {
+        memOut->SetBand(std::nullopt);
+        return;
+    }
+    const std::size_t item = FSheet.FirstItemOf(static_cast<std::size_t>(at->line)) + static_cast<std::size_t>(at->ordinal);
+    memOut->SetBand(item < FSheet.ItemCount() ? std::optional<std::size_t>(TSheet::kItemLinesStart + item) : std::nullopt);
+}
+
+void TMainForm::memOutLineClicked(std::size_t line)
+{
+    if (line < TSheet::kItemLinesStart || line - TSheet::kItemLinesStart >= FSheet.ItemCount())
+        return;  // the time line, the rules, the total
+    const TSheet::TItemPlace place = FSheet.PlaceOf(line - TSheet::kItemLinesStart);
+    if (memIn->SelectItem(static_cast<int>(place.line), static_cast<int>(place.ordinal)))
+        memIn->setFocus(Qt::MouseFocusReason);
+}
+
+bool TMainForm::ShowItemTip(QPoint point)
+{
+    const std::optional<TInputMemo::TItemAt> at = memIn->Marks() ? memIn->ItemAt(point) : std::nullopt;
+    if (!at || FCalcStart)
+        return false;
+    const std::size_t item = FSheet.FirstItemOf(static_cast<std::size_t>(at->line)) + static_cast<std::size_t>(at->ordinal);
+    if (item >= FSheet.ItemCount())
+        return false;
+    QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(TSheet::kItemLinesStart + item))).trimmed();
+    if (at->item.error != TEvalError::None)
+        tip += u'\n' + ErrorMessage(at->item.error);
+    if (at->item.commaSplit)
+        tip += u'\n' + QString::fromUtf8("カンマで数が二つに分かれています");
+    QToolTip::showText(memIn->viewport()->mapToGlobal(point), tip, memIn->viewport());
+    return true;
 }
 
 void TMainForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift)
@@ -543,6 +595,11 @@ void TMainForm::ShowTip()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == memIn->viewport() && event->type() == QEvent::ToolTip) {
+        if (!ShowItemTip(static_cast<QHelpEvent*>(event)->pos()))
+            QToolTip::hideText();
+        return true;
+    }
     if (watched == imgLogo) {
         if (event->type() == QEvent::ToolTip) {
             // A tip already shown stays until its re-show, however the pointer moves.

@@ -43,6 +43,7 @@
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
 
+class QAction;
 class QFrame;
 class QLabel;
 class QSplitter;
@@ -107,6 +108,12 @@ private:
     void LayoutHorizontal();
     void LayoutVertical();
     void memInContentsChange(int position, int added);
+    // The report line of the item at the input's caret gets the band.
+    void UpdateBand();
+    // A click on an item's report line selects the item in the input.
+    void memOutLineClicked(std::size_t line);
+    // The tip of the item under a point of the input pane's viewport; false when none shows.
+    bool ShowItemTip(QPoint point);
     void memInChange();
     // Input lines as the sheet reads them.
     std::string InputLines(std::size_t first, std::size_t count);
@@ -136,6 +143,7 @@ private:
     // An edit's lines could not be computed: the next calculation reads all.
     bool FSheetStale = false;
 
+    QAction* FMarkItems = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "rtl/Codec.h"
+#include "ui/Design.h"
 
 namespace kelvoro {
 
@@ -169,6 +170,9 @@ TReportView::TReportView(QWidget* parent)
     FScrollTimer = new QTimer(this);
     FScrollTimer->setInterval(kAutoScrollMs);
     connect(FScrollTimer, &QTimer::timeout, this, [this] { AutoScroll(); });
+    FClickTimer = new QTimer(this);
+    FClickTimer->setSingleShot(true);
+    connect(FClickTimer, &QTimer::timeout, this, [this] { emit LineClicked(FClickedLine); });
     static const bool accessible = (QAccessible::installFactory(ReportViewAccessible), true);
     (void)accessible;
 }
@@ -188,6 +192,7 @@ void TReportView::SetLines(const TViewLines* lines)
     FLines = lines;
     FLineOffsets.clear();
     FCaret = FAnchor = TTextPos{};
+    FBand.reset();
     FDragging = false;
     UpdateScrollBars();
     viewport()->update();
@@ -366,6 +371,24 @@ void TReportView::UpdateScrollBars()
     horizontalScrollBar()->setSingleStep(Pitch());
 }
 
+void TReportView::SetBand(std::optional<std::size_t> line)
+{
+    if (line && *line >= FLines->Count())
+        line.reset();
+    if (line == FBand)
+        return;
+    FBand = line;
+    if (FBand) {
+        QScrollBar* v = verticalScrollBar();
+        const auto band = static_cast<long long>(*FBand);
+        if (band < v->value())
+            v->setValue(static_cast<int>(band));
+        else if (band >= v->value() + FullLinesInView())
+            v->setValue(static_cast<int>(band - FullLinesInView() + 1));
+    }
+    viewport()->update();
+}
+
 void TReportView::EnsureCaretVisible()
 {
     QScrollBar* v = verticalScrollBar();
@@ -399,6 +422,8 @@ void TReportView::paintEvent(QPaintEvent*)
     int y = kMargin;
     for (std::size_t i = static_cast<std::size_t>(verticalScrollBar()->value()); i < FLines->Count() && y < height;
          ++i, y += lineHeight) {
+        if (FBand == i)
+            p.fillRect(QRect(0, y, viewport()->width(), lineHeight), design::clReportBand);
         const QString line = Line(i);
         // A long line is drawn from the first column in sight only.
         int first = 0;
@@ -466,8 +491,13 @@ void TReportView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    SetCaret(PosAt(event->position().toPoint()), (event->modifiers() & Qt::ShiftModifier) != 0);
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    SetCaret(PosAt(event->position().toPoint()), extend);
     FDragging = true;
+    FClickTimer->stop();
+    FPressedAt.reset();
+    if (!extend)
+        FPressedAt = event->position().toPoint();
 }
 
 void TReportView::mouseMoveEvent(QMouseEvent* event)
@@ -479,6 +509,8 @@ void TReportView::mouseMoveEvent(QMouseEvent* event)
 
 void TReportView::DragTo(QPoint point)
 {
+    if (FPressedAt && (point - *FPressedAt).manhattanLength() >= QApplication::startDragDistance())
+        FPressedAt.reset();  // a drag, not a click
     FDragPoint = point;
     SetCaret(PosAt(point), true);
     if (viewport()->rect().contains(point))
@@ -513,6 +545,12 @@ void TReportView::mouseReleaseEvent(QMouseEvent* event)
         return;
     FDragging = false;
     FScrollTimer->stop();
+    // A click waits for the double-click that would make it a word's selection.
+    if (FPressedAt && !HasSelection()) {
+        FClickedLine = FCaret.line;
+        FClickTimer->start(QApplication::doubleClickInterval());
+    }
+    FPressedAt.reset();
     // What X users paste with the middle button.
     if (HasSelection() && QApplication::clipboard()->supportsSelection())
         QApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
@@ -522,6 +560,8 @@ void TReportView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    FClickTimer->stop();
+    FPressedAt.reset();
     const TTextPos at = PosAt(event->position().toPoint());
     const QString line = Line(at.line);
     int begin = std::min(at.column, static_cast<int>(line.size()));

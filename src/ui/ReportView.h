@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <compare>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,12 +66,20 @@ public:
     // Copy and Select All, as an edit control offers them; the caller owns the menu.
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 
+    // A line shown with a band behind it, brought into sight; none when empty.
+    void SetBand(std::optional<std::size_t> line);
+    std::optional<std::size_t> Band() const { return FBand; }
+
     // Places as offsets into toPlainText(), for screen readers; both kept inside the text.
     qsizetype Offset(TTextPos pos) const;
     TTextPos PosAtOffset(qsizetype offset) const;
     // The character's box in viewport coordinates, and the place nearest a viewport point.
     QRect CharacterRect(TTextPos pos) const;
     TTextPos PosAt(QPoint point) const;
+
+signals:
+    // A click (a press and a release in one place, no double-click after it) on a line.
+    void LineClicked(std::size_t line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,7 +110,12 @@ private:
     // Where each line starts in toPlainText(); made when first asked for.
     mutable std::vector<qsizetype> FLineOffsets;
     TTextPos FCaret, FAnchor;
+    std::optional<std::size_t> FBand;
     bool FDragging = false;
+    // A press that may become a click: where, and the wait for a double-click.
+    std::optional<QPoint> FPressedAt;
+    QTimer* FClickTimer;
+    std::size_t FClickedLine = 0;
     QPoint FDragPoint;
     QTimer* FScrollTimer;
 };

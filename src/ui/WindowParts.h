@@ -15,6 +15,7 @@ struct TWindowParts {
     static QTabBar* tab(const TMainForm& f) { return f.tab; }
     static QSplitter* Split(const TMainForm& f) { return f.Split; }
     static QLabel* imgLogo(const TMainForm& f) { return f.imgLogo; }
+    static QAction* MarkItems(const TMainForm& f) { return f.FMarkItems; }
 
     static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }
