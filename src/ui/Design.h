@@ -32,6 +32,7 @@ inline constexpr const char* kReportDesignText = "01234567890123456789";
 inline constexpr int kTipReshowMs = 3000;
 inline const QColor clCream(255, 251, 240);       // the header
 inline const QColor clMoneyGreen(192, 220, 192);  // the report pane
+inline const QColor clReportText(0, 0, 0);        // on it, whatever the palette
 
 // Items marked in the input pane: two faint tints, one item and the next,
 // translucent so that the text reads on a light and on a dark base alike; a

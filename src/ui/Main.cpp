@@ -243,6 +243,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memOut->setMinimumSize(design::kReportMinimum);
     QPalette green = memOut->palette();
     green.setColor(QPalette::Base, design::clMoneyGreen);
+    green.setColor(QPalette::Text, design::clReportText);
     memOut->setPalette(green);
     memOut->SetText(design::kReportDesignText);
 
