@@ -3,12 +3,14 @@
 // and has painted. Printed beside its floor: the same keystroke into a bare
 // QPlainTextEdit holding the same text, with nothing recomputed. Also typed at
 // the start of the text, where a changed value changes every running total
-// after it.
+// after it. The window marks the items in sight, as it does by default; the
+// keystroke at the end is also timed with the marks off.
 //   bench_typing [LINES...]   (default: 10000 100000 1000000)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a bench_typing   (the same through an X server)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QAction>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <cstdio>
@@ -93,8 +95,8 @@ int main(int argc, char** argv)
         sizes = {10000, 100000, 1000000};
     unlink(DataFileName().c_str());
 
-    std::printf("%-8s %10s %14s %14s %8s %10s %10s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
-                "start ms", "floor ms", "RSS MB");
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
+                "start ms", "floor ms", "unmarked ms", "RSS MB");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 
@@ -117,9 +119,12 @@ int main(int argc, char** argv)
         const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport()};
         const double typing = MedianKeystroke(P::memIn(form), panes);
         const double atStart = MedianKeystroke(P::memIn(form), panes, QTextCursor::Start);
-        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %10.1f\n", lines,
+        P::MarkItems(form)->setChecked(false);
+        const double unmarked = MedianKeystroke(P::memIn(form), panes);
+        P::MarkItems(form)->setChecked(true);
+        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %10.1f\n", lines,
                     static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor,
-                    ResidentKB() / 1024.0);
+                    unmarked, ResidentKB() / 1024.0);
         std::fflush(stdout);
         form.SetInputText(QString());
     }

@@ -2,7 +2,6 @@
 
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -68,20 +67,47 @@ void TInputMemo::SetMarks(bool on)
     viewport()->update();
 }
 
+namespace {
+
+// A line's items, kept with the text they were found in: a paint after a key
+// finds them again only for the line the key changed.
+class TLineItems : public QTextBlockUserData {
+public:
+    QString text;
+    std::vector<TShownItem> items;
+};
+
+}  // namespace
+
 std::vector<TShownItem> TInputMemo::ItemsOf(const QTextBlock& block)
 {
     if (block.length() - 1 > design::kMarkedLineChars)
         return {};
-    return ShownItems(block.text());
+    const QString text = block.text();
+    auto* kept = dynamic_cast<TLineItems*>(block.userData());
+    if (kept == nullptr) {
+        kept = new TLineItems;
+        QTextBlock(block).setUserData(kept);  // the block owns it
+    } else if (kept->text == text) {
+        return kept->items;
+    }
+    kept->text = text;
+    kept->items = ShownItems(text);
+    return kept->items;
 }
 
 QRectF TInputMemo::ItemRect(const QTextBlock& block, const TShownItem& item) const
+{
+    return ItemRect(block, blockBoundingGeometry(block).translated(contentOffset()).topLeft(), item);
+}
+
+QRectF TInputMemo::ItemRect(const QTextBlock& block, QPointF blockOrigin, const TShownItem& item)
 {
     const QTextLayout* layout = block.layout();
     const QTextLine line = layout->lineForTextPosition(item.from);
     if (!line.isValid())
         return {};
-    const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft() + layout->position();
+    const QPointF origin = blockOrigin + layout->position();
     const qreal x0 = line.cursorToX(item.from), x1 = line.cursorToX(item.to);
     return QRectF(origin.x() + x0, origin.y() + line.y(), x1 - x0, line.height());
 }
@@ -94,45 +120,59 @@ void TInputMemo::paintEvent(QPaintEvent* event)
     }
     // The lines in sight and their items, looked at once for the tints under
     // the text and once more for the lines over it.
-    std::vector<std::pair<QTextBlock, std::vector<TShownItem>>> shown;
+    struct TShownLine {
+        QTextBlock block;
+        QPointF origin;
+        std::vector<TShownItem> items;
+    };
+    std::vector<TShownLine> shown;
     const int height = viewport()->height();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
-        if (box.top() > height)
-            break;
+    QPointF origin = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
+        const QRectF box = blockBoundingRect(block);
         if (block.isVisible())
-            shown.emplace_back(block, ItemsOf(block));
+            shown.push_back(TShownLine{block, origin, ItemsOf(block)});
+        origin.ry() += box.height();
     }
+    // Everything is drawn under the text, in one painter: the underlines lie
+    // below the glyphs anyway. No antialiasing: a crisp zigzag and dots cost
+    // little on every paint.
     {
         QPainter p(viewport());
-        for (const auto& [block, items] : shown) {
+        const QPen failed(design::clItemFailed, 1);
+        const QPen dotted(palette().color(QPalette::Text), 1, Qt::DotLine);
+        // The translucent tints over the base, worked out once: solid fills are cheaper.
+        const QColor base = palette().color(QPalette::Base);
+        const auto over = [&base](const QColor& tint) {
+            const qreal a = tint.alphaF();
+            return QColor::fromRgbF(base.redF() * (1 - a) + tint.redF() * a, base.greenF() * (1 - a) + tint.greenF() * a,
+                                    base.blueF() * (1 - a) + tint.blueF() * a);
+        };
+        const QColor tints[2] = {over(design::clItemTintA), over(design::clItemTintB)};
+        for (const auto& [block, lineOrigin, items] : shown) {
             for (std::size_t k = 0; k < items.size(); ++k) {
-                if (items[k].error == TEvalError::None)
-                    p.fillRect(ItemRect(block, items[k]), k % 2 == 0 ? design::clItemTintA : design::clItemTintB);
+                const TShownItem& item = items[k];
+                const QRectF box = ItemRect(block, lineOrigin, item);
+                const qreal base = box.bottom() - design::kWaveHeight - 0.5;
+                if (item.error != TEvalError::None) {
+                    QPolygonF wave;
+                    const qreal half = design::kWaveLength / 2.0;
+                    int up = -1;
+                    for (qreal x = box.left(); x < box.right() + half; x += half, up = -up)
+                        wave << QPointF(std::min(x, box.right()), base + up * design::kWaveHeight);
+                    p.setPen(failed);
+                    p.drawPolyline(wave);
+                    continue;
+                }
+                p.fillRect(box, tints[k % 2]);
+                if (item.commaSplit) {
+                    p.setPen(dotted);
+                    p.drawLine(QPointF(box.left(), base + 1), QPointF(box.right(), base + 1));
+                }
             }
         }
     }
     QPlainTextEdit::paintEvent(event);
-    QPainter p(viewport());
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [block, items] : shown) {
-        for (const TShownItem& item : items) {
-            const QRectF box = ItemRect(block, item);
-            const qreal base = box.bottom() - design::kWaveHeight - 0.5;
-            if (item.error != TEvalError::None) {
-                QPainterPath wave(QPointF(box.left(), base));
-                const qreal half = design::kWaveLength / 2.0;
-                int up = 1;
-                for (qreal x = box.left() + half; x <= box.right() + half; x += half, up = -up)
-                    wave.lineTo(std::min(x, box.right()), base - up * design::kWaveHeight);
-                p.setPen(QPen(design::clItemFailed, 1));
-                p.drawPath(wave);
-            } else if (item.commaSplit) {
-                p.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-                p.drawLine(QPointF(box.left(), base + 1), QPointF(box.right(), base + 1));
-            }
-        }
-    }
 }
 
 std::optional<TInputMemo::TItemAt> TInputMemo::ItemAt(QPoint point) const

@@ -52,6 +52,7 @@ protected:
 private:
     // The item's box in viewport coordinates.
     QRectF ItemRect(const QTextBlock& block, const TShownItem& item) const;
+    static QRectF ItemRect(const QTextBlock& block, QPointF blockOrigin, const TShownItem& item);
     static std::vector<TShownItem> ItemsOf(const QTextBlock& block);
 
     bool FMarks = true;
