@@ -738,6 +738,12 @@ TEST_F(MainWindow, AClickOnAReportLineSelectsItsItem)
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     EXPECT_TRUE(out->HasSelection());
     EXPECT_FALSE(P::memIn(f)->textCursor().hasSelection());
+    // A double-click on an item's line still selects a word of the report.
+    const QPoint word = out->CharacterRect(TTextPos{3, 14}).center();
+    QTest::mouseDClick(out->viewport(), Qt::LeftButton, {}, word);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(out->SelectedText(), "0.000000");
+    EXPECT_FALSE(P::memIn(f)->textCursor().hasSelection());
 }
 
 TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
