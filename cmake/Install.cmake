@@ -42,6 +42,11 @@ if(KELVORO_BUILD_UI)
       "      <caption xml:lang=\"ja\">入力欄の下の計算結果と、括弧で示した失敗した項目</caption>\n"
       "      <image>${KELVORO_SCREENSHOT_URL}vertical.png</image>\n"
       "    </screenshot>\n"
+      "    <screenshot>\n"
+      "      <caption>Items marked in the input; a click on a report line selected its item</caption>\n"
+      "      <caption xml:lang=\"ja\">入力欄で色分けした項目と、計算結果の行をクリックして選んだ項目</caption>\n"
+      "      <image>${KELVORO_SCREENSHOT_URL}marks.png</image>\n"
+      "    </screenshot>\n"
       "  </screenshots>\n")
   endif()
   configure_file(data/metainfo.xml.in ${KELVORO_DATA}/${KELVORO_APP_ID}.metainfo.xml @ONLY)
