@@ -10,6 +10,10 @@
 //   its lines changed; it asks the sheet for the lines in sight only, and
 //   puts its caret at the end. The report is byte for byte the engine's
 //   whole-text CalcReport (calc/iCalc.h), which the report tool uses.
+// - Where an item came from: the input pane marks the items of the lines in
+//   sight when it paints (ui/ItemMarks.h, the engine's ItemMarks); a click on
+//   a report line selects its item (memOutLineClicked, through the sheet's
+//   PlaceOf); the item at the caret bands its report line (UpdateBand).
 // - Keys first reach the window: Escape and Ctrl+R are window commands
 //   (AddKeyCommand); every other key for a pane passes the pane's event
 //   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
