@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -101,6 +103,12 @@ TEST(Sheet, LineByLineMatchesTheWholeReport)
         ASSERT_EQ(f.sheet.ReportLine(i), lines[i]) << "line " << i;
         widest = std::max(widest, lines[i].size());
     }
+    // In any order, as a screen reader or a jump to a clicked line reads them.
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (std::size_t i : order)
+        ASSERT_EQ(f.sheet.ReportLine(i), lines[i]) << "line " << i;
     EXPECT_EQ(f.sheet.ReportLine(f.sheet.WidestReportLine()).size(), widest);
     EXPECT_NE(f.sheet.ReportLine(1).find("(1.23sec)"), std::string::npos);
 }

@@ -233,6 +233,7 @@ void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t ad
         }
     }
     FCachedLine = SIZE_MAX;
+    FLastWalk = TPlaceWalk();
 }
 
 void TSheet::UpdatePlaces(std::size_t fromChunk)
@@ -304,14 +305,24 @@ TSheet::TItemPlace TSheet::PlaceOf(std::size_t item) const
 {
     if (item >= FItemCount)
         throw std::out_of_range("TSheet::PlaceOf: no such item");
-    const TChunk& chunk = FChunks[ChunkOfItem(item)];
-    std::size_t before = chunk.firstItem;
-    for (std::size_t k = 0;; ++k) {
-        const std::size_t items = chunk.lines[k].items;
-        if (item < before + items)
-            return TItemPlace{chunk.firstLine + k, item - before};
-        before += items;
+    // Lines are mostly read in order (painting, copying the whole report):
+    // the walk goes on from the last place found when it can.
+    TPlaceWalk walk = FLastWalk;
+    if (walk.chunk >= FChunks.size() || item < walk.before ||
+        item >= FChunks[walk.chunk].firstItem + FChunks[walk.chunk].values.size()) {
+        walk.chunk = ChunkOfItem(item);
+        walk.line = 0;
+        walk.before = FChunks[walk.chunk].firstItem;
     }
+    const TChunk& chunk = FChunks[walk.chunk];
+    for (;; ++walk.line) {
+        const std::size_t items = chunk.lines[walk.line].items;
+        if (item < walk.before + items)
+            break;
+        walk.before += items;
+    }
+    FLastWalk = walk;
+    return TItemPlace{chunk.firstLine + walk.line, item - walk.before};
 }
 
 std::size_t TSheet::FirstItemOf(std::size_t line) const

@@ -126,6 +126,12 @@ private:
     std::vector<std::size_t> FLeftRange;
     TFormatSettings FSettings;
     std::string FTimeLine;
+    // Where PlaceOf last found an item: its chunk, its line there and the
+    // items before that line.
+    struct TPlaceWalk {
+        std::size_t chunk = SIZE_MAX, line = 0, before = 0;
+    };
+    mutable TPlaceWalk FLastWalk;
     // The last line whose item lines were written, for the lines in sight.
     mutable std::size_t FCachedLine = SIZE_MAX;
     mutable std::size_t FCachedFirstItem = 0;
