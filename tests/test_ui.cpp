@@ -528,6 +528,24 @@ QString ShownWithoutTimeLine(const TReportView* view)
     return lines.join(u'\n');
 }
 
+// A file's report is that of the text the input pane holds, also where the
+// pane holds a blank or a break otherwise than the file has it.
+TEST_F(MainWindow, ALoadedFileIsReportedAsThePaneHoldsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("input.txt").toStdString();
+    TMainForm f;
+    f.show();
+    for (const char* text : {"1 + 2\r\n3-\r\n-4\r\n\r\n5 * 6", "1\u00a0+\u00a02\u20283-\u20284\u2029-5\u00a0*\u20286"}) {
+        std::ofstream(path, std::ios::binary) << text;
+        f.TakeDrop({path}, QPoint(1, 1));
+        const auto [whole, total] = WholeTextReport(P::memIn(f));
+        EXPECT_EQ(ShownWithoutTimeLine(P::memOut(f)).toStdString(), whole.toStdString()) << text;
+        EXPECT_EQ(f.Total(), total) << text;
+    }
+}
+
 // Edits of every kind a user makes, in random order, each through the keys
 // or the commands the user has; after each, the report pane and the total
 // are those of a calculation of the whole text.
@@ -586,6 +604,13 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
             default: {  // a file loaded, its lines ended by CR LF, LF or CR
                 const std::string path = dir.filePath("input.txt").toStdString();
                 std::string bytes = randomText(rng() % 3000).toStdString();
+                // Now and then a character the pane's document holds otherwise.
+                if (const char* odd[] = {"\u2028", "\u2029", "\u00a0"}; rng() % 3 == 0) {
+                    std::size_t at = bytes.size() / 2;
+                    while (at < bytes.size() && (bytes[at] & 0xC0) == 0x80)
+                        ++at;
+                    bytes.insert(at, odd[rng() % 3]);
+                }
                 const char* breaks[] = {"\r\n", "\n", "\r"};
                 std::string file;
                 for (char c : bytes)

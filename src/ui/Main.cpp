@@ -332,7 +332,7 @@ void TMainForm::LoadState()
     if (access(DataFileName().c_str(), F_OK) == 0) {
         FSavedInputUnread = true;
         const TBusyPointer busy(DataFileName());
-        memIn->Load(ReadInputFile(DataFileName()));
+        PutInputText(ReadInputFile(DataFileName()), false);
         FSavedInputUnread = false;
     }
 }
@@ -384,9 +384,58 @@ void TMainForm::LayoutVertical()
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
+std::optional<TMainForm::TKnownText> TMainForm::KnownText(const QString& text)
+{
+    TKnownText known{text, {0}};
+    const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (chars[i]) {
+        case u'\n':
+            known.starts.push_back(i + 1);
+            break;
+        // What the document holds otherwise than it was given, or breaks
+        // otherwise than at a line feed: such a text is read back.
+        case u'\0':
+        case u'\r':
+        case QChar::Nbsp:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+        case 0xFDD0:
+        case 0xFDD1:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    return known;
+}
+
+void TMainForm::PutInputText(const QString& text, bool undoable)
+{
+    FKnownText = KnownText(text);
+    try {
+        if (undoable)
+            memIn->Replace(text);
+        else
+            memIn->Load(text);
+    } catch (...) {
+        FKnownText.reset();
+        throw;
+    }
+    FKnownText.reset();
+}
+
 std::string TMainForm::InputLines(std::size_t first, std::size_t count)
 {
     const QTextDocument* doc = memIn->document();
+    if (FKnownText && FKnownText->starts.size() == static_cast<std::size_t>(doc->blockCount()) &&
+        first + count <= FKnownText->starts.size()) {
+        const TKnownText& known = *FKnownText;
+        const qsizetype from = known.starts[first];
+        const qsizetype to = first + count < known.starts.size() ? known.starts[first + count] - 1 : known.text.size();
+        return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(known.text.utf16()) + from,
+                                                static_cast<std::size_t>(to - from)));
+    }
     const QTextBlock block = FReadLine != SIZE_MAX && first == FReadLine + 1 && FReadBlock.isValid()
                                  ? FReadBlock.next()
                                  : doc->findBlockByNumber(static_cast<int>(first));
@@ -555,7 +604,7 @@ void TMainForm::FilesReceived()
 {
     if (!FFiles.empty()) {
         const TBusyPointer busy(FFiles.front());
-        SetInputText(ReadInputFile(FFiles.front()));
+        PutInputText(ReadInputFile(FFiles.front()), true);
     }
 }
 

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/Sheet.h"
 #include "rtl/SysUtils.h"
@@ -144,6 +145,16 @@ private:
     // The block last read, so that reading lines in order walks the document.
     std::size_t FReadLine = SIZE_MAX;
     QTextBlock FReadBlock;
+    // A text put into the input whole (a file, the saved input): while the
+    // document takes it, its lines are read from it rather than back out of
+    // the document, which costs a large file a noticeable part of its load.
+    struct TKnownText {
+        QString text;
+        std::vector<qsizetype> starts;  // of each line; a line feed ends every one but the last
+    };
+    std::optional<TKnownText> FKnownText;
+    static std::optional<TKnownText> KnownText(const QString& text);
+    void PutInputText(const QString& text, bool undoable);
     // An edit's lines could not be computed: the next calculation reads all.
     bool FSheetStale = false;
 
