@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "platform/AppPaths.h"
 #include "rtl/Codec.h"
 #include "ui/About.h"
+#include "ui/Design.h"
 #include "ui/Main.h"
 #include "ui/WindowParts.h"
 
@@ -48,11 +50,19 @@ int Child(int argc, char** argv, const std::string& mode, double startMs)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Kelvoro");
-    if (mode == "bare") {
+    if (mode == "bare" || mode == "bare-text") {
         QWidget w;
         auto* row = new QHBoxLayout(&w);
+        auto* input = new QPlainTextEdit(&w);
+        row->addWidget(input);
         row->addWidget(new QPlainTextEdit(&w));
-        row->addWidget(new QPlainTextEdit(&w));
+        if (mode == "bare-text") {
+            // What any program showing this text pays: its font, its document, its glyphs.
+            w.setFont(design::FixedFont(design::kMainFontPixels));
+            std::ifstream in(DataFileName(), std::ios::binary);
+            const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            input->setPlainText(QString::fromStdString(Cp932ToUtf8(saved)).remove(u'\r'));
+        }
         w.show();
         QApplication::processEvents();
         w.repaint();
@@ -119,13 +129,16 @@ int main(int argc, char** argv)
     {
         std::ofstream(saved, std::ios::binary) << bench::GenerateLines(1000);
     }
-    std::vector<double> kelvoro, bare;
+    std::vector<double> kelvoro, bare, bareText;
     for (int i = 0; i < 21; ++i) {
         bare.push_back(RunChild(argv[0], "bare"));
+        bareText.push_back(RunChild(argv[0], "bare-text"));
         kelvoro.push_back(RunChild(argv[0], "kelvoro"));
     }
     std::printf("start-up, saved input of 1,000 lines: %.1f ms; bare Qt with two QPlainTextEdits: %.1f ms; ratio %.2f\n",
                 Median(kelvoro), Median(bare), Median(kelvoro) / Median(bare));
+    std::printf("  the bare program showing the same text in the same font: %.1f ms; ratio %.2f\n", Median(bareText),
+                Median(kelvoro) / Median(bareText));
     unlink(saved.c_str());
 
     // A 10 MB file named on the command line.
