@@ -677,48 +677,54 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.SetInputText(line);
     TInputMemo* in = P::memIn(f);
-    // The pane drawn with and without marks: tints fill an item's box, a
-    // failed item is only underlined.
-    const QImage on = in->viewport()->grab().toImage();
-    P::MarkItems(f)->setChecked(false);
-    const QImage off = in->viewport()->grab().toImage();
-    const auto box = [&](const TShownItem& item) {
-        QTextCursor from(in->document()), to(in->document());
-        from.setPosition(item.from);
-        to.setPosition(item.to);
-        return QRect(in->cursorRect(from).topLeft(), in->cursorRect(to).bottomLeft());
-    };
-    // The share of the box's upper half that the marks changed, and the
-    // colour they gave its most common changed pixel.
-    const auto upperHalf = [&](const TShownItem& item) {
-        const QRect r = box(item);
-        int changed = 0, all = 0;
-        std::map<QRgb, int> colours;
-        for (int y = r.top(); y < r.center().y(); ++y) {
-            for (int x = r.left() + 1; x < r.right(); ++x, ++all) {
-                if (on.pixel(x, y) != off.pixel(x, y)) {
-                    ++changed;
-                    ++colours[on.pixel(x, y)];
+    // The pane drawn with and without marks, in its font and then in one twice
+    // as large: tints fill an item's box, a failed item is only underlined.
+    for (const int pixels : {0, 2 * design::kMainFontPixels}) {
+        SCOPED_TRACE(pixels);
+        if (pixels != 0)
+            in->setFont(design::FixedFont(pixels));
+        P::MarkItems(f)->setChecked(true);
+        const QImage on = in->viewport()->grab().toImage();
+        P::MarkItems(f)->setChecked(false);
+        const QImage off = in->viewport()->grab().toImage();
+        const auto box = [&](const TShownItem& item) {
+            QTextCursor from(in->document()), to(in->document());
+            from.setPosition(item.from);
+            to.setPosition(item.to);
+            return QRect(in->cursorRect(from).topLeft(), in->cursorRect(to).bottomLeft());
+        };
+        // The share of the box's upper half that the marks changed, and the
+        // colour they gave its most common changed pixel.
+        const auto upperHalf = [&](const TShownItem& item) {
+            const QRect r = box(item);
+            int changed = 0, all = 0;
+            std::map<QRgb, int> colours;
+            for (int y = r.top(); y < r.center().y(); ++y) {
+                for (int x = r.left() + 1; x < r.right(); ++x, ++all) {
+                    if (on.pixel(x, y) != off.pixel(x, y)) {
+                        ++changed;
+                        ++colours[on.pixel(x, y)];
+                    }
                 }
             }
-        }
-        const auto most = std::max_element(colours.begin(), colours.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-        return std::pair<double, QRgb>(all == 0 ? 0.0 : double(changed) / all, most == colours.end() ? 0 : most->first);
-    };
-    const auto [firstShare, firstTint] = upperHalf(items[0]);
-    const auto [secondShare, secondTint] = upperHalf(items[1]);
-    EXPECT_GT(firstShare, 0.5);
-    EXPECT_GT(secondShare, 0.5);
-    EXPECT_NE(firstTint, secondTint);  // neighbours are visibly two
-    EXPECT_EQ(upperHalf(items[3]).first, 0.0);
-    // The wavy line under the failed item, red.
-    const QRect failed = box(items[3]);
-    bool red = false;
-    for (int y = failed.center().y(); y <= failed.bottom() && !red; ++y)
-        for (int x = failed.left(); x < failed.right() && !red; ++x)
-            red = qRed(on.pixel(x, y)) > 150 && qGreen(on.pixel(x, y)) < 120 && on.pixel(x, y) != off.pixel(x, y);
-    EXPECT_TRUE(red);
+            const auto most = std::max_element(colours.begin(), colours.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            return std::pair<double, QRgb>(all == 0 ? 0.0 : double(changed) / all, most == colours.end() ? 0 : most->first);
+        };
+        const auto [firstShare, firstTint] = upperHalf(items[0]);
+        const auto [secondShare, secondTint] = upperHalf(items[1]);
+        EXPECT_GT(firstShare, 0.5);
+        EXPECT_GT(secondShare, 0.5);
+        EXPECT_NE(firstTint, secondTint);  // neighbours are visibly two
+        EXPECT_EQ(upperHalf(items[3]).first, 0.0);
+        // The wavy line under the failed item, red.
+        const QRect failed = box(items[3]);
+        bool red = false;
+        for (int y = failed.center().y(); y <= failed.bottom() && !red; ++y)
+            for (int x = failed.left(); x < failed.right() && !red; ++x)
+                red = qRed(on.pixel(x, y)) > 150 && qGreen(on.pixel(x, y)) < 120 && on.pixel(x, y) != off.pixel(x, y);
+        EXPECT_TRUE(red);
+    }
 }
 
 // Waits until `done` holds, at most two seconds.

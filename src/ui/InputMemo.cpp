@@ -75,41 +75,61 @@ class TLineItems : public QTextBlockUserData {
 public:
     QString text;
     std::vector<TShownItem> items;
+    // Where each item starts and ends in its line, in the font they were
+    // measured in: measuring shapes the whole line, which a paint of every
+    // line in sight must not pay again.
+    std::vector<std::pair<qreal, qreal>> xs;
+    QFont font;
 };
 
-}  // namespace
-
-std::vector<TShownItem> TInputMemo::ItemsOf(const QTextBlock& block)
+// Nothing for a line too long to mark.
+TLineItems* KeptItems(const QTextBlock& block)
 {
     if (block.length() - 1 > design::kMarkedLineChars)
-        return {};
+        return nullptr;
     const QString text = block.text();
     auto* kept = dynamic_cast<TLineItems*>(block.userData());
     if (kept == nullptr) {
         kept = new TLineItems;
         QTextBlock(block).setUserData(kept);  // the block owns it
     } else if (kept->text == text) {
-        return kept->items;
+        return kept;
     }
     kept->text = text;
     kept->items = ShownItems(text);
-    return kept->items;
+    kept->xs.clear();
+    return kept;
 }
 
-QRectF TInputMemo::ItemRect(const QTextBlock& block, const TShownItem& item) const
+}  // namespace
+
+std::vector<TShownItem> TInputMemo::ItemsOf(const QTextBlock& block)
 {
-    return ItemRect(block, blockBoundingGeometry(block).translated(contentOffset()).topLeft(), item);
+    const TLineItems* kept = KeptItems(block);
+    return kept != nullptr ? kept->items : std::vector<TShownItem>{};
 }
 
-QRectF TInputMemo::ItemRect(const QTextBlock& block, QPointF blockOrigin, const TShownItem& item)
+std::vector<QRectF> TInputMemo::ItemRects(const QTextBlock& block, QPointF blockOrigin)
 {
+    TLineItems* kept = KeptItems(block);
     const QTextLayout* layout = block.layout();
-    const QTextLine line = layout->lineForTextPosition(item.from);
-    if (!line.isValid())
+    // The input does not wrap: a block is one line.
+    const QTextLine line = layout->lineCount() == 1 ? layout->lineAt(0) : QTextLine();
+    if (kept == nullptr || kept->items.empty() || !line.isValid())
         return {};
-    const QPointF origin = blockOrigin + layout->position();
-    const qreal x0 = line.cursorToX(item.from), x1 = line.cursorToX(item.to);
-    return QRectF(origin.x() + x0, origin.y() + line.y(), x1 - x0, line.height());
+    const QFont font = block.document()->defaultFont();
+    if (kept->xs.size() != kept->items.size() || kept->font != font) {
+        kept->xs.clear();
+        for (const TShownItem& item : kept->items)
+            kept->xs.emplace_back(line.cursorToX(item.from), line.cursorToX(item.to));
+        kept->font = font;
+    }
+    const QPointF origin = blockOrigin + layout->position() + QPointF(0, line.y());
+    std::vector<QRectF> boxes;
+    boxes.reserve(kept->xs.size());
+    for (const auto& [x0, x1] : kept->xs)
+        boxes.emplace_back(origin.x() + x0, origin.y(), x1 - x0, line.height());
+    return boxes;
 }
 
 void TInputMemo::paintEvent(QPaintEvent* event)
@@ -121,9 +141,8 @@ void TInputMemo::paintEvent(QPaintEvent* event)
     // The lines in sight and their items, looked at once for the tints under
     // the text and once more for the lines over it.
     struct TShownLine {
-        QTextBlock block;
-        QPointF origin;
         std::vector<TShownItem> items;
+        std::vector<QRectF> boxes;
     };
     std::vector<TShownLine> shown;
     const int height = viewport()->height();
@@ -131,7 +150,7 @@ void TInputMemo::paintEvent(QPaintEvent* event)
     for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
         const QRectF box = blockBoundingRect(block);
         if (block.isVisible())
-            shown.push_back(TShownLine{block, origin, ItemsOf(block)});
+            shown.push_back(TShownLine{ItemsOf(block), ItemRects(block, origin)});
         origin.ry() += box.height();
     }
     // Everything is drawn under the text, in one painter: the underlines lie
@@ -149,10 +168,10 @@ void TInputMemo::paintEvent(QPaintEvent* event)
                                     base.blueF() * (1 - a) + tint.blueF() * a);
         };
         const QColor tints[2] = {over(design::clItemTintA), over(design::clItemTintB)};
-        for (const auto& [block, lineOrigin, items] : shown) {
-            for (std::size_t k = 0; k < items.size(); ++k) {
+        for (const auto& [items, boxes] : shown) {
+            for (std::size_t k = 0; k < boxes.size(); ++k) {
                 const TShownItem& item = items[k];
-                const QRectF box = ItemRect(block, lineOrigin, item);
+                const QRectF& box = boxes[k];
                 const qreal base = box.bottom() - design::kWaveHeight - 0.5;
                 if (item.error != TEvalError::None) {
                     QPolygonF wave;
@@ -179,8 +198,9 @@ std::optional<TInputMemo::TItemAt> TInputMemo::ItemAt(QPoint point) const
 {
     const QTextBlock block = cursorForPosition(point).block();
     const std::vector<TShownItem> items = ItemsOf(block);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        if (ItemRect(block, items[k]).contains(point))
+    const std::vector<QRectF> boxes = ItemRects(block, blockBoundingGeometry(block).translated(contentOffset()).topLeft());
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        if (boxes[k].contains(point))
             return TItemAt{block.blockNumber(), static_cast<int>(k), items[k]};
     }
     return std::nullopt;

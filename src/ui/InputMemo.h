@@ -50,10 +50,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The item's box in viewport coordinates.
-    QRectF ItemRect(const QTextBlock& block, const TShownItem& item) const;
-    static QRectF ItemRect(const QTextBlock& block, QPointF blockOrigin, const TShownItem& item);
     static std::vector<TShownItem> ItemsOf(const QTextBlock& block);
+    // The boxes of the line's items, in viewport coordinates for a block at
+    // `blockOrigin`, in the order of ItemsOf.
+    static std::vector<QRectF> ItemRects(const QTextBlock& block, QPointF blockOrigin);
 
     bool FMarks = true;
 };
