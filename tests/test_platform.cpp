@@ -198,8 +198,9 @@ TEST_F(TextFileTest, SavedBytes)
 
 TEST_F(TextFileTest, LoadingNormalisesBreaksAndStopsAtZero)
 {
-    Put(Path("breaks.txt"), "a\rb\nc\r\nd\n\re");
-    EXPECT_EQ(LoadTextFile(Path("breaks.txt")), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+    Put(Path("breaks.txt"), "a\rb\nc\r\nd\n\re\r\r\n\n");
+    EXPECT_EQ(LoadTextFile(Path("breaks.txt")), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\n\r\n");
+    EXPECT_EQ(LoadTextFile(Path("breaks.txt"), "\n"), "a\nb\nc\nd\n\ne\n\n\n");
     Put(Path("zero.txt"), std::string("12\r\n3\0" "45", 8));
     EXPECT_EQ(LoadTextFile(Path("zero.txt")), "12\r\n3");
     Put(Path("sjis.txt"), "\x82\x50\x82\x51\x89\x7E");

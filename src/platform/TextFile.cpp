@@ -5,26 +5,29 @@
 
 namespace kelvoro {
 
-std::string NormalizeLineBreaks(std::string_view text)
+std::string NormalizeLineBreaks(std::string_view text, std::string_view lineBreak)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // Runs without a break are copied whole: most of a text is such runs.
+        const char* run = p;
+        while (p < end && *p != '\r' && *p != '\n')
+            ++p;
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (p == end)
+            break;
+        out += lineBreak;
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        ++p;
     }
     return out;
 }
 
-std::string LoadTextFile(const std::string& path)
+std::string LoadTextFile(const std::string& path, std::string_view lineBreak)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
@@ -32,7 +35,7 @@ std::string LoadTextFile(const std::string& path)
     const std::size_t zero = bytes.find('\0');
     if (zero != std::string::npos)
         bytes.resize(zero);
-    return NormalizeLineBreaks(DecodeText(bytes, TTextEncoding::Auto));
+    return NormalizeLineBreaks(DecodeText(bytes, TTextEncoding::Auto), lineBreak);
 }
 
 std::string EncodeForSaving(std::string_view text)

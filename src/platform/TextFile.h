@@ -12,10 +12,11 @@ namespace kelvoro {
 
 // Reads the file whole, decodes it (UTF-8 when it has a UTF-8 byte-order mark
 // or is valid UTF-8 with non-ASCII bytes, code page 932 otherwise), ends the
-// text at its first zero byte and makes every lone CR and lone LF a CR LF.
+// text at its first zero byte and makes every CR LF, lone CR and lone LF a
+// CR LF (or the line break given).
 // Throws Exception("ファイル <path> は開けません") when the file cannot be read
 // (missing, no permission, a folder, a FIFO or device, too large).
-std::string LoadTextFile(const std::string& path);
+std::string LoadTextFile(const std::string& path, std::string_view lineBreak = "\r\n");
 
 // Writes the text so that LoadTextFile gives it back: as code page 932 bytes
 // when every character has a form there and those bytes read back as code page
@@ -27,7 +28,7 @@ void SaveTextFile(const std::string& path, std::string_view text);
 // The bytes SaveTextFile writes for a text.
 std::string EncodeForSaving(std::string_view text);
 
-// Every lone CR and lone LF made a CR LF.
-std::string NormalizeLineBreaks(std::string_view text);
+// Every CR LF, lone CR and lone LF made a CR LF (or the line break given).
+std::string NormalizeLineBreaks(std::string_view text, std::string_view lineBreak = "\r\n");
 
 }  // namespace kelvoro

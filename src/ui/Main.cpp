@@ -58,32 +58,13 @@ std::string MemoText(const QPlainTextEdit* memo)
     return out;
 }
 
-QString MemoForm(std::string_view crlfText)
-{
-    // In one pass of our own: the toolkit's replace moves the rest of the text
-    // for every few thousand matches, ten seconds for a 100 MB file.
-    std::string lf;
-    lf.reserve(crlfText.size());
-    std::size_t i = 0;
-    while (i < crlfText.size()) {
-        const std::size_t cr = crlfText.find('\r', i);
-        if (cr == std::string_view::npos) {
-            lf.append(crlfText.substr(i));
-            break;
-        }
-        lf.append(crlfText.substr(i, cr - i));
-        if (cr + 1 == crlfText.size() || crlfText[cr + 1] != '\n')
-            lf += '\r';  // a lone CR stays
-        i = cr + 1;
-    }
-    return QString::fromUtf8(lf.data(), static_cast<qsizetype>(lf.size()));
-}
-
-// A text file in the input pane's form; the file's bytes are let go before
-// the pane's document is built, which is the largest thing a load makes.
+// A text file in the input pane's form: a line feed ends each line. The file's
+// bytes are let go before the pane's document is built, which is the largest
+// thing a load makes.
 QString ReadInputFile(const std::string& path)
 {
-    return MemoForm(LoadTextFile(path));
+    const std::string text = LoadTextFile(path, "\n");
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The busy pointer while a file that takes a noticeable time (about 0.3 s
@@ -389,23 +370,18 @@ std::optional<TMainForm::TKnownText> TMainForm::KnownText(const QString& text)
     TKnownText known{text, {0}};
     const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        switch (chars[i]) {
-        case u'\n':
+        const char16_t c = chars[i];
+        if (c >= 0x20 && c < 0xA0)  // the plain ASCII most of a text is
+            continue;
+        if (c == u'\n') {
             known.starts.push_back(i + 1);
-            break;
+            continue;
+        }
         // What the document holds otherwise than it was given, or breaks
         // otherwise than at a line feed: such a text is read back.
-        case u'\0':
-        case u'\r':
-        case QChar::Nbsp:
-        case QChar::LineSeparator:
-        case QChar::ParagraphSeparator:
-        case 0xFDD0:
-        case 0xFDD1:
+        if (c == u'\0' || c == u'\r' || c == QChar::Nbsp || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1)
             return std::nullopt;
-        default:
-            break;
-        }
     }
     return known;
 }
