@@ -253,6 +253,13 @@ void TSheet::UpdatePlaces(std::size_t fromChunk)
     FItemCount = item;
 }
 
+void TSheet::TakeOver(TSheet&& computed)
+{
+    TLineReader read = std::move(FRead);
+    *this = std::move(computed);
+    FRead = std::move(read);
+}
+
 void TSheet::Finish(std::uint32_t elapsedMs)
 {
     if (FDirtySum < FChunks.size()) {

@@ -49,6 +49,9 @@ public:
     // Adds up the values as far as an edit may have changed the sum and
     // writes the time line with the milliseconds given.
     void Finish(std::uint32_t elapsedMs);
+    // Becomes `computed`, a sheet of the text this one's reader now gives,
+    // worked out elsewhere (another thread), and keeps its own reader.
+    void TakeOver(TSheet&& computed);
 
     std::size_t LineCount() const { return FLineCount; }
     std::size_t ItemCount() const { return FItemCount; }

@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -365,53 +366,71 @@ void TMainForm::LayoutVertical()
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
-std::optional<TMainForm::TKnownText> TMainForm::KnownText(const QString& text)
+std::shared_ptr<const TMainForm::TKnownText> TMainForm::KnownText(const QString& text)
 {
-    TKnownText known{text, {0}};
+    if (text.size() >= qsizetype{UINT32_MAX})
+        return nullptr;
+    auto known = std::make_shared<TKnownText>(TKnownText{text, {0}});
     const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = chars[i];
         if (c >= 0x20 && c < 0xA0)  // the plain ASCII most of a text is
             continue;
         if (c == u'\n') {
-            known.starts.push_back(i + 1);
+            known->starts.push_back(static_cast<std::uint32_t>(i + 1));
             continue;
         }
         // What the document holds otherwise than it was given, or breaks
-        // otherwise than at a line feed: such a text is read back.
+        // otherwise than at a line feed.
         if (c == u'\0' || c == u'\r' || c == QChar::Nbsp || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1)
-            return std::nullopt;
+            return nullptr;
     }
     return known;
+}
+
+std::string TMainForm::TKnownText::Lines(std::size_t first, std::size_t count) const
+{
+    const qsizetype from = starts[first];
+    const qsizetype to = first + count < starts.size() ? qsizetype{starts[first + count]} - 1 : text.size();
+    return Utf16ToCp932(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()) + from, static_cast<std::size_t>(to - from)));
 }
 
 void TMainForm::PutInputText(const QString& text, bool undoable)
 {
     FKnownText = KnownText(text);
+    if (FKnownText) {
+        FComputed = std::async(std::launch::async, [known = FKnownText, settings = LocaleFormatSettings()] {
+            const std::uint32_t start = GetTickCount();
+            TSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
+                         settings);
+            sheet.ReplaceLines(0, sheet.LineCount(), known->starts.size());
+            sheet.Finish(0);
+            return TComputed{std::move(sheet), GetTickCount() - start};
+        });
+    }
+    // Unless the document took the text over (it held it already, say), the
+    // computed sheet is let go once its thread is done.
+    const auto forget = [this] {
+        FComputed = {};
+        FKnownText.reset();
+    };
     try {
         if (undoable)
             memIn->Replace(text);
         else
             memIn->Load(text);
     } catch (...) {
-        FKnownText.reset();
+        forget();
         throw;
     }
-    FKnownText.reset();
+    forget();
 }
 
 std::string TMainForm::InputLines(std::size_t first, std::size_t count)
 {
     const QTextDocument* doc = memIn->document();
-    if (FKnownText && FKnownText->starts.size() == static_cast<std::size_t>(doc->blockCount()) &&
-        first + count <= FKnownText->starts.size()) {
-        const TKnownText& known = *FKnownText;
-        const qsizetype from = known.starts[first];
-        const qsizetype to = first + count < known.starts.size() ? known.starts[first + count] - 1 : known.text.size();
-        return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(known.text.utf16()) + from,
-                                                static_cast<std::size_t>(to - from)));
-    }
     const QTextBlock block = FReadLine != SIZE_MAX && first == FReadLine + 1 && FReadBlock.isValid()
                                  ? FReadBlock.next()
                                  : doc->findBlockByNumber(static_cast<int>(first));
@@ -458,6 +477,18 @@ void TMainForm::memInContentsChange(int position, int added)
         FCalcStart = GetTickCount();
     FReadLine = SIZE_MAX;  // the block read last may be gone
     const QTextDocument* doc = memIn->document();
+    if (FComputed.valid() && doc->characterCount() - 1 == FKnownText->text.size() &&
+        static_cast<std::size_t>(doc->blockCount()) == FKnownText->starts.size()) {
+        try {
+            TComputed computed = FComputed.get();
+            FSheet.TakeOver(std::move(computed.sheet));
+            FSheetStale = false;
+            FCalcStart = GetTickCount() - computed.ms;  // the time line tells what the calculation took
+            return;
+        } catch (...) {
+            // computed here from the document, as any edit is
+        }
+    }
     const auto lines = static_cast<long long>(doc->blockCount());
     const auto before = static_cast<long long>(FSheet.LineCount());
     const int end = std::max(0, doc->characterCount() - 1);

@@ -39,6 +39,7 @@
 
 #include <QString>
 #include <QTextBlock>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,15 +146,23 @@ private:
     // The block last read, so that reading lines in order walks the document.
     std::size_t FReadLine = SIZE_MAX;
     QTextBlock FReadBlock;
-    // A text put into the input whole (a file, the saved input): while the
-    // document takes it, its lines are read from it rather than back out of
-    // the document, which costs a large file a noticeable part of its load.
+    // A text put into the input whole (a file, the saved input): its report
+    // is worked out on another thread while the input's document takes the
+    // text, the larger part of a large file's load, and the document's change
+    // then takes it over. A text that the document would hold otherwise (see
+    // KnownText) is computed from the document as any edit is.
     struct TKnownText {
         QString text;
-        std::vector<qsizetype> starts;  // of each line; a line feed ends every one but the last
+        std::vector<std::uint32_t> starts;  // of each line; a line feed ends every one but the last
+        std::string Lines(std::size_t first, std::size_t count) const;
     };
-    std::optional<TKnownText> FKnownText;
-    static std::optional<TKnownText> KnownText(const QString& text);
+    static std::shared_ptr<const TKnownText> KnownText(const QString& text);
+    struct TComputed {
+        TSheet sheet;
+        std::uint32_t ms;  // what computing it took
+    };
+    std::shared_ptr<const TKnownText> FKnownText;
+    std::future<TComputed> FComputed;
     void PutInputText(const QString& text, bool undoable);
     // An edit's lines could not be computed: the next calculation reads all.
     bool FSheetStale = false;
