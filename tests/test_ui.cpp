@@ -2,6 +2,7 @@
 // events, no display.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QUrl>
 #include <QMimeData>
@@ -14,9 +15,11 @@
 #include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -838,6 +841,39 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
     TMainForm g;
     EXPECT_FALSE(P::MarkItems(g)->isChecked());
     EXPECT_FALSE(P::memIn(g)->Marks());
+}
+
+// Wherever the window offers the two system commands, it offers the marks' switch too.
+TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitch)
+{
+    TMainForm f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // The logo's menu is the header's; the tab strip's is the window's own.
+    for (QWidget* w : {static_cast<QWidget*>(P::imgLogo(f)), P::memIn(f)->viewport(), P::memOut(f)->viewport(),
+                       static_cast<QWidget*>(P::tab(f))}) {
+        // Read while the menu is open: its own actions go with it.
+        QStringList texts;
+        bool marks = false;
+        QTimer readMenu;
+        readMenu.setSingleShot(true);
+        QObject::connect(&readMenu, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* a : menu->actions()) {
+                    texts << a->text();
+                    marks = marks || a == P::MarkItems(f);
+                }
+                menu->close();
+            }
+        });
+        readMenu.start(0);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &event);
+        EXPECT_TRUE(texts.contains("バージョン情報") && texts.contains("インストールフォルダ"))
+            << w->metaObject()->className() << ": " << texts.join(", ").toStdString();
+        EXPECT_TRUE(marks) << w->metaObject()->className();
+    }
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)

@@ -41,7 +41,7 @@ public:
     // The box the About command shows; not owned.
     void SetAboutBox(TAboutBox* box) { FAboutBox = box; }
     // Appends the separator and the two commands to a menu of the window.
-    void ExtendMenu(QMenu* menu);
+    virtual void ExtendMenu(QMenu* menu);
 
     const std::vector<std::string>& Files() const { return FFiles; }
     const std::vector<std::string>& Folders() const { return FFolders; }

@@ -247,7 +247,6 @@ void TMainForm::ConnectCommands()
         connect(control, &QWidget::customContextMenuRequested, this, [this, control, makeMenu](const QPoint& pos) {
             std::unique_ptr<QMenu> menu(makeMenu(pos));
             ExtendMenu(menu.get());
-            menu->addAction(FMarkItems);
             menu->exec(control->mapToGlobal(pos));
         });
     };
@@ -301,6 +300,12 @@ void TMainForm::FormClose()
 void TMainForm::FormDestroy()
 {
     TBaseForm::FormDestroy();
+}
+
+void TMainForm::ExtendMenu(QMenu* menu)
+{
+    TBaseForm::ExtendMenu(menu);
+    menu->addAction(FMarkItems);
 }
 
 void TMainForm::LoadState()

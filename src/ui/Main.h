@@ -95,6 +95,8 @@ protected:
     void FilesReceived() override;
     void ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's menus also offer the marks' switch.
+    void ExtendMenu(QMenu* menu) override;
 
 private:
     friend struct TWindowParts;  // what the tests and benchmarks look at
