@@ -118,6 +118,19 @@ inline std::string WithoutTimeLine(const std::string& report)
     return report.substr(0, first + 2) + report.substr(second + 2);
 }
 
+// The sheet's report read a line at a time, as the report pane reads it, with
+// CR LF between two lines (the last line is the empty one after the final break).
+inline std::string SheetReport(const TSheet& sheet)
+{
+    std::string text;
+    for (std::size_t i = 0; i < sheet.ReportLineCount(); ++i) {
+        if (i != 0)
+            text += "\r\n";
+        text += sheet.ReportLine(i);
+    }
+    return text;
+}
+
 // Empty when the sheet's report and total are those of the whole-text report
 // of the same text; otherwise what differs.
 inline std::string SheetDifference(const TSheet& sheet, const TModelText& model, unsigned breakStyle,
@@ -125,7 +138,7 @@ inline std::string SheetDifference(const TSheet& sheet, const TModelText& model,
 {
     std::string whole;
     const Number total = CalcReport(model.Cp932(breakStyle), whole, settings);
-    const std::string mine = sheet.ReportText();
+    const std::string mine = SheetReport(sheet);
     if (WithoutTimeLine(mine) != WithoutTimeLine(whole))
         return "report differs:\n" + Cp932ToUtf8(WithoutTimeLine(mine)) + "\nwhole text:\n" +
                Cp932ToUtf8(WithoutTimeLine(whole));

@@ -86,8 +86,9 @@ TEST(Sheet, LineByLineMatchesTheWholeReport)
     f.Apply(f.model.Load(RandomText(rng, 4000)));
     f.Apply(f.model.Replace(3, 2, 5, 1, U"1,980円\n（１２＋３）*2\n1/0 ((\n"));
     f.sheet.Finish(1234);
-    // The report's lines; the last is the empty one after the final break.
-    const std::string text = f.sheet.ReportText();
+    // The whole-text report's lines; the last is the empty one after the final break.
+    std::string text;
+    CalcReport(f.model.Cp932(0), text, kC);
     std::vector<std::string> lines(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, 2, "\r\n") == 0) {
@@ -98,6 +99,7 @@ TEST(Sheet, LineByLineMatchesTheWholeReport)
         }
     }
     ASSERT_EQ(f.sheet.ReportLineCount(), lines.size());
+    lines[1] = f.sheet.ReportLine(1);  // the time line: its own clock and seconds
     std::size_t widest = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ASSERT_EQ(f.sheet.ReportLine(i), lines[i]) << "line " << i;
@@ -156,7 +158,7 @@ TEST(Sheet, AdditionsPastTheRangeFollowEdits)
     f.Apply(f.model.Load(U"5\n" + huge + U"\n7\n" + huge + U" " + huge + U"\n-" + huge + U"\n" + huge));
     f.sheet.Finish(0);
     ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
-    ASSERT_NE(f.sheet.ReportText().find("6E4931]"), std::string::npos);  // the case is there to follow
+    ASSERT_NE(SheetReport(f.sheet).find("6E4931]"), std::string::npos);  // the case is there to follow
     std::mt19937 rng(3);
     for (int i = 0; i < 30; ++i) {
         const std::size_t line = rng() % f.model.Lines().size();

@@ -79,6 +79,13 @@ protected:
         QTest::keyClick(to, key, mods);
     }
     static QString Report(TMainForm& f) { return P::memOut(f)->toPlainText(); }
+    // A caret at a character position of the input's text.
+    static QTextCursor CursorAt(QPlainTextEdit* in, int position)
+    {
+        QTextCursor c(in->document());
+        c.setPosition(position);
+        return c;
+    }
     // As a keyboard sends a key: the modifier's own press first, each event to
     // whichever widget has the focus at that moment.
     static void Typed(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -691,10 +698,8 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
         P::MarkItems(f)->setChecked(false);
         const QImage off = in->viewport()->grab().toImage();
         const auto box = [&](const TShownItem& item) {
-            QTextCursor from(in->document()), to(in->document());
-            from.setPosition(item.from);
-            to.setPosition(item.to);
-            return QRect(in->cursorRect(from).topLeft(), in->cursorRect(to).bottomLeft());
+            return QRect(in->cursorRect(CursorAt(in, item.from)).topLeft(),
+                         in->cursorRect(CursorAt(in, item.to)).bottomLeft());
         };
         // The share of the box's upper half that the marks changed, and the
         // colour they gave its most common changed pixel.
@@ -787,9 +792,7 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
     f.SetInputText("a 12 b 7\nc 5");
     TInputMemo* in = P::memIn(f);
     const auto caretAt = [&](int position) {
-        QTextCursor c(in->document());
-        c.setPosition(position);
-        in->setTextCursor(c);
+        in->setTextCursor(CursorAt(in, position));
         return P::memOut(f)->Band();
     };
     EXPECT_EQ(caretAt(3), std::optional<std::size_t>(3));   // inside 12
@@ -809,9 +812,7 @@ TEST_F(MainWindow, AnItemsTipTellsItsValue)
     f.SetInputText("1,980 1/0");
     TInputMemo* in = P::memIn(f);
     const auto tipAt = [&](int position) {
-        QTextCursor c(in->document());
-        c.setPosition(position);
-        const QPoint at = in->cursorRect(c).center() + QPoint(2, 0);
+        const QPoint at = in->cursorRect(CursorAt(in, position)).center() + QPoint(2, 0);
         QToolTip::hideText();
         WaitFor([] { return !QToolTip::isVisible(); });
         QHelpEvent help(QEvent::ToolTip, at, in->viewport()->mapToGlobal(at));

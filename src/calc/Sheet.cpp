@@ -364,9 +364,9 @@ std::vector<std::string> TSheet::ItemLines(std::size_t line, std::size_t firstIt
 
 std::string TSheet::ReportLine(std::size_t index) const
 {
-    if (index < 3)
+    if (index < kItemLinesStart)
         return index == 1 ? FTimeLine : std::string(kDashes);
-    const std::size_t item = index - 3;
+    const std::size_t item = index - kItemLinesStart;
     if (item < FItemCount) {
         const TItemPlace place = PlaceOf(item);
         if (FCachedLine != place.line) {
@@ -395,7 +395,7 @@ std::size_t TSheet::WidestReportLine() const
 {
     std::size_t widest = 1;  // the time line
     std::size_t bytes = FTimeLine.size();
-    const std::size_t totalLine = ReportLineCount() - 3;
+    const std::size_t totalLine = kItemLinesStart + FItemCount + 1;
     if (const std::size_t size = ReportLine(totalLine).size(); size > bytes) {
         widest = totalLine;
         bytes = size;
@@ -413,33 +413,9 @@ std::size_t TSheet::WidestReportLine() const
     const std::vector<std::string> lines = ItemLines(best->firstLine + best->widestLine, item);
     const auto longest = std::max_element(lines.begin(), lines.end(),
                                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-    return longest == lines.end() ? widest : 3 + item + static_cast<std::size_t>(longest - lines.begin());
-}
-
-std::string TSheet::ReportText() const
-{
-    std::string text;
-    for (std::size_t k = 0; k < 3; ++k) {
-        text += ReportLine(k);
-        text += kCrLf;
-    }
-    for (const TChunk& chunk : FChunks) {
-        std::size_t item = chunk.firstItem;
-        for (std::size_t k = 0; k < chunk.lines.size(); ++k) {
-            if (chunk.lines[k].items == 0)
-                continue;
-            for (const std::string& line : ItemLines(chunk.firstLine + k, item)) {
-                text += line;
-                text += kCrLf;
-            }
-            item += chunk.lines[k].items;
-        }
-    }
-    for (std::size_t k = 0; k < 3; ++k) {
-        text += ReportLine(FItemCount + 3 + k);
-        text += kCrLf;
-    }
-    return text;
+    if (longest == lines.end())
+        return widest;
+    return kItemLinesStart + item + static_cast<std::size_t>(longest - lines.begin());
 }
 
 }  // namespace kelvoro

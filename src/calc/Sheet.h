@@ -67,8 +67,6 @@ public:
     std::string ReportLine(std::size_t index) const;
     // A report line with the most bytes.
     std::size_t WidestReportLine() const;
-    // The whole report, CR LF after each line.
-    std::string ReportText() const;
 
     // Where an item comes from: its input line and how many items of that line precede it.
     struct TItemPlace {
@@ -92,7 +90,7 @@ private:
     // the sum restart where an edit's chunk starts.
     struct TChunk {
         std::vector<TLine> lines;
-        std::vector<Number> values;  // per item; NaN for one that failed, which adds nothing
+        std::vector<Number> values;  // per item; +0 for one that failed, which adds nothing
         std::size_t firstLine = 0, firstItem = 0;
         Number totalAfter = 0;  // the running total after its last item
         std::uint32_t widest = 0;
@@ -137,7 +135,6 @@ private:
     mutable TPlaceWalk FLastWalk;
     // The last line whose item lines were written, for the lines in sight.
     mutable std::size_t FCachedLine = SIZE_MAX;
-    mutable std::size_t FCachedFirstItem = 0;
     mutable std::vector<std::string> FCachedItems;
 };
 

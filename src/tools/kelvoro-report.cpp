@@ -118,10 +118,12 @@ void ForEachPiece(std::vector<std::string>& blocks, OnPiece&& piece)
     piece(std::string_view(carry));
 }
 
-// The report of a stream: its time line comes first but needs the whole
-// calculation, so the text is kept (not the report, which is several times
-// larger), added up as it arrives, and read a second time for the item lines.
-int StreamReport(int fd, const char* name, TTextEncoding encoding)
+// The report of a stream. Its total is added up as the text streams by; the
+// time line comes first but needs the whole calculation, so for the full
+// report the text is kept (not the report, which is several times larger)
+// and read a second time for the item lines. `--total` keeps nothing: its
+// memory stays the same however long the stream.
+int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnly)
 {
     const std::uint32_t start = GetTickCount();
     TStreamTotal counter(encoding);
@@ -135,20 +137,26 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding)
         if (block.empty())
             break;
         counter.Feed(block);
-        blocks.push_back(std::move(block));
+        if (!totalOnly)
+            blocks.push_back(std::move(block));
     }
-    counter.Finish();  // which also settles how the text is read
+    const Number streamed = counter.Finish();  // which also settles how the text is read
     const TFormatSettings settings = LocaleFormatSettings();
-    bool written = WriteReport(ReportHeader(GetTickCount() - start, settings));
-    Number total = 0;
-    std::string lines;
-    ForEachPiece(blocks, [&](std::string_view piece) {
-        lines.clear();
-        AppendItemLines(PieceAsCp932(piece, counter.Chosen()), lines, total, settings);
-        written = written && WriteReport(lines);
-    });
-    written = written && WriteReport(ReportFooter(total, settings)) && std::fflush(stdout) == 0;
-    if (!written) {
+    bool written = true;
+    if (totalOnly) {
+        written = WriteReport(TotalText(streamed, settings) + "\n");
+    } else {
+        written = WriteReport(ReportHeader(GetTickCount() - start, settings));
+        Number total = 0;
+        std::string lines;
+        ForEachPiece(blocks, [&](std::string_view piece) {
+            lines.clear();
+            AppendItemLines(PieceAsCp932(piece, counter.Chosen()), lines, total, settings);
+            written = written && WriteReport(lines);
+        });
+        written = written && WriteReport(ReportFooter(total, settings));
+    }
+    if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
         return 1;
     }
@@ -220,31 +228,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(EISDIR));
         return 1;
     }
-    // A total from a pipe is added up as the text streams by, in constant
-    // memory however long the stream.
-    if (totalOnly && !S_ISREG(st.st_mode)) {
-        TStreamTotal stream(encoding);
-        std::string block;
-        for (;;) {
-            block.clear();
-            if (!ReadSomeFrom(fd, block, std::size_t{1} << 20)) {
-                std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
-                return 1;
-            }
-            if (block.empty())
-                break;
-            stream.Feed(block);
-        }
-        const TFormatSettings settings = LocaleFormatSettings();
-        if (!WriteReport(TotalText(stream.Finish(), settings) + "\n") || std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
-            return 1;
-        }
-        return 0;
-    }
-
     if (!S_ISREG(st.st_mode))
-        return StreamReport(fd, name, encoding);
+        return StreamReport(fd, name, encoding, totalOnly);
 
     // A regular file is mapped rather than copied.
     std::string bytes;

@@ -101,57 +101,37 @@ TLineItems* KeptItems(const QTextBlock& block)
     return kept;
 }
 
-}  // namespace
-
-std::vector<TShownItem> TInputMemo::ItemsOf(const QTextBlock& block)
+// The boxes of the line's items in viewport coordinates, for a block at
+// `blockOrigin`, in the order of its items.
+std::vector<QRectF> ItemBoxes(const QTextBlock& block, TLineItems& kept, QPointF blockOrigin)
 {
-    const TLineItems* kept = KeptItems(block);
-    return kept != nullptr ? kept->items : std::vector<TShownItem>{};
-}
-
-std::vector<QRectF> TInputMemo::ItemRects(const QTextBlock& block, QPointF blockOrigin)
-{
-    TLineItems* kept = KeptItems(block);
     const QTextLayout* layout = block.layout();
     // The input does not wrap: a block is one line.
     const QTextLine line = layout->lineCount() == 1 ? layout->lineAt(0) : QTextLine();
-    if (kept == nullptr || kept->items.empty() || !line.isValid())
+    if (kept.items.empty() || !line.isValid())
         return {};
     const QFont font = block.document()->defaultFont();
-    if (kept->xs.size() != kept->items.size() || kept->font != font) {
-        kept->xs.clear();
-        for (const TShownItem& item : kept->items)
-            kept->xs.emplace_back(line.cursorToX(item.from), line.cursorToX(item.to));
-        kept->font = font;
+    if (kept.xs.size() != kept.items.size() || kept.font != font) {
+        kept.xs.clear();
+        for (const TShownItem& item : kept.items)
+            kept.xs.emplace_back(line.cursorToX(item.from), line.cursorToX(item.to));
+        kept.font = font;
     }
     const QPointF origin = blockOrigin + layout->position() + QPointF(0, line.y());
     std::vector<QRectF> boxes;
-    boxes.reserve(kept->xs.size());
-    for (const auto& [x0, x1] : kept->xs)
+    boxes.reserve(kept.xs.size());
+    for (const auto& [x0, x1] : kept.xs)
         boxes.emplace_back(origin.x() + x0, origin.y(), x1 - x0, line.height());
     return boxes;
 }
+
+}  // namespace
 
 void TInputMemo::paintEvent(QPaintEvent* event)
 {
     if (!FMarks) {
         QPlainTextEdit::paintEvent(event);
         return;
-    }
-    // The lines in sight and their items, looked at once for the tints under
-    // the text and once more for the lines over it.
-    struct TShownLine {
-        std::vector<TShownItem> items;
-        std::vector<QRectF> boxes;
-    };
-    std::vector<TShownLine> shown;
-    const int height = viewport()->height();
-    QPointF origin = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
-        const QRectF box = blockBoundingRect(block);
-        if (block.isVisible())
-            shown.push_back(TShownLine{ItemsOf(block), ItemRects(block, origin)});
-        origin.ry() += box.height();
     }
     // Everything is drawn under the text, in one painter: the underlines lie
     // below the glyphs anyway. No antialiasing: a crisp zigzag and dots cost
@@ -168,9 +148,17 @@ void TInputMemo::paintEvent(QPaintEvent* event)
                                     base.blueF() * (1 - a) + tint.blueF() * a);
         };
         const QColor tints[2] = {over(design::clItemTintA), over(design::clItemTintB)};
-        for (const auto& [items, boxes] : shown) {
+        const int height = viewport()->height();
+        QPointF origin = contentOffset();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
+            const QPointF lineOrigin = origin;
+            origin.ry() += blockBoundingRect(block).height();
+            TLineItems* kept = block.isVisible() ? KeptItems(block) : nullptr;
+            if (kept == nullptr)
+                continue;
+            const std::vector<QRectF> boxes = ItemBoxes(block, *kept, lineOrigin);
             for (std::size_t k = 0; k < boxes.size(); ++k) {
-                const TShownItem& item = items[k];
+                const TShownItem& item = kept->items[k];
                 const QRectF& box = boxes[k];
                 const qreal base = box.bottom() - design::kWaveHeight - 0.5;
                 if (item.error != TEvalError::None) {
@@ -197,11 +185,14 @@ void TInputMemo::paintEvent(QPaintEvent* event)
 std::optional<TInputMemo::TItemAt> TInputMemo::ItemAt(QPoint point) const
 {
     const QTextBlock block = cursorForPosition(point).block();
-    const std::vector<TShownItem> items = ItemsOf(block);
-    const std::vector<QRectF> boxes = ItemRects(block, blockBoundingGeometry(block).translated(contentOffset()).topLeft());
+    TLineItems* kept = KeptItems(block);
+    if (kept == nullptr)
+        return std::nullopt;
+    const std::vector<QRectF> boxes =
+        ItemBoxes(block, *kept, blockBoundingGeometry(block).translated(contentOffset()).topLeft());
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         if (boxes[k].contains(point))
-            return TItemAt{block.blockNumber(), static_cast<int>(k), items[k]};
+            return TItemAt{block.blockNumber(), static_cast<int>(k), kept->items[k]};
     }
     return std::nullopt;
 }
@@ -211,7 +202,10 @@ std::optional<TInputMemo::TItemAt> TInputMemo::ItemAtCaret() const
     const QTextCursor caret = textCursor();
     const QTextBlock block = caret.block();
     const int column = caret.positionInBlock();
-    const std::vector<TShownItem> items = ItemsOf(block);
+    const TLineItems* kept = KeptItems(block);
+    if (kept == nullptr)
+        return std::nullopt;
+    const std::vector<TShownItem>& items = kept->items;
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (items[k].from <= column && column <= items[k].to)
             return TItemAt{block.blockNumber(), static_cast<int>(k), items[k]};

@@ -50,11 +50,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static std::vector<TShownItem> ItemsOf(const QTextBlock& block);
-    // The boxes of the line's items, in viewport coordinates for a block at
-    // `blockOrigin`, in the order of ItemsOf.
-    static std::vector<QRectF> ItemRects(const QTextBlock& block, QPointF blockOrigin);
-
     bool FMarks = true;
 };
 

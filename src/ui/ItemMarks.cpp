@@ -6,22 +6,9 @@ namespace kelvoro {
 
 namespace {
 
-char16_t AsRead(char16_t c)
-{
-    switch (c) {
-    case 0xFDD0:  // a frame's start and end
-    case 0xFDD1:
-    case QChar::LineSeparator:
-    case QChar::Nbsp:
-    case QChar::ParagraphSeparator:
-        return u' ';
-    default:
-        return c;
-    }
-}
-
-// The line in code page 932 and, for each of its bytes, where its character starts.
-std::string Encode(const QString& line, std::vector<int>* charOf)
+// The line in code page 932 as the sheet reads it and, for each of its
+// bytes, where its character starts.
+std::string Encode(const QString& line, std::vector<int>& charOf)
 {
     std::string out;
     out.reserve(static_cast<std::size_t>(line.size()));
@@ -37,8 +24,7 @@ std::string Encode(const QString& line, std::vector<int>* charOf)
             const char16_t one = AsRead(units[i]);
             out += Utf16ToCp932(n == 2 ? std::u16string_view(units + i, 2) : std::u16string_view(&one, 1));
         }
-        if (charOf != nullptr)
-            charOf->insert(charOf->end(), out.size() - before, i);
+        charOf.insert(charOf.end(), out.size() - before, i);
         i += n;
     }
     return out;
@@ -46,15 +32,10 @@ std::string Encode(const QString& line, std::vector<int>* charOf)
 
 }  // namespace
 
-std::string LineAsCp932(const QString& line)
-{
-    return Encode(line, nullptr);
-}
-
 std::vector<TShownItem> ShownItems(const QString& line)
 {
     std::vector<int> charOf;
-    const std::string cp932 = Encode(line, &charOf);
+    const std::string cp932 = Encode(line, charOf);
     std::vector<TShownItem> shown;
     for (const TItemMark& mark : ItemMarks(cp932)) {
         TShownItem item;

@@ -15,9 +15,22 @@ struct TShownItem {
     bool commaSplit = false;
 };
 
-// The line's code page 932 text as the sheet reads it: a no-break space is a
-// blank and any other break inside a line separates as the blank does.
-std::string LineAsCp932(const QString& line);
+// A character of the input's document as the sheet reads it: a no-break
+// space is a blank, as the document's plain text has it, and so is any break
+// or frame mark inside a line, which separates items as a blank does.
+inline char16_t AsRead(char16_t c)
+{
+    switch (c) {
+    case 0xFDD0:  // a frame's start and end
+    case 0xFDD1:
+    case QChar::LineSeparator:
+    case QChar::ParagraphSeparator:
+    case QChar::Nbsp:
+        return u' ';
+    default:
+        return c;
+    }
+}
 
 // The items of the line, in order, as the sheet counts them.
 std::vector<TShownItem> ShownItems(const QString& line);

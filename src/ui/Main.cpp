@@ -29,6 +29,7 @@
 #include "rtl/Codec.h"
 #include "ui/Design.h"
 #include "ui/InputMemo.h"
+#include "ui/ItemMarks.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
 
@@ -385,10 +386,9 @@ std::shared_ptr<const TMainForm::TKnownText> TMainForm::KnownText(const QString&
             known->starts.push_back(static_cast<std::uint32_t>(i + 1));
             continue;
         }
-        // What the document holds otherwise than it was given, or breaks
-        // otherwise than at a line feed.
-        if (c == u'\0' || c == u'\r' || c == QChar::Nbsp || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1)
+        // What the document holds otherwise than it was given, breaks it
+        // otherwise than at a line feed, or the sheet reads as a blank.
+        if (c == u'\0' || c == u'\r' || AsRead(c) != c)
             return nullptr;
     }
     return known;
@@ -451,24 +451,9 @@ std::string TMainForm::InputLines(std::size_t first, std::size_t count)
     }
     FReadLine = first + count - 1;
     FReadBlock = last;
-    // Blocks end in paragraph separators; any other break inside a block
-    // separates items as the blank does, and a no-break space is a blank, as
-    // the document's plain text has them.
-    for (QChar& c : text) {
-        switch (c.unicode()) {
-        case QChar::ParagraphSeparator:
-            c = u'\n';
-            break;
-        case 0xFDD0:  // a frame's start and end
-        case 0xFDD1:
-        case QChar::LineSeparator:
-        case QChar::Nbsp:
-            c = u' ';
-            break;
-        default:
-            break;
-        }
-    }
+    // A selection's blocks end in paragraph separators.
+    for (QChar& c : text)
+        c = c == QChar::ParagraphSeparator ? QChar(u'\n') : QChar(AsRead(c.unicode()));
     return Utf16ToCp932(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
@@ -525,25 +510,29 @@ void TMainForm::memInChange()
         FSheetStale = false;
     }
     FSheet.Finish(GetTickCount() - start);
-    FTotal = FSheet.Total();
     memOut->SetLines(FSheetLines.get());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
     UpdateBand();
 }
 
-void TMainForm::UpdateBand()
+std::optional<std::size_t> TMainForm::ReportLineOf(int line, int ordinal) const
 {
     // Until the calculation of an edit has run, the sheet is not yet the text.
+    if (FCalcStart)
+        return std::nullopt;
+    const std::size_t item = FSheet.FirstItemOf(static_cast<std::size_t>(line)) + static_cast<std::size_t>(ordinal);
+    if (item >= FSheet.ItemCount())
+        return std::nullopt;
+    return TSheet::kItemLinesStart + item;
+}
+
+void TMainForm::UpdateBand()
+{
     if (FCalcStart || memOut->LineCount() != FSheet.ReportLineCount())
-        return;
+        return;  // the band is set again once the report is
     const std::optional<TInputMemo::TItemAt> at = memIn->ItemAtCaret();
-    if (!at) {
-        memOut->SetBand(std::nullopt);
-        return;
-    }
-    const std::size_t item = FSheet.FirstItemOf(static_cast<std::size_t>(at->line)) + static_cast<std::size_t>(at->ordinal);
-    memOut->SetBand(item < FSheet.ItemCount() ? std::optional<std::size_t>(TSheet::kItemLinesStart + item) : std::nullopt);
+    memOut->SetBand(at ? ReportLineOf(at->line, at->ordinal) : std::nullopt);
 }
 
 void TMainForm::memOutLineClicked(std::size_t line)
@@ -558,12 +547,10 @@ void TMainForm::memOutLineClicked(std::size_t line)
 bool TMainForm::ShowItemTip(QPoint point)
 {
     const std::optional<TInputMemo::TItemAt> at = memIn->Marks() ? memIn->ItemAt(point) : std::nullopt;
-    if (!at || FCalcStart)
+    const std::optional<std::size_t> line = at ? ReportLineOf(at->line, at->ordinal) : std::nullopt;
+    if (!line)
         return false;
-    const std::size_t item = FSheet.FirstItemOf(static_cast<std::size_t>(at->line)) + static_cast<std::size_t>(at->ordinal);
-    if (item >= FSheet.ItemCount())
-        return false;
-    QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(TSheet::kItemLinesStart + item))).trimmed();
+    QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(*line))).trimmed();
     if (at->item.error != TEvalError::None)
         tip += u'\n' + ErrorMessage(at->item.error);
     if (at->item.commaSplit)
@@ -604,7 +591,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
             memIn->selectAll();
         break;
     case Qt::Key_R:
-        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FTotal, LocaleFormatSettings()))));
+        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FSheet.Total(), LocaleFormatSettings()))));
         memIn->moveCursor(QTextCursor::End);  // so that typing goes on from the total
         break;
     default:

@@ -29,7 +29,7 @@
 //
 // Names that look unusual to a Qt reader come from the program's first
 // design and are kept on purpose: T for classes (TMainForm), F for fields
-// (FTotal, FFiles), E for exception classes (ESyntaxError), a short type
+// (FSheet, FFiles), E for exception classes (ESyntaxError), a short type
 // prefix on controls (memIn: the input memo, memOut: the report memo, tab,
 // Split, pnlHeader, imgLogo), enumeration prefixes (paRight of TPadAlign),
 // TStrings for a line list, and handlers named control plus event
@@ -87,7 +87,7 @@ public:
     // happens when it is the text already there.
     void SetInputText(const QString& text);
     // The total of the last calculation; 0 before the first.
-    Number Total() const { return FTotal; }
+    Number Total() const { return FSheet.Total(); }
 
 protected:
     void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
@@ -116,6 +116,9 @@ private:
     void LayoutHorizontal();
     void LayoutVertical();
     void memInContentsChange(int position, int added);
+    // The report line of an input line's item (its place among the line's
+    // items), once the sheet holds the text.
+    std::optional<std::size_t> ReportLineOf(int line, int ordinal) const;
     // The report line of the item at the input's caret gets the band.
     void UpdateBand();
     // A click on an item's report line selects the item in the input.
@@ -138,7 +141,6 @@ private:
     QSplitter* Split;
     TInputMemo* memIn;
     TReportView* memOut;
-    Number FTotal = 0;
 
     // The input's report, kept line by line; the report pane reads it.
     TSheet FSheet;
