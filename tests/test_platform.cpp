@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -235,6 +236,34 @@ TEST_F(TextFileTest, FailedSaveKeepsTheOldFile)
     }
     EXPECT_EQ(Get(path), "old text");
     EXPECT_THROW(SaveTextFile(Path("no/folder/x.dat"), "x"), Exception);
+}
+
+// The descriptors this process holds open.
+std::size_t OpenDescriptors()
+{
+    return EntryCount("/proc/self/fd");
+}
+
+TEST_F(TextFileTest, FailuresCloseWhatTheyOpened)
+{
+    // A write cut short by the file size limit: the temporary is closed and removed.
+    const std::size_t before = OpenDescriptors();
+    const pid_t p = fork();
+    if (p == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16, 16};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = ReplaceFileAtomically(Path("big.dat"), std::string(4096, 'x'));
+        _exit(!saved && OpenDescriptors() == before && EntryCount(dir) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a failed write left a descriptor or a file";
+
+    // Each retry of a hand-over that nobody answers closes its socket.
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
+    EXPECT_FALSE(SendToRunningCopy({"x"}));
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(AppPaths, NamesAndFolders)

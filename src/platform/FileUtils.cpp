@@ -8,18 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "UniqueFd.h"
+
 namespace kelvoro {
 
 namespace {
-
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -133,11 +126,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     // Non-blocking, so that opening a FIFO does not wait for a writer.
-    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (f.fd < 0)
+    const TUniqueFd f(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!f.Valid())
         return false;
     struct stat st{};
-    if (fstat(f.fd, &st) != 0)
+    if (fstat(f.Get(), &st) != 0)
         return false;
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
@@ -153,9 +146,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     }
     // Others may read the file meanwhile but not write it: the program's own
     // writers replace files whole, and a shared lock keeps out cooperating ones.
-    flock(f.fd, LOCK_SH | LOCK_NB);
+    flock(f.Get(), LOCK_SH | LOCK_NB);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    return ReadAllFrom(f.fd, bytes, kMaxReadBytes);
+    return ReadAllFrom(f.Get(), bytes, kMaxReadBytes);
 }
 
 bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
@@ -181,18 +174,17 @@ bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
         return false;
     }
     std::string temp = path + std::string(kTempMark) + std::string(kTempRandom, 'X');
-    Fd f{mkostemp(temp.data(), O_CLOEXEC)};
-    if (f.fd < 0)
+    TUniqueFd f(mkostemp(temp.data(), O_CLOEXEC));
+    if (!f.Valid())
         return false;
-    const bool ok = WriteAll(f.fd, bytes) && fchmod(f.fd, mode) == 0 && fsync(f.fd) == 0;
+    const bool ok = WriteAll(f.Get(), bytes) && fchmod(f.Get(), mode) == 0 && fsync(f.Get()) == 0;
     const int err = errno;
-    if (!ok || close(f.fd) != 0) {
-        f.fd = -1;
+    const bool closed = f.Close() == 0;  // closed whether the write went well or not
+    if (!ok || !closed) {
         unlink(temp.c_str());
         errno = ok ? EIO : err;
         return false;
     }
-    f.fd = -1;
     if (rename(temp.c_str(), path.c_str()) != 0) {
         const int renameErr = errno;
         unlink(temp.c_str());
@@ -200,9 +192,9 @@ bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
         return false;
     }
     // Make the rename itself durable.
-    Fd d{open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (d.fd >= 0)
-        fsync(d.fd);
+    const TUniqueFd d(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.Valid())
+        fsync(d.Get());
     return true;
 }
 

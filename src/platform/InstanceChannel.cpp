@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "InstanceGuard.h"
+#include "UniqueFd.h"
 
 namespace kelvoro {
 
@@ -17,15 +18,6 @@ namespace {
 
 // More than any command line a desktop passes; a longer message is cut here.
 constexpr std::size_t kMaxMessage = 1 << 20;
-
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 bool Address(sockaddr_un& address)
 {
@@ -64,19 +56,17 @@ int ListenForOtherCopies()
     sockaddr_un address;
     if (!Address(address))
         return -1;
-    Fd fd{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (fd.fd < 0)
+    TUniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.Valid())
         return -1;
     // Holding the guard, this copy is the only one: a socket there is a dead copy's.
     unlink(address.sun_path);
     const mode_t mask = umask(0077);
-    const int bound = bind(fd.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bound = bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     umask(mask);
-    if (bound != 0 || listen(fd.fd, 16) != 0)
+    if (bound != 0 || listen(fd.Get(), 16) != 0)
         return -1;
-    const int listening = fd.fd;
-    fd.fd = -1;
-    return listening;
+    return fd.Release();
 }
 
 bool SendToRunningCopy(const std::vector<std::string>& paths)
@@ -89,24 +79,23 @@ bool SendToRunningCopy(const std::vector<std::string>& paths)
         message += Absolute(path);
         message += '\0';
     }
-    Fd fd;
+    TUniqueFd fd;
     // The running copy may hold the guard but not listen yet: it is starting.
     for (int attempt = 0;; ++attempt) {
-        fd = Fd{};
-        fd.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd.fd < 0)
+        fd.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.Valid())
             return false;
-        if (connect(fd.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             break;
         if ((errno != ENOENT && errno != ECONNREFUSED) || attempt == 20)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const timeval timeout{1, 0};
-    setsockopt(fd.fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     std::string_view rest = message;
     while (!rest.empty()) {
-        const ssize_t n = send(fd.fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+        const ssize_t n = send(fd.Get(), rest.data(), rest.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -118,20 +107,20 @@ bool SendToRunningCopy(const std::vector<std::string>& paths)
 
 std::optional<std::vector<std::string>> ReceiveFromOtherCopy(int listenFd)
 {
-    Fd fd{accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC)};
-    if (fd.fd < 0)
+    const TUniqueFd fd(accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd.Valid())
         return std::nullopt;
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (getsockopt(fd.fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid())
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid())
         return std::nullopt;
     // The sender writes its few bytes and closes; one that stalls is given up on.
     const timeval timeout{1, 0};
-    setsockopt(fd.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string message;
     char buf[4096];
     for (;;) {
-        const ssize_t n = recv(fd.fd, buf, sizeof buf, 0);
+        const ssize_t n = recv(fd.Get(), buf, sizeof buf, 0);
         if (n == 0)
             break;
         if (n < 0) {
