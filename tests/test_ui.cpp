@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <cstring>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildInfo.h"
 #include "SheetModel.h"
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
@@ -441,6 +443,21 @@ TEST_F(MainWindow, ATipStaysUntilItsReshow)
     QTest::qWait(3000);
     EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[2]));  // the third
     QToolTip::hideText();
+}
+
+TEST_F(MainWindow, EscapeClosesATipBeforeTheWindow)
+{
+    TMainForm f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SetInputText("4 5");
+    QToolTip::showText(P::memIn(f)->mapToGlobal(QPoint(5, 5)), "4", P::memIn(f)->viewport());
+    ASSERT_TRUE(QToolTip::isVisible());
+    Key(P::memIn(f), Qt::Key_Escape);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(f.isVisible());
+    Key(P::memIn(f), Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST(FitBounds, MovesInsideAndShrinksOnlyAsNeeded)
@@ -895,6 +912,48 @@ TEST(AboutBox, FreshFiguresAndEscape)
     P::Label1(box)->setText("stale");
     box.show();
     EXPECT_TRUE(P::Label1(box)->text().startsWith("PHYSICAL:"));
+    EXPECT_EQ(P::lblVersion(box)->text().toStdString(), kVersion);
+}
+
+// Under a dark palette the page is dark and every text on it light.
+TEST(AboutBox, ReadableUnderADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    dark.setColor(QPalette::Text, QColor(240, 240, 240));
+    dark.setColor(QPalette::Link, QColor(0, 0, 128));  // a link colour lost on the page
+    QApplication::setPalette(dark);
+    {
+        TAboutBox box;
+        box.show();
+        const int page = box.palette().color(QPalette::Window).lightness();
+        EXPECT_LT(page, 64);
+        for (QLabel* label : {P::lblCopy(box), P::Label1(box), P::Label5(box), P::LblURL(box), P::lblVersion(box)})
+            EXPECT_GT(label->palette().color(label->foregroundRole()).lightness() - page, 128)
+                << label->text().toStdString();
+    }
+    QApplication::setPalette(before);
+    TAboutBox light;
+    EXPECT_EQ(light.palette().color(QPalette::Window), before.color(QPalette::Base));
+}
+
+TEST(AboutBox, ALocalHomePageIsShownInsideTheProgram)
+{
+    for (const char* web : {"https://example.org/kelvoro", "HTTP://example.org"})
+        EXPECT_TRUE(IsWebAddress(web)) << web;
+    for (const char* local : {"file:///usr/share/doc/kelvoro/README.md", "/tmp/README.md", "README.md", ""})
+        EXPECT_FALSE(IsWebAddress(local)) << local;
+    TAboutBox box;
+    ASSERT_TRUE(QUrl(P::LblURL(box)->text()).isLocalFile());
+    P::LblURLClick(box);
+    QTextBrowser* readme = P::Readme(box);
+    ASSERT_NE(readme, nullptr);
+    EXPECT_TRUE(readme->isVisible());
+    EXPECT_TRUE(readme->isReadOnly());
+    EXPECT_TRUE(readme->toPlainText().startsWith("Kelvoro")) << readme->toPlainText().left(80).toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "ui/About.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +37,14 @@ QLabel* FixedLabel(QWidget* parent, int height, Qt::Alignment align)
     return label;
 }
 
+// The link colour, unless the palette's would not stand out from the page.
+QColor LinkColour(const QPalette& pal)
+{
+    const QColor link = pal.color(QPalette::Link);
+    const QColor page = pal.color(QPalette::Window);
+    return std::abs(link.lightness() - page.lightness()) >= 64 ? link : pal.color(QPalette::WindowText);
+}
+
 QString FromCp932(const std::string& text)
 {
     return QString::fromStdString(Cp932ToUtf8(text));
@@ -56,9 +68,12 @@ void TAboutBox::SetUpWindow()
     setWindowTitle(QString::fromUtf8("バージョン情報"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(design::kAboutClient);
+    // A page in the palette's text colours: white and black under a light
+    // palette, as designed, and still readable under a dark one.
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
     setPalette(pal);
     setFont(design::FixedFont(design::kAboutFontPixels, design::kAboutFamily));
 }
@@ -83,13 +98,17 @@ QWidget* TAboutBox::CreateColumn()
 
     Panel1 = new QWidget(pnlHeader);
     Panel1->setFixedHeight(design::kAboutTitleHeight);
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    auto* panelLayout = new QHBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     lblCopy = new QLabel(Panel1);
     lblCopy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblCopy->setFont(design::FixedFont(design::kAboutTitleFontPixels, design::kAboutFamily));
     lblCopy->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    panelLayout->addWidget(lblCopy);
+    panelLayout->addWidget(lblCopy, 1);
+    // Which build this is, beside the name, so that a report of a fault can say.
+    lblVersion = new QLabel(QString::fromUtf8(kVersion), Panel1);
+    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    panelLayout->addWidget(lblVersion);
     column->addWidget(Panel1);
 
     for (QLabel** line : {&Label1, &Label2, &Label5}) {
@@ -103,7 +122,7 @@ QWidget* TAboutBox::CreateColumn()
     link.setUnderline(true);
     LblURL->setFont(link);
     QPalette linkPalette = LblURL->palette();
-    linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
+    linkPalette.setColor(QPalette::WindowText, LinkColour(palette()));
     LblURL->setPalette(linkPalette);
     LblURL->setCursor(Qt::PointingHandCursor);
     LblURL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -145,9 +164,42 @@ std::string HomePage()
     return std::string("file://") + kSourceReadme;
 }
 
+bool IsWebAddress(const QString& address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    return scheme == "http" || scheme == "https";
+}
+
+// A local README is shown here, read-only: handed to the desktop it could
+// open in this very program (it takes text files) and replace the user's text.
 void TAboutBox::LblURLClick()
 {
-    ShellOpen(LblURL->text().toStdString());
+    const QString address = LblURL->text();
+    if (IsWebAddress(address)) {
+        ShellOpen(address.toStdString());
+        return;
+    }
+    const QUrl url(address);
+    QFile file(url.isLocalFile() ? url.toLocalFile() : address);
+    if (!file.open(QIODevice::ReadOnly))
+        return;  // as a link the desktop cannot open: nothing happens
+    if (FReadme == nullptr) {
+        FReadme = new QTextBrowser(this);
+        FReadme->setWindowFlags(Qt::Window);
+        FReadme->setWindowTitle(QFileInfo(file).fileName());
+        FReadme->setOpenExternalLinks(false);
+        FReadme->setOpenLinks(false);
+        connect(FReadme, &QTextBrowser::anchorClicked, this, [](const QUrl& link) {
+            if (IsWebAddress(link.toString()))
+                ShellOpen(link.toString().toStdString());
+        });
+        FReadme->resize(design::kReadmeSize);
+    }
+    FReadme->setSearchPaths({QFileInfo(file).absolutePath()});
+    FReadme->setMarkdown(QString::fromUtf8(file.readAll()));
+    FReadme->show();
+    FReadme->raise();
+    FReadme->activateWindow();
 }
 
 void TAboutBox::showEvent(QShowEvent* event)

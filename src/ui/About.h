@@ -5,6 +5,7 @@
 #include <string>
 
 class QLabel;
+class QTextBrowser;
 class QWidget;
 
 namespace kelvoro {
@@ -12,6 +13,8 @@ namespace kelvoro {
 // The address the link shows: the build's setting, or else the README
 // installed with the program, or else the source's (a build tree).
 std::string HomePage();
+// True for an http or https address, the only kind handed to the desktop.
+bool IsWebAddress(const QString& address);
 
 class TAboutBox : public QDialog {
     Q_OBJECT
@@ -43,6 +46,9 @@ private:
     QWidget* Panel1;
     QLabel* lblCopy;
     QLabel* Label5;
+    QLabel* lblVersion;
+    // A local home page (the README) shown inside the program; made when first asked for.
+    QTextBrowser* FReadme = nullptr;
     bool FShownBefore = false;
 };
 

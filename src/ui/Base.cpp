@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 
@@ -49,6 +50,19 @@ void ShowErrorReport(QWidget* parent, const std::string& message)
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool CloseToolTip()
+{
+    if (!QToolTip::isVisible())
+        return false;
+    // Qt's own hiding waits a moment, in which a second Escape would find the
+    // tip still there: the tip's label is hidden at once.
+    QToolTip::hideText();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") || w->objectName() == QLatin1String("qtooltip_label"))
+            w->hide();
+    return true;
 }
 
 QRect FitBounds(QRect bounds, QRect available, QSize minimum)
@@ -152,7 +166,10 @@ void TBaseForm::FormShow()
 
 void TBaseForm::FormKeyDown(QWidget*, int key, Qt::KeyboardModifiers)
 {
-    if (FCloseOnEscape && key == Qt::Key_Escape)
+    if (key != Qt::Key_Escape)
+        return;
+    // A tip is what the user sees last: Escape closes it, not the window.
+    if (!CloseToolTip() && FCloseOnEscape)
         close();
 }
 

@@ -116,6 +116,9 @@ private:
     static std::vector<std::string> FCommandLine;
 };
 
+// Closes the tip on show at once; false when none shows.
+bool CloseToolTip();
+
 // Bounds moved inside `available` and shrunk only as far as they must be to
 // fit it, never below `minimum`; bounds that fit come back as they are.
 QRect FitBounds(QRect bounds, QRect available, QSize minimum);

@@ -569,6 +569,8 @@ void TMainForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift
 
 void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
 {
+    if (key == Qt::Key_Escape && QToolTip::isVisible())
+        FTipTimer->stop();  // the logo's tip, closed below, stays closed
     TBaseForm::FormKeyDown(sender, key, shift);
     // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the
     // focus moves with the key it modifies, which the report then still handles.

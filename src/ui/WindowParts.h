@@ -21,6 +21,9 @@ struct TWindowParts {
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }
     static QLabel* Label5(const TAboutBox& b) { return b.Label5; }
     static QLabel* LblURL(const TAboutBox& b) { return b.LblURL; }
+    static QLabel* lblVersion(const TAboutBox& b) { return b.lblVersion; }
+    static QTextBrowser* Readme(const TAboutBox& b) { return b.FReadme; }
+    static void LblURLClick(TAboutBox& b) { b.LblURLClick(); }
 };
 
 }  // namespace kelvoro
