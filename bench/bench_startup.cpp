@@ -70,7 +70,8 @@ int Child(int argc, char** argv, const std::string& mode, double startMs)
         TMainForm form;
         TAboutBox about(&form);
         form.show();
-        QApplication::processEvents();
+        while (!form.FirstShowDone())  // the saved input loads once the window is drawn
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         form.repaint();
     }
     std::printf("%.3f\n", NowMs() - startMs);
@@ -155,8 +156,9 @@ int main(int argc, char** argv)
         TMainForm form;
         form.resize(600, 700);
         timer.start();
-        form.show();  // takes the command line: loads the file and computes its report
-        QApplication::processEvents();
+        form.show();  // takes the command line once drawn: loads the file and computes its report
+        while (!form.FirstShowDone())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         form.repaint();
         const double load = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const auto medianKey = [&](QTextCursor::MoveOperation where) {

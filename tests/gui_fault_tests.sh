@@ -87,6 +87,30 @@ ends_with_zero() {  # ends_with_zero PID: waits up to 10 s
   return 1
 }
 
+# A log-out's signal must not wait on a modal window: status 0 within 3 s
+# (a second, with room for a loaded machine).
+ends_soon() {  # ends_soon PID
+  local status
+  for _ in $(seq 30); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; status=$?; sleep 0.5; return $status; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Opens the header's menu (the window at its design place, 236,194) and,
+# with "about", its first item, the About box.
+open_header_menu() {  # open_header_menu [about]
+  local windows
+  windows=$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)
+  xdotool mousemove 300 210 click 3
+  for _ in $(seq 30); do
+    [ "$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)" -gt "$windows" ] && break; sleep 0.1
+  done
+  sleep 0.2
+  [ "${1:-}" = about ] && xdotool mousemove 360 221 click 1
+}
+
 # The cannot-open message for the running copy ($pid), answered, and its
 # main window still there afterwards.
 message_then_window() {  # message_then_window NAME
@@ -189,6 +213,15 @@ kill -TERM "$pid"
 ends_with_zero "$pid"; check "unreadable saved input: ends normally, with no message" $?
 chmod 0644 "$home/kelvoro.dat"
 check "unreadable saved input: the file stays whole" "$([ "$(cat "$home/kelvoro.dat")" = saved ]; echo $?)"
+# The same box still open when a signal comes: the program ends all the same.
+chmod 0200 "$home/kelvoro.dat"
+run_as_user
+box=$(kelvoro_window box)
+check "signal with the start-up message open: the message" "$([ -n "$box" ]; echo $?)"
+kill -INT "$pid"
+ends_soon "$pid"; check "signal with the start-up message open: ends at once with 0" $?
+chmod 0644 "$home/kelvoro.dat"
+check "signal with the start-up message open: the file stays whole" "$([ "$(cat "$home/kelvoro.dat")" = saved ]; echo $?)"
 rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
 
 printf 'old input' > "$home/kelvoro.dat"
@@ -234,13 +267,7 @@ check "Ctrl+C in the report copies the report's selection" \
 
 # The About box's title is its own, with nothing appended.
 # The header's menu opens where it is clicked, its first item "バージョン情報".
-windows=$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)
-xdotool mousemove 300 210 click 3
-for _ in $(seq 30); do
-  [ "$(xdotool search --onlyvisible --classname kelvoro 2>/dev/null | wc -l)" -gt "$windows" ] && break; sleep 0.1
-done
-sleep 0.2
-xdotool mousemove 360 221 click 1
+open_header_menu about
 about=""
 for _ in $(seq 30); do about=$(xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1); [ -n "$about" ] && break; sleep 0.1; done
 check "the About box is titled exactly バージョン情報" "$([ -n "$about" ]; echo $?)"
@@ -250,6 +277,19 @@ kill -TERM "$pid"
 ends_with_zero "$pid"; check "drag and drop: ends normally" $?
 check "dropped folder and file: the file's text is the input" \
   "$([ "$(tr -d '\r\n' < "$work/kelvoro.dat")" = '10 20 30' ]; echo $?)"
+
+# A signal while the About box or a menu is open: the input saved, the end at once.
+for sig in TERM HUP; do
+  rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"
+  printf '1 2 %s' "$sig" > "$work/signal.txt"
+  launch "$work/kelvoro" "$work/signal.txt"
+  kelvoro_window main >/dev/null
+  if [ "$sig" = TERM ]; then what="the About box"; open_header_menu about; else what="a menu"; open_header_menu; fi
+  sleep 0.5
+  kill -"$sig" "$pid"
+  ends_soon "$pid"; check "SIG$sig with $what open: ends at once with 0" $?
+  check "SIG$sig with $what open: the input is saved" "$([ "$(cat "$work/kelvoro.dat" 2>/dev/null)" = "1 2 $sig" ]; echo $?)"
+done
 
 # A 100 MB text file on the command line: shown, computed, and still typing.
 rm -f "$work/kelvoro.dat" "$work/kelvoro.ini"

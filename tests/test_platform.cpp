@@ -369,6 +369,35 @@ TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
     EXPECT_FALSE(handOver({"x"}));  // nobody listens
 }
 
+// A copy that has stopped listening is ending: a second start waits for it
+// and becomes the running copy instead of handing its file to nobody.
+TEST_F(GuardTest, ASecondStartTakesOverFromACopyThatIsEnding)
+{
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t ending = fork();
+    if (ending == 0) {
+        const int listening = AcquireInstanceGuard() == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
+        StopListening(listening);
+        (void)!write(ready[1], "x", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // saving
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_NE(access(InstanceSocketPath().c_str(), F_OK), 0);  // its name is gone
+    const pid_t second = fork();
+    if (second == 0)
+        _exit(static_cast<int>(HandOverOrTakeOver({"file.txt"}, std::chrono::seconds(20))));
+    int status = 0;
+    waitpid(second, &status, 0);
+    EXPECT_EQ(static_cast<TGuardResult>(WEXITSTATUS(status)), TGuardResult::Guarded);
+    waitpid(ending, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
 using ShellTest = TempFolder;
 
 TEST_F(ShellTest, IsFolderAndShellOpen)

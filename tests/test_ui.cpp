@@ -81,6 +81,12 @@ protected:
         QTest::keyClick(to, key, mods);
     }
     static QString Report(TMainForm& f) { return P::memOut(f)->toPlainText(); }
+    // Shown, drawn, and the first intake (saved input, command line) done.
+    static void Show(TMainForm& f)
+    {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.FirstShowDone(); }));
+    }
     // A caret at a character position of the input's text.
     static QTextCursor CursorAt(QPlainTextEdit* in, int position)
     {
@@ -112,7 +118,7 @@ TEST(TipRandom, SameOrderEveryRun)
 TEST_F(MainWindow, FirstStartThenCtrlR)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     EXPECT_EQ(P::memIn(f)->toPlainText(), "");
     EXPECT_EQ(Report(f), "01234567890123456789");
     EXPECT_EQ(f.windowTitle(), QApplication::applicationDisplayName());
@@ -124,7 +130,7 @@ TEST_F(MainWindow, FirstStartThenCtrlR)
 TEST_F(MainWindow, TypingRecomputesAndKeysWorkInBothMemos)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     // Typed one character at a time (keyClicks knows Latin-1 only).
     for (QChar c : QString("１２０円×３"))
         QTest::sendKeyEvent(QTest::Click, P::memIn(f), Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -162,7 +168,7 @@ TEST_F(MainWindow, EscapeWithAnyModifiersClosesAndSaves)
                                              Qt::ControlModifier | Qt::AltModifier}) {
         unlink(DataFileName().c_str());
         TMainForm f;
-        f.show();
+        Show(f);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
         f.SetInputText("4 5");
         Key(P::memOut(f), Qt::Key_Escape, held);
@@ -174,7 +180,7 @@ TEST_F(MainWindow, EscapeWithAnyModifiersClosesAndSaves)
 TEST_F(MainWindow, SettingTheSameTextRecomputesNothing)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     f.SetInputText("1 2");
     const QString report = Report(f);
     P::memOut(f)->SetText("marker");
@@ -187,7 +193,7 @@ TEST_F(MainWindow, LayoutsKeepTheReportsBreadth)
 {
     TMainForm f;
     f.resize(600, 500);
-    f.show();
+    Show(f);
     QApplication::processEvents();
     const int total = P::Split(f)->width() - P::Split(f)->handleWidth();
     P::Split(f)->setSizes({total - 220, 220});
@@ -220,7 +226,7 @@ TEST_F(MainWindow, DropsTakeTheFirstFile)
     mkfifo((dir + "/fifo").c_str(), 0600);
 
     TMainForm f;
-    f.show();
+    Show(f);
     f.TakeDrop({dir, dir + "/gone.txt", dir + "/a.txt", dir + "/b.txt"}, QPoint(50, 150));
     EXPECT_EQ(P::memIn(f)->toPlainText(), "１０ 5");
     EXPECT_EQ(f.Total(), 15);
@@ -251,7 +257,7 @@ TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
 {
     {
         TMainForm f;
-        f.show();
+        Show(f);
         f.SetInputText(QString::fromUtf8("合計 ｶﾞ 1+2\n🍣 3\u00A0kg"));
         P::tab(f)->setCurrentIndex(1);
         f.move(40, 30);
@@ -264,6 +270,7 @@ TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)
     EXPECT_EQ(Get(DataFileName()), "\xEF\xBB\xBF合計 ｶﾞ 1+2\r\n🍣 3\u00A0kg");  // the emoji needs UTF-8
 
     TMainForm g;
+    Show(g);  // the saved input loads once the window is drawn
     EXPECT_EQ(P::memIn(g)->document()->toRawText(), QString::fromUtf8("合計 ｶﾞ 1+2\u2029🍣 3\u00A0kg"));
     EXPECT_EQ(g.Total(), 6);
     EXPECT_EQ(P::tab(g)->currentIndex(), 1);
@@ -281,6 +288,7 @@ TEST_F(MainWindow, UnwritableSavedInputIsReportedAndKeepsTheOldFile)
     chmod(DataFileName().c_str(), 0444);
     {
         TMainForm f;
+        Show(f);
         EXPECT_EQ(P::memIn(f)->toPlainText(), "old");
         f.SetInputText("new");
         f.resize(333, 333);
@@ -308,7 +316,7 @@ TEST_F(MainWindow, PastedZeroBecomesABlankAndSurvivesTheNextStart)
 {
     {
         TMainForm f;
-        f.show();
+        Show(f);
         QApplication::clipboard()->setText(QString::fromUtf16(u"12\u0000 34 5", 8));
         P::memIn(f)->setFocus();
         QTest::keyClick(P::memIn(f), Qt::Key_V, Qt::ControlModifier);
@@ -321,6 +329,7 @@ TEST_F(MainWindow, PastedZeroBecomesABlankAndSurvivesTheNextStart)
         f.close();
     }
     TMainForm g;
+    Show(g);
     EXPECT_EQ(P::memIn(g)->toPlainText(), "12  34 5");
     EXPECT_EQ(g.Total(), 51);
 }
@@ -328,7 +337,7 @@ TEST_F(MainWindow, PastedZeroBecomesABlankAndSurvivesTheNextStart)
 TEST_F(MainWindow, ReplacementsAreOneUndoStepAndCtrlRLeavesTheCaretAfterTheTotal)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     const QString typed = "1 2\n3";
     P::memIn(f)->setFocus();
     QTest::keyClicks(P::memIn(f), "1 2");
@@ -371,7 +380,7 @@ TEST_F(MainWindow, KeysInTheReportActOnTheReport)
 {
     TMainForm f;
     f.resize(600, 500);
-    f.show();
+    Show(f);
     QApplication::setActiveWindow(&f);
     f.SetInputText("1 22 333");
     P::memIn(f)->selectAll();  // an input selection that Ctrl+C must not take
@@ -402,7 +411,7 @@ TEST_F(MainWindow, TheReportsEndStaysInSightAfterALayoutSwitch)
 {
     TMainForm f;
     f.resize(600, 500);
-    f.show();
+    Show(f);
     f.SetInputText(QString("1\n").repeated(300));
     for (int index : {1, 0, 1}) {
         P::tab(f)->setCurrentIndex(index);
@@ -416,7 +425,7 @@ TEST_F(MainWindow, InputKeepsEightyPixelsFromTheFirstLayout)
 {
     TMainForm f;
     f.resize(600, 500);
-    f.show();
+    Show(f);
     QApplication::processEvents();
     P::Split(f)->setSizes({1, 10000});
     QApplication::processEvents();
@@ -426,7 +435,7 @@ TEST_F(MainWindow, InputKeepsEightyPixelsFromTheFirstLayout)
 TEST_F(MainWindow, ATipStaysUntilItsReshow)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QTest::mouseMove(P::imgLogo(f), P::imgLogo(f)->rect().center());
     ASSERT_TRUE(P::imgLogo(f)->underMouse());
@@ -448,7 +457,7 @@ TEST_F(MainWindow, ATipStaysUntilItsReshow)
 TEST_F(MainWindow, EscapeClosesATipBeforeTheWindow)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.SetInputText("4 5");
     QToolTip::showText(P::memIn(f)->mapToGlobal(QPoint(5, 5)), "4", P::memIn(f)->viewport());
@@ -500,6 +509,7 @@ TEST_F(MainWindow, AnUnreadableSavedInputIsNotOverwrittenByAnEmptyInput)
     ASSERT_EQ(mkfifo(DataFileName().c_str(), 0600), 0);  // present, but no text to be read
     {
         TMainForm f;
+        Show(f);
         EXPECT_EQ(P::memIn(f)->toPlainText(), "");
         f.close();
     }
@@ -563,7 +573,7 @@ TEST_F(MainWindow, ALoadedFileIsReportedAsThePaneHoldsIt)
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("input.txt").toStdString();
     TMainForm f;
-    f.show();
+    Show(f);
     for (const char* text : {"1 + 2\r\n3-\r\n-4\r\n\r\n5 * 6", "1\u00a0+\u00a02\u20283-\u20284\u2029-5\u00a0*\u20286"}) {
         std::ofstream(path, std::ios::binary) << text;
         f.TakeDrop({path}, QPoint(1, 1));
@@ -589,7 +599,7 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
             return QString::fromStdString(ToUtf8(text));
         };
         TMainForm f;
-        f.show();
+        Show(f);
         TInputMemo* in = P::memIn(f);
         f.SetInputText(randomText(2000));
         for (int step = 0; step < 80; ++step) {
@@ -672,7 +682,7 @@ TEST_F(MainWindow, ALargeFileLoadsUnderTheBusyPointer)
             out << "12.5 + 3\r\n";  // 3 MB
     }
     TMainForm f;
-    f.show();
+    Show(f);
     std::vector<bool> busyWhileComputing;
     QObject::connect(P::memIn(f), &QPlainTextEdit::textChanged, [&] {
         busyWhileComputing.push_back(QApplication::overrideCursor() != nullptr &&
@@ -683,6 +693,38 @@ TEST_F(MainWindow, ALargeFileLoadsUnderTheBusyPointer)
     EXPECT_EQ(busyWhileComputing, (std::vector<bool>{true, false}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(f.Total(), 6);
+}
+
+// A slow first intake waits until the window is on the screen, under the busy
+// pointer; the caret then stands at the start whatever the text's size.
+TEST_F(MainWindow, TheWindowShowsBeforeALargeFileLoads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string large = dir.filePath("large.txt").toStdString();
+    {
+        std::ofstream out(large, std::ios::binary);
+        for (int i = 0; i < 1000000; ++i)
+            out << "12.5 + 3\n";  // 9 MB, over the undoable size as well
+    }
+    TBaseForm::SetCommandLine({large});
+    TMainForm f;
+    f.show();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(P::memIn(f)->toPlainText(), "");
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.FirstShowDone(); }));
+    TBaseForm::SetCommandLine({});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.Total(), 15500000);
+    EXPECT_EQ(P::memIn(f)->textCursor().position(), 0);
+    // A small file, undoable, puts the caret in the same place.
+    const std::string small = dir.filePath("small.txt").toStdString();
+    std::ofstream(small, std::ios::binary) << "1 2 3\n4";
+    f.TakeDrop({small}, QPoint(1, 1));
+    EXPECT_EQ(f.Total(), 10);
+    EXPECT_EQ(P::memIn(f)->textCursor().position(), 0);
 }
 
 // Items of a line where the input pane shows them: the characters they take,
@@ -700,7 +742,7 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
 
     TMainForm f;
     f.resize(900, 400);
-    f.show();
+    Show(f);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.SetInputText(line);
     TInputMemo* in = P::memIn(f);
@@ -767,7 +809,7 @@ TEST_F(MainWindow, AClickOnAReportLineSelectsItsItem)
     for (int i = 0; i < 100000; ++i)
         text += QString::fromUtf8("行%1 x %2\n").arg(i).arg(i * 3);
     TMainForm f;
-    f.show();
+    Show(f);
     f.SetInputText(text);
     TReportView* out = P::memOut(f);
     const auto click = [&](std::size_t line) {
@@ -805,7 +847,7 @@ TEST_F(MainWindow, AClickOnAReportLineSelectsItsItem)
 TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     f.SetInputText("a 12 b 7\nc 5");
     TInputMemo* in = P::memIn(f);
     const auto caretAt = [&](int position) {
@@ -825,7 +867,7 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
 TEST_F(MainWindow, AnItemsTipTellsItsValue)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     f.SetInputText("1,980 1/0");
     TInputMemo* in = P::memIn(f);
     const auto tipAt = [&](int position) {
@@ -847,7 +889,7 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
 {
     {
         TMainForm f;
-        f.show();
+        Show(f);
         EXPECT_TRUE(P::MarkItems(f)->isChecked());
         EXPECT_TRUE(P::memIn(f)->Marks());
         P::MarkItems(f)->setChecked(false);
@@ -865,7 +907,7 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
 TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitch)
 {
     TMainForm f;
-    f.show();
+    Show(f);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     // The logo's menu is the header's; the tab strip's is the window's own.
     for (QWidget* w : {static_cast<QWidget*>(P::imgLogo(f)), P::memIn(f)->viewport(), P::memOut(f)->viewport(),

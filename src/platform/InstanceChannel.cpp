@@ -9,7 +9,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "InstanceGuard.h"
 #include "UniqueFd.h"
 
 namespace kelvoro {
@@ -103,6 +102,30 @@ bool SendToRunningCopy(const std::vector<std::string>& paths)
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+void StopListening(int listenFd)
+{
+    if (listenFd < 0)
+        return;
+    close(listenFd);
+    const std::string path = InstanceSocketPath();
+    if (!path.empty())
+        unlink(path.c_str());
+}
+
+TGuardResult HandOverOrTakeOver(const std::vector<std::string>& paths, std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (SendToRunningCopy(paths))
+            return TGuardResult::AnotherCopyRuns;
+        const TGuardResult guard = AcquireInstanceGuard();
+        if (guard != TGuardResult::AnotherCopyRuns)
+            return guard;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return TGuardResult::AnotherCopyRuns;
+    }
 }
 
 std::optional<std::vector<std::string>> ReceiveFromOtherCopy(int listenFd)

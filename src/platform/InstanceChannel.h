@@ -3,9 +3,12 @@
 // the desktop starts a new process each time).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "InstanceGuard.h"
 
 namespace kelvoro {
 
@@ -23,6 +26,16 @@ int ListenForOtherCopies();
 // only to come to the front. Waits at most about a second for a copy that is
 // still starting. False when no copy listens.
 bool SendToRunningCopy(const std::vector<std::string>& paths);
+
+// Closes the socket and removes its name: a copy that is ending hears no
+// more, so that a second start does not hand it a file it would never show.
+void StopListening(int listenFd);
+
+// What a second start does: hands `paths` to the running copy
+// (AnotherCopyRuns), or, when that copy has stopped listening because it is
+// ending, waits for it to end and takes the guard itself (Guarded), so that
+// it runs and loads the paths. Gives up after `patience` (AnotherCopyRuns).
+TGuardResult HandOverOrTakeOver(const std::vector<std::string>& paths, std::chrono::milliseconds patience);
 
 // Takes one waiting message from `listenFd`: the paths another copy handed
 // over (maybe none). Nothing when no message is waiting, the sender is another

@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <QUrl>
 #include <algorithm>
 
@@ -289,6 +291,9 @@ void TBaseForm::ExtendMenu(QMenu* menu)
 
 bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Exposed: the window paints now, and the intake follows once it has.
+    if (event->type() == QEvent::Expose && FShowPending && watched == windowHandle() && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, [this] { RunFormShow(); });
     // Each key once, for the control that has the focus (not again for the
     // parents a key it ignores passes on to).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == focusWidget()) {
@@ -301,6 +306,7 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
 
 void TBaseForm::closeEvent(QCloseEvent* event)
 {
+    emit Closing();
     SaveNow();
     QWidget::closeEvent(event);
 }
@@ -308,8 +314,23 @@ void TBaseForm::closeEvent(QCloseEvent* event)
 void TBaseForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        RunHandler(this, [this] { FormShow(); });
+    if (event->spontaneous() || FShowPending)
+        return;
+    FShowPending = true;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+    QTimer::singleShot(design::kShowIntakeFallbackMs, this, [this] { RunFormShow(); });
+}
+
+void TBaseForm::RunFormShow()
+{
+    if (!FShowPending)
+        return;
+    FShowPending = false;
+    if (QWindow* window = windowHandle())
+        window->removeEventFilter(this);
+    RunHandler(this, [this] { FormShow(); });
+    FFirstShowDone = true;
 }
 
 void TBaseForm::dragEnterEvent(QDragEnterEvent* event)

@@ -61,9 +61,17 @@ public:
     // command line's, which leaves the drop point alone.
     void TakeHandedPaths(const std::vector<std::string>& paths);
 
+    // True once the intake of the first show has run: the window is drawn
+    // first, so that a large file never keeps the screen empty.
+    bool FirstShowDone() const { return FFirstShowDone; }
+
     // What the program must keep at exit, done now (a log-out may end the
     // program without closing the window). Errors go to the error report.
     void SaveNow();
+
+signals:
+    // The window is closing, before anything is saved.
+    void Closing();
 
 protected:
     // Set-up and teardown, in the order the subclass calls them: its create
@@ -74,7 +82,9 @@ protected:
     // subclass saves first and calls this last; the bounds are stored only
     // when no error came before.
     virtual void FormClose();
-    void FormShow();
+    // The show's intake, run once the window has been drawn (or, if it is
+    // never exposed, minimised say, a moment after the show).
+    virtual void FormShow();
     virtual void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     // Called after every intake, drop or command line.
     virtual void FilesReceived() = 0;
@@ -92,6 +102,7 @@ protected:
     void WMDropFiles(const std::vector<std::string>& paths, QPoint point);
     void AddPath(const std::string& path);
     void TakeCommandLine();
+    static const std::vector<std::string>& CommandLine() { return FCommandLine; }
     void TakePaths(const std::vector<std::string>& paths);
     void LoadBounds();
     void SaveBounds();
@@ -112,7 +123,11 @@ protected:
     std::unique_ptr<TIniFile> FIni;
 
 private:
+    void RunFormShow();
+
     TAboutBox* FAboutBox = nullptr;
+    bool FShowPending = false;
+    bool FFirstShowDone = false;
     static std::vector<std::string> FCommandLine;
 };
 

@@ -30,6 +30,8 @@ inline constexpr QSize kReportMinimum(170, 100);
 // The report pane's text until the first calculation: as wide as a report line.
 inline constexpr const char* kReportDesignText = "01234567890123456789";
 inline constexpr int kTipReshowMs = 3000;
+// The first intake waits for the window to be drawn, but no longer than this.
+inline constexpr int kShowIntakeFallbackMs = 500;
 inline const QColor clCream(255, 251, 240);       // the header
 inline const QColor clMoneyGreen(192, 220, 192);  // the report pane
 inline const QColor clReportText(0, 0, 0);        // on it, whatever the palette

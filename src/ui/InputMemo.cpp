@@ -29,7 +29,7 @@ void TInputMemo::Replace(const QString& replacement)
     if (present == text.size() && toPlainText() == text)
         return;
     if (present + text.size() > kUndoableReplaceChars) {
-        setPlainText(text);
+        setPlainText(text);  // which leaves the caret at the start
         return;
     }
     // The new text first, then the old one out: the step ends with a removal,
@@ -41,6 +41,8 @@ void TInputMemo::Replace(const QString& replacement)
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
+    // At the start, as after a replacement too large to undo: the same at any size.
+    moveCursor(QTextCursor::Start);
 }
 
 void TInputMemo::Load(const QString& text)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <future>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,14 +71,20 @@ QString ReadInputFile(const std::string& path)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The busy pointer while a file that takes a noticeable time (about 0.3 s
-// and more) is loaded and computed, so that a large file never looks like a hang.
+// Files of this size and more take a noticeable time (about 0.3 s and more)
+// to load and compute.
+bool LoadsSlowly(const std::string& path)
+{
+    constexpr off_t kSlowLoadBytes = off_t{2} << 20;
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && st.st_size >= kSlowLoadBytes;
+}
+
+// The busy pointer while a slow load runs, so that it never looks like a hang.
 class TBusyPointer {
 public:
-    explicit TBusyPointer(const std::string& path)
+    explicit TBusyPointer(bool shown) : FShown(shown)
     {
-        struct stat st {};
-        FShown = stat(path.c_str(), &st) == 0 && st.st_size >= kSlowLoadBytes;
         if (FShown)
             QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -89,7 +97,6 @@ public:
     TBusyPointer& operator=(const TBusyPointer&) = delete;
 
 private:
-    static constexpr off_t kSlowLoadBytes = off_t{2} << 20;
     bool FShown = false;
 };
 
@@ -317,12 +324,41 @@ void TMainForm::LoadState()
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
         tab->setCurrentIndex(index);
     }
-    if (access(DataFileName().c_str(), F_OK) == 0) {
-        FSavedInputUnread = true;
-        const TBusyPointer busy(DataFileName());
-        PutInputText(ReadInputFile(DataFileName()), false);
-        FSavedInputUnread = false;
+    // Loaded once the window is drawn (FormShow); until then, and if it
+    // cannot be read, it is not overwritten.
+    FSavedInputUnread = access(DataFileName().c_str(), F_OK) == 0;
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    TBaseForm::showEvent(event);
+    if (FirstShowDone() || FStartBusy)
+        return;
+    // The pointer is busy from the first paint on when the first intake will be slow.
+    bool slow = FSavedInputUnread && LoadsSlowly(DataFileName());
+    for (const std::string& path : CommandLine())
+        slow = slow || LoadsSlowly(path);
+    if (slow) {
+        FStartBusy = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
+}
+
+void TMainForm::FormShow()
+{
+    // The busy pointer of the show goes when the intake ends, however it ends.
+    const auto release = qScopeGuard([this] {
+        if (std::exchange(FStartBusy, false))
+            QApplication::restoreOverrideCursor();
+    });
+    // Unless something was put in the input meanwhile: the saved input, then the command line.
+    if (FSavedInputUnread && !FirstShowDone()) {
+        RunHandler(this, [this] {
+            PutInputText(ReadInputFile(DataFileName()), false);
+            FSavedInputUnread = false;
+        });
+    }
+    TBaseForm::FormShow();
 }
 
 void TMainForm::SaveState()
@@ -604,7 +640,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
 void TMainForm::FilesReceived()
 {
     if (!FFiles.empty()) {
-        const TBusyPointer busy(FFiles.front());
+        const TBusyPointer busy(LoadsSlowly(FFiles.front()));
         PutInputText(ReadInputFile(FFiles.front()), true);
     }
 }

@@ -92,6 +92,8 @@ public:
 protected:
     void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
     void FormClose() override;
+    void FormShow() override;
+    void showEvent(QShowEvent* event) override;
     void FilesReceived() override;
     void ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -177,6 +179,8 @@ private:
     // The saved input could not be read at start: it is not overwritten at
     // exit unless the input has changed since.
     bool FSavedInputUnread = false;
+    // The busy pointer set at the first show for a slow first intake.
+    bool FStartBusy = false;
 };
 
 }  // namespace kelvoro

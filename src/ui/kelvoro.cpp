@@ -4,11 +4,13 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
@@ -88,13 +90,15 @@ int main(int argc, char** argv)
     if (!paths.empty() && paths.front() == "--")
         paths.erase(paths.begin());
 
-    const TGuardResult guard = AcquireInstanceGuard();
+    TGuardResult guard = AcquireInstanceGuard();
     if (guard == TGuardResult::AnotherCopyRuns) {
-        // End at once and silently, but let the running copy open the file.
-        SendToRunningCopy(paths);
-        return 0;
+        // End at once and silently, but let the running copy open the file;
+        // a copy that is ending no longer listens, and this one takes over.
+        guard = HandOverOrTakeOver(paths, std::chrono::seconds(30));
+        if (guard == TGuardResult::AnotherCopyRuns)
+            return 0;
     }
-    const int channel = guard == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
+    int channel = guard == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
     // Only now, with no other copy saving: what interrupted saves left behind.
     RemoveLeftoverTemporaries(DataFileName());
     RemoveLeftoverTemporaries(SettingsFileName());
@@ -110,21 +114,35 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIcon(kAppId));
     TBaseForm::SetCommandLine(std::move(paths));
 
+    // A signal saves as closing the window does, then ends every event loop,
+    // a modal box's or a menu's included, so that nothing holds the end up.
+    TMainForm* form = nullptr;
+    bool ending = false;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (signalPipe[0] >= 0) {
+        signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [&form, &ending] {
+            char buf[16];
+            while (read(signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            if (ending)
+                return;
+            ending = true;
+            if (form != nullptr)
+                form->close();  // which saves
+            QApplication::exit(0);
+        });
+    }
+
     // The About box is declared last, so it goes first at the end, as the
     // main window's teardown expects; neither has a parent to own it as well.
     TMainForm mainForm;
     TAboutBox aboutBox;
     mainForm.SetAboutBox(&aboutBox);
-
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (signalPipe[0] >= 0) {
-        signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &mainForm, [&mainForm] {
-            char buf[16];
-            while (read(signalPipe[0], buf, sizeof buf) > 0) {
-            }
-            mainForm.close();  // which saves
-        });
+    form = &mainForm;
+    if (ending) {  // a signal came while the set-up showed a message
+        mainForm.SaveNow();
+        return 0;
     }
     // A log-out may end the program without closing the window.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
@@ -143,6 +161,11 @@ int main(int argc, char** argv)
                 mainForm.showNormal();
             mainForm.raise();
             mainForm.activateWindow();
+        });
+        // A closing copy hears no more: a second start then takes over.
+        QObject::connect(&mainForm, &TBaseForm::Closing, &app, [&channelNotifier, &channel] {
+            channelNotifier.reset();
+            StopListening(std::exchange(channel, -1));
         });
     }
 
