@@ -80,6 +80,10 @@ TEST(Codec, DetectionAndDecoding)
         {"OverlongIsNotUtf8", "\xC0\xAF", TTextEncoding::Cp932, "\uFF80\uFF6F"},
         // Code page 932 bytes that happen to be valid UTF-8 read as UTF-8 under auto.
         {"AmbiguousPrefersUtf8", "\xE3\x81\x82", TTextEncoding::Utf8, "あ"},
+        {"Utf16Le", std::string("\xFF\xFE" "1\0\x86\x51\x3C\xD8\x63\xDF", 10), TTextEncoding::Utf16Le, "1円🍣"},
+        {"Utf16Be", std::string("\xFE\xFF\0" "1\x51\x86", 6), TTextEncoding::Utf16Be, "1円"},
+        {"Utf16LoneSurrogateAndHalfUnit", std::string("\xFF\xFE\x00\xD8" "2\0" "3", 7), TTextEncoding::Utf16Le,
+         "\uFFFD" "2\uFFFD"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DetectEncoding(c.bytes), c.detected) << c.name;
@@ -93,6 +97,34 @@ TEST(Codec, DetectionAndDecoding)
 }  // namespace
 
 namespace {
+
+// The one rule for what a file holds: up to its first zero character, the
+// encoding detected from that text alone.
+TEST(Codec, AFilesTextEndsAtItsFirstZeroCharacter)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string text;
+        TTextEncoding encoding;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"NoZero", "1 2", "1 2", TTextEncoding::Cp932, false},
+        {"ZeroByte", std::string("12\0" "34", 5), "12", TTextEncoding::Cp932, true},
+        {"DetectedBeforeTheZero", std::string("ab\0\xE3\x81\x82", 6), "ab", TTextEncoding::Cp932, true},
+        {"Utf16ZerosInUnitsAreNotTheEnd", std::string("\xFF\xFE" "1\0" "2\0", 6), std::string("\xFF\xFE" "1\0" "2\0", 6),
+         TTextEncoding::Utf16Le, false},
+        {"Utf16ZeroUnit", std::string("\xFF\xFE" "1\0\0\0" "2\0", 8), std::string("\xFF\xFE" "1\0", 4),
+         TTextEncoding::Utf16Le, true},
+    };
+    for (const Case& c : cases) {
+        const TFileText t = FileText(c.file);
+        EXPECT_EQ(t.bytes, c.text) << c.name;
+        EXPECT_EQ(t.encoding, c.encoding) << c.name;
+        EXPECT_EQ(t.cut, c.cut) << c.name;
+    }
+}
 
 TEST(Codec, Utf16EncodesLikeUtf8)
 {

@@ -208,6 +208,12 @@ TEST_F(TextFileTest, LoadingNormalisesBreaksAndStopsAtZero)
     EXPECT_EQ(LoadTextFile(Path("sjis.txt")), "１２円");
     Put(Path("bom.txt"), "\xEF\xBB\xBF" "1\n2");
     EXPECT_EQ(LoadTextFile(Path("bom.txt")), "1\r\n2");
+    bool cut = true;
+    Put(Path("utf16.txt"), std::string("\xFF\xFE\x86\x51\r\0\n\0" "5\0", 10));
+    EXPECT_EQ(LoadTextFile(Path("utf16.txt"), "\r\n", &cut), "円\r\n5");
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(LoadTextFile(Path("zero.txt"), "\r\n", &cut), "12\r\n3");
+    EXPECT_TRUE(cut);
 }
 
 TEST_F(TextFileTest, UnreadablePathsFailWithTheMessage)

@@ -80,6 +80,47 @@ TEST(ReportTool, ExampleInUtf8AndCodePage932)
     EXPECT_EQ(RunTool("--total", "1/3 2/3").out, "1\n");
 }
 
+std::string Utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+}
+
+// What a file holds is the window's rule too: the text ends at its first zero
+// character, which a warning names; UTF-16 with its byte-order mark is read as such.
+TEST(ReportTool, AFilesTextEndsAtItsFirstZeroAndUtf16IsRead)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* total;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"zero byte", std::string("1080 x\0 1080\n", 13), "1080\n", true},
+        {"no zero", "1080 x 1080\n", "2160\n", false},
+        {"UTF-16 LE", Utf16(u"\uFF11\uFF12\uFF10\u5186\r\n3", false), "123\n", false},
+        {"UTF-16 BE", Utf16(u"\uFF11\uFF12\uFF10\u5186\r\n3", true), "123\n", false},
+        {"UTF-16 zero unit", Utf16(std::u16string(u"5 \0 7", 4), false), "5\n", true},
+    };
+    const std::string file = testing::TempDir() + "kv_zero_" + std::to_string(getpid());
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        const ToolRun named = RunTool("--total " + file);
+        const ToolRun piped = RunTool("--total", c.bytes);
+        EXPECT_EQ(named.out, c.total) << c.name;
+        EXPECT_EQ(piped.out, c.total) << c.name;
+        EXPECT_EQ(named.status, 0) << c.name;
+        EXPECT_EQ(named.err.find("zero character") != std::string::npos, c.cut) << c.name << ": " << named.err;
+        EXPECT_EQ(piped.err.find("zero character") != std::string::npos, c.cut) << c.name << ": " << piped.err;
+    }
+    unlink(file.c_str());
+}
+
 TEST(ReportTool, ReadsANamedFile)
 {
     const ToolRun r = RunTool(std::string(KELVORO_SOURCE_DIR) + "/examples/receipt.txt --total");

@@ -36,6 +36,7 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "ui/About.h"
+#include "ui/CommandLine.h"
 #include "ui/Design.h"
 #include "rtl/Codec.h"
 #include "ui/InputMemo.h"
@@ -251,6 +252,47 @@ TEST_F(MainWindow, DropsTakeTheFirstFile)
     f.TakeDrop({dir + "/lines.txt"}, QPoint(1, 1));
     EXPECT_EQ(P::memIn(f)->toPlainText(), "1\n2\n3\n\n4\n");
     EXPECT_EQ(f.Total(), 10);
+}
+
+// Named on the command line or handed over by a second start: a path that
+// names nothing is reported as a dropped one is not, a folder is skipped, and
+// a file cut at a zero byte says so after it loads.
+TEST_F(MainWindow, NamedFilesThatNameNothingOrHoldAZeroAreReported)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
+    std::ofstream(dir + "/zero.txt", std::ios::binary) << std::string("1080 x\0 1080", 12);
+    TBaseForm::SetCommandLine({dir + "/gone.txt", dir, dir + "/zero.txt"});
+    TMainForm f;
+    Show(f);
+    TBaseForm::SetCommandLine({});
+    EXPECT_EQ(f.Total(), 1080);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], QString::fromStdString("ファイル " + dir + "/gone.txt は開けません."));
+    EXPECT_TRUE(reports[1].contains(QString::fromStdString(dir + "/zero.txt"))) << reports[1].toStdString();
+    EXPECT_TRUE(reports[1].contains(QString::fromUtf8("ゼロ"))) << reports[1].toStdString();
+    reports.clear();
+    f.TakeHandedPaths({dir + "/also-gone.txt"});
+    EXPECT_EQ(reports, std::vector<QString>{QString::fromStdString("ファイル " + dir + "/also-gone.txt は開けません.")});
+    EXPECT_EQ(f.Total(), 1080);
+}
+
+TEST(CommandLine, QtsOptionsAreNoFiles)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        V args, paths;
+    } cases[] = {
+        {{"a.txt", "b.txt"}, {"a.txt", "b.txt"}},
+        {{"-stylesheet", "dark.qss", "notes.txt"}, {"notes.txt"}},
+        {{"-style", "Fusion", "--platform", "xcb", "-style=Fusion", "-reverse", "x"}, {"x"}},
+        {{"--", "-style", "-"}, {"-style", "-"}},
+        {{"-"}, {"-"}},
+        {{"-stylesheet"}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathsOf(c.args), c.paths) << ::testing::PrintToString(c.args);
 }
 
 TEST_F(MainWindow, TeardownSavesAndTheNextStartRestores)

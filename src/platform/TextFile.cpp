@@ -27,15 +27,25 @@ std::string NormalizeLineBreaks(std::string_view text, std::string_view lineBrea
     return out;
 }
 
-std::string LoadTextFile(const std::string& path, std::string_view lineBreak)
+std::string LoadTextFile(const std::string& path, std::string_view lineBreak, bool* cut)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        throw Exception("ファイル " + path + " は開けません");
-    const std::size_t zero = bytes.find('\0');
-    if (zero != std::string::npos)
-        bytes.resize(zero);
-    return NormalizeLineBreaks(DecodeText(bytes, TTextEncoding::Auto), lineBreak);
+        throw Exception(CannotOpenMessage(path));
+    const TFileText text = FileText(bytes);
+    if (cut != nullptr)
+        *cut = text.cut;
+    return NormalizeLineBreaks(DecodeText(text.bytes, text.encoding), lineBreak);
+}
+
+std::string CannotOpenMessage(const std::string& path)
+{
+    return "ファイル " + path + " は開けません";
+}
+
+std::string CutAtZeroMessage(const std::string& path)
+{
+    return "ファイル " + path + " にはゼロのバイトがあり、その後のテキストは読み込んでいません";
 }
 
 std::string EncodeForSaving(std::string_view text)

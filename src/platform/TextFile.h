@@ -10,13 +10,18 @@ namespace kelvoro {
 
 // Texts are UTF-8 here; file contents are code page 932 or UTF-8.
 
-// Reads the file whole, decodes it (UTF-8 when it has a UTF-8 byte-order mark
-// or is valid UTF-8 with non-ASCII bytes, code page 932 otherwise), ends the
-// text at its first zero byte and makes every CR LF, lone CR and lone LF a
-// CR LF (or the line break given).
+// Reads the file whole, takes its text by FileText's rule (it ends at the
+// first zero character; UTF-16 with a byte-order mark, UTF-8, or code page
+// 932), decodes it and makes every CR LF, lone CR and lone LF a CR LF (or the
+// line break given). `cut`, when given, tells whether a zero character ended it.
 // Throws Exception("ファイル <path> は開けません") when the file cannot be read
 // (missing, no permission, a folder, a FIFO or device, too large).
-std::string LoadTextFile(const std::string& path, std::string_view lineBreak = "\r\n");
+std::string LoadTextFile(const std::string& path, std::string_view lineBreak = "\r\n", bool* cut = nullptr);
+
+// What the user is told when a file cannot be read.
+std::string CannotOpenMessage(const std::string& path);
+// What the user is told when a zero character ended a file's text.
+std::string CutAtZeroMessage(const std::string& path);
 
 // Writes the text so that LoadTextFile gives it back: as code page 932 bytes
 // when every character has a form there and those bytes read back as code page

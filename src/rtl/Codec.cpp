@@ -197,8 +197,50 @@ bool IsValidUtf8(std::string_view s)
     return true;
 }
 
+namespace {
+
+bool HasUtf16Bom(std::string_view bytes, TTextEncoding& which)
+{
+    if (bytes.substr(0, 2) == "\xFF\xFE")
+        which = TTextEncoding::Utf16Le;
+    else if (bytes.substr(0, 2) == "\xFE\xFF")
+        which = TTextEncoding::Utf16Be;
+    else
+        return false;
+    return true;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    std::size_t i = bytes.substr(0, 2) == (bigEndian ? "\xFE\xFF" : "\xFF\xFE") ? 2 : 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        PutUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    if (i < bytes.size())  // half a unit at the end
+        PutUtf8(out, 0xFFFD);
+    return out;
+}
+
+}  // namespace
+
 TTextEncoding DetectEncoding(std::string_view bytes)
 {
+    if (TTextEncoding utf16; HasUtf16Bom(bytes, utf16))
+        return utf16;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return TTextEncoding::Utf8;
     bool nonAscii = false;
@@ -216,6 +258,8 @@ std::string DecodeText(std::string_view bytes, TTextEncoding mode)
         mode = DetectEncoding(bytes);
     if (mode == TTextEncoding::Cp932)
         return Cp932ToUtf8(bytes);
+    if (mode == TTextEncoding::Utf16Le || mode == TTextEncoding::Utf16Be)
+        return DecodeUtf16(bytes, mode == TTextEncoding::Utf16Be);
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     std::string out;
@@ -232,6 +276,23 @@ std::string DecodeText(std::string_view bytes, TTextEncoding mode)
         }
     }
     return out;
+}
+
+TFileText FileText(std::string_view fileBytes, TTextEncoding mode)
+{
+    TTextEncoding utf16 = mode;
+    if (mode == TTextEncoding::Utf16Le || mode == TTextEncoding::Utf16Be ||
+        (mode == TTextEncoding::Auto && HasUtf16Bom(fileBytes, utf16))) {
+        std::size_t end = 0;
+        while (end + 1 < fileBytes.size() && (fileBytes[end] != 0 || fileBytes[end + 1] != 0))
+            end += 2;
+        if (end + 1 >= fileBytes.size())
+            return {fileBytes, utf16, false};
+        return {fileBytes.substr(0, end), utf16, true};
+    }
+    const std::size_t zero = fileBytes.find('\0');
+    const std::string_view text = fileBytes.substr(0, zero);
+    return {text, mode == TTextEncoding::Auto ? DetectEncoding(text) : mode, zero != std::string_view::npos};
 }
 
 }  // namespace kelvoro

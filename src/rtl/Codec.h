@@ -7,7 +7,9 @@
 
 namespace kelvoro {
 
-enum class TTextEncoding { Auto, Cp932, Utf8 };
+// Utf16Le and Utf16Be are only ever read, and only with their byte-order mark
+// (a spreadsheet's "Unicode text" export); nothing is written in them.
+enum class TTextEncoding { Auto, Cp932, Utf8, Utf16Le, Utf16Be };
 
 // Lead bytes of code page 932: a lead byte and the byte after it form one character.
 constexpr bool IsCp932LeadByte(unsigned char b)
@@ -32,11 +34,22 @@ bool IsCp932Representable(std::string_view utf8);
 // Strict UTF-8 check: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
-// Outside bytes to UTF-8. Auto takes UTF-8 when the bytes start with its
-// byte-order mark (dropped) or are valid UTF-8 with at least one non-ASCII
-// byte, code page 932 otherwise. Invalid UTF-8 bytes become U+FFFD.
+// Outside bytes to UTF-8. Auto takes UTF-16 when the bytes start with its
+// byte-order mark, UTF-8 when they start with its byte-order mark or are
+// valid UTF-8 with at least one non-ASCII byte, code page 932 otherwise. A
+// byte-order mark is dropped; invalid UTF-8 or UTF-16 becomes U+FFFD.
 std::string DecodeText(std::string_view bytes, TTextEncoding mode);
 // Which encoding Auto picks for these bytes (never Auto).
 TTextEncoding DetectEncoding(std::string_view bytes);
+
+// What a file holds, by the one rule the window and the report tool follow:
+// its text ends at its first zero character (a zero byte, or in UTF-16 a
+// zero unit), and its encoding is detected from that text alone.
+struct TFileText {
+    std::string_view bytes;  // the file's bytes up to the zero character
+    TTextEncoding encoding;  // as given, or detected when given Auto
+    bool cut = false;        // a zero character ended it before the file's end
+};
+TFileText FileText(std::string_view fileBytes, TTextEncoding mode = TTextEncoding::Auto);
 
 }  // namespace kelvoro

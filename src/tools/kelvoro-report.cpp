@@ -43,6 +43,10 @@ constexpr const char* kUsage =
     "  --help               print this help\n"
     "  --version            print the version\n"
     "\n"
+    "A file's text ends at its first zero character (a zero byte; in UTF-16 a zero\n"
+    "unit), as in the Kelvoro window; what follows is not read, and a warning says so.\n"
+    "A text that starts with a UTF-16 byte-order mark is read as UTF-16.\n"
+    "\n"
     "The report is written in UTF-8, one line feed after each line. Numbers use the\n"
     "decimal separator of LC_NUMERIC, the time line the separator of LC_TIME.\n"
     "Exit status: 0 on success, 1 when the file cannot be read, 2 on a usage error.\n";
@@ -118,6 +122,39 @@ void ForEachPiece(std::vector<std::string>& blocks, OnPiece&& piece)
     piece(std::string_view(carry));
 }
 
+void WarnCut(const char* name, std::size_t at)
+{
+    std::fprintf(stderr, "kelvoro-report: %s: the text ends at the zero character at byte %zu; what follows was not read\n",
+                 name, at);
+}
+
+// The report of a text held whole, read by the rule the window follows.
+int TextReport(std::string_view fileBytes, const char* name, TTextEncoding encoding, bool totalOnly)
+{
+    const TFileText file = FileText(fileBytes, encoding);
+    if (file.cut)
+        WarnCut(name, file.bytes.size());
+    std::string_view text = file.bytes;
+    // Code page 932 input goes to the engine as it is: decoding and encoding it
+    // again would give the engine the same text, only later.
+    std::string converted;
+    if (file.encoding != TTextEncoding::Cp932) {
+        converted = Utf8ToCp932(DecodeText(text, file.encoding));
+        text = converted;
+    }
+    const TFormatSettings settings = LocaleFormatSettings();
+    bool written = true;
+    const Number total = CalcReportParallel(
+        text, [&](std::string_view piece) { written = written && (totalOnly || WriteReport(piece)); }, settings, "\n");
+    if (totalOnly)
+        written = WriteReport(TotalText(total, settings) + "\n");
+    if (!written || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 // The report of a stream. Its total is added up as the text streams by; the
 // time line comes first but needs the whole calculation, so for the full
 // report the text is kept (not the report, which is several times larger)
@@ -128,7 +165,8 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
     const std::uint32_t start = GetTickCount();
     TStreamTotal counter(encoding);
     std::vector<std::string> blocks;
-    for (;;) {
+    std::size_t read = 0;
+    for (bool first = true;; first = false) {
         std::string block;
         if (!ReadSomeFrom(fd, block, kReadBlock)) {
             std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
@@ -136,9 +174,27 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
         }
         if (block.empty())
             break;
+        const TTextEncoding detected = first ? DetectEncoding(block.substr(0, 2)) : TTextEncoding::Cp932;
+        if (encoding == TTextEncoding::Auto && (detected == TTextEncoding::Utf16Le || detected == TTextEncoding::Utf16Be)) {
+            // UTF-16 (rare from a pipe) is read whole and taken as a file is.
+            if (!ReadAllFrom(fd, block, SIZE_MAX)) {
+                std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
+                return 1;
+            }
+            return TextReport(block, name, encoding, totalOnly);
+        }
+        // The text ends at its first zero byte, as a file's does.
+        const std::size_t zero = block.find('\0');
+        if (zero != std::string::npos) {
+            WarnCut(name, read + zero);
+            block.resize(zero);
+        }
+        read += block.size();
         counter.Feed(block);
         if (!totalOnly)
             blocks.push_back(std::move(block));
+        if (zero != std::string::npos)
+            break;
     }
     const Number streamed = counter.Finish();  // which also settles how the text is read
     const TFormatSettings settings = LocaleFormatSettings();
@@ -246,24 +302,5 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (encoding == TTextEncoding::Auto)
-        encoding = DetectEncoding(text);
-    // Code page 932 input goes to the engine as it is: decoding and encoding it
-    // again would give the engine the same text, only later.
-    std::string converted;
-    if (encoding == TTextEncoding::Utf8) {
-        converted = Utf8ToCp932(DecodeText(text, encoding));
-        text = converted;
-    }
-    const TFormatSettings settings = LocaleFormatSettings();
-    bool written = true;
-    const Number total = CalcReportParallel(
-        text, [&](std::string_view piece) { written = written && (totalOnly || WriteReport(piece)); }, settings, "\n");
-    if (totalOnly)
-        written = WriteReport(TotalText(total, settings) + "\n");
-    if (!written || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return TextReport(text, name, encoding, totalOnly);
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/AppPaths.h"
+#include "platform/TextFile.h"
 #include "ui/About.h"
 #include "ui/Design.h"
 #include "platform/Shell.h"
@@ -51,6 +52,17 @@ void ShowErrorReport(QWidget* parent, const std::string& message)
         return;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ShowNotice(QWidget* parent, const std::string& message)
+{
+    const QString text = QString::fromUtf8(message);
+    if (errorReporter != nullptr) {
+        errorReporter(parent, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -219,15 +231,16 @@ void TBaseForm::SaveBounds()
     WriteSetting("Height", normal.height());
 }
 
-void TBaseForm::AddPath(const std::string& path)
+bool TBaseForm::AddPath(const std::string& path)
 {
     try {
         if (IsFolder(path))
             FFolders.push_back(path);
         else
             FFiles.push_back(path);
+        return true;
     } catch (...) {
-        // Names neither a file nor a folder: skipped without a message.
+        return false;  // names neither a file nor a folder: skipped
     }
 }
 
@@ -236,12 +249,15 @@ void TBaseForm::TakeCommandLine()
     TakePaths(FCommandLine);
 }
 
+// A path the user named (not one a drop passed on) that names nothing is
+// reported as a file that cannot be opened; a folder is skipped.
 void TBaseForm::TakePaths(const std::vector<std::string>& paths)
 {
     FFiles.clear();
     FFolders.clear();
     for (const std::string& path : paths)
-        AddPath(path);
+        if (!AddPath(path))
+            ShowErrorReport(this, CannotOpenMessage(path));
     FilesReceived();
 }
 

@@ -100,7 +100,8 @@ protected:
     QAction* AddKeyCommand(const QList<QKeySequence>& keys, int key);
 
     void WMDropFiles(const std::vector<std::string>& paths, QPoint point);
-    void AddPath(const std::string& path);
+    // False when the path names neither a file nor a folder (it is skipped).
+    bool AddPath(const std::string& path);
     void TakeCommandLine();
     static const std::vector<std::string>& CommandLine() { return FCommandLine; }
     void TakePaths(const std::vector<std::string>& paths);
@@ -141,9 +142,12 @@ QRect FitBounds(QRect bounds, QRect available, QSize minimum);
 // The standard error report: a critical message box with the message (a "."
 // appended when its last character sorts after "."), the application title as caption.
 void ShowErrorReport(QWidget* parent, const std::string& message);
+// A warning that is not an error (the action went ahead), in a message box
+// with a warning icon, or to the reporter below; the text as given.
+void ShowNotice(QWidget* parent, const std::string& message);
 // The text the error report shows for a message.
 QString ErrorReportText(const std::string& message);
-// Where error reports go instead of a message box (tests); nullptr restores the box.
+// Where error reports and notices go instead of a message box (tests); nullptr restores the box.
 using TErrorReporter = void (*)(QWidget* parent, const QString& text);
 void SetErrorReporter(TErrorReporter reporter);
 

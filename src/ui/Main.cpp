@@ -65,9 +65,9 @@ std::string MemoText(const QPlainTextEdit* memo)
 // A text file in the input pane's form: a line feed ends each line. The file's
 // bytes are let go before the pane's document is built, which is the largest
 // thing a load makes.
-QString ReadInputFile(const std::string& path)
+QString ReadInputFile(const std::string& path, bool& cut)
 {
-    const std::string text = LoadTextFile(path, "\n");
+    const std::string text = LoadTextFile(path, "\n", &cut);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -354,7 +354,10 @@ void TMainForm::FormShow()
     // Unless something was put in the input meanwhile: the saved input, then the command line.
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
-            PutInputText(ReadInputFile(DataFileName()), false);
+            bool cut = false;
+            PutInputText(ReadInputFile(DataFileName(), cut), false);
+            if (cut)
+                ShowNotice(this, CutAtZeroMessage(DataFileName()));
             FSavedInputUnread = false;
         });
     }
@@ -641,7 +644,10 @@ void TMainForm::FilesReceived()
 {
     if (!FFiles.empty()) {
         const TBusyPointer busy(LoadsSlowly(FFiles.front()));
-        PutInputText(ReadInputFile(FFiles.front()), true);
+        bool cut = false;
+        PutInputText(ReadInputFile(FFiles.front(), cut), true);
+        if (cut)
+            ShowNotice(this, CutAtZeroMessage(FFiles.front()));
     }
 }
 

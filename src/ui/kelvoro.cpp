@@ -19,6 +19,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceGuard.h"
 #include "ui/About.h"
+#include "ui/CommandLine.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"
 
@@ -64,8 +65,11 @@ bool AnswersAlone(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::printf("Usage: kelvoro [FILE]\n\n"
                         "Adds up every number in a text: type or paste into the left pane, or name\n"
-                        "a FILE (code page 932 or UTF-8) to load into it.\n"
-                        "With Kelvoro already running, FILE opens in the running window.\n\n"
+                        "a FILE (code page 932, UTF-8, or UTF-16 with a byte-order mark) to load into it.\n"
+                        "A file's text ends at its first zero character; Kelvoro says so when that\n"
+                        "leaves part of the file unread.\n"
+                        "With Kelvoro already running, FILE opens in the running window.\n"
+                        "Qt's own options (-style NAME, -platform NAME, ...) are Qt's, not files.\n\n"
                         "  --help     print this help\n"
                         "  --version  print the version\n");
             return true;
@@ -86,9 +90,7 @@ int main(int argc, char** argv)
     SettingsFileName();
 
     // The paths exactly as given, before the toolkit looks at the arguments.
-    std::vector<std::string> paths(argv + 1, argv + argc);
-    if (!paths.empty() && paths.front() == "--")
-        paths.erase(paths.begin());
+    std::vector<std::string> paths = PathsOf(std::vector<std::string>(argv + 1, argv + argc));
 
     TGuardResult guard = AcquireInstanceGuard();
     if (guard == TGuardResult::AnotherCopyRuns) {
