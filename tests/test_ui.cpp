@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <cstring>
@@ -463,6 +464,84 @@ TEST_F(MainWindow, TheReportsEndStaysInSightAfterALayoutSwitch)
     }
 }
 
+// The band scrolls the report no further than it must, and keeps the total
+// in sight when both fit; a resize, a restore, a load, an undo and a layout
+// switch leave the total in sight too. Read off the pane's visible lines.
+TEST_F(MainWindow, TheTotalStaysInSightWhileEditing)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string file = temp.filePath("long.txt").toStdString();
+    std::ofstream(file, std::ios::binary) << QString("5 6\n").repeated(60).toStdString();
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        TMainForm f;
+        f.resize(500, 520);
+        Show(f);
+        P::tab(f)->setCurrentIndex(layout);
+        QApplication::processEvents();
+        TReportView* out = P::memOut(f);
+        TInputMemo* in = P::memIn(f);
+        const auto totalInSight = [&] {
+            const std::size_t total = out->LineCount() - 3;
+            return out->FirstVisibleLine() <= total && total <= out->LastVisibleLine();
+        };
+        const auto bandInSight = [&] {
+            return out->Band() && out->FirstVisibleLine() <= *out->Band() && *out->Band() <= out->LastVisibleLine();
+        };
+        f.SetInputText(QString("1 2\n").repeated(80));
+        ASSERT_TRUE(totalInSight());
+        ASSERT_LT(out->LastVisibleLine() - out->FirstVisibleLine(), 100u) << "the report must be longer than the pane";
+        // The caret two lines up, on an item whose line fits beside the total.
+        in->setFocus();
+        Typed(Qt::Key_End, Qt::ControlModifier);
+        Typed(Qt::Key_Up);
+        Typed(Qt::Key_Up);
+        Typed(Qt::Key_Home);
+        EXPECT_TRUE(bandInSight());
+        EXPECT_TRUE(totalInSight());
+        Typed(Qt::Key_9);
+        EXPECT_TRUE(bandInSight());
+        EXPECT_TRUE(totalInSight());
+        // Far from the end, the band wins, and the view moves only as far as it must.
+        Typed(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_TRUE(bandInSight());
+        EXPECT_EQ(out->FirstVisibleLine(), *out->Band());
+        Typed(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(totalInSight());
+
+        f.resize(500, 400);
+        QApplication::processEvents();
+        EXPECT_TRUE(totalInSight()) << "after a resize";
+        Typed(Qt::Key_R, Qt::ControlModifier);
+        Typed(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(in->document()->blockCount(), 81);
+        EXPECT_TRUE(totalInSight()) << "after Ctrl+R, Ctrl+Z";
+        // Report text selected at its top, then the other layout.
+        out->verticalScrollBar()->setValue(0);
+        QTest::mousePress(out->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
+        QTest::mouseMove(out->viewport(), QPoint(60, 30));
+        QTest::mouseRelease(out->viewport(), Qt::LeftButton, {}, QPoint(60, 30));
+        ASSERT_TRUE(out->HasSelection());
+        P::tab(f)->setCurrentIndex(1 - layout);
+        QApplication::processEvents();
+        EXPECT_TRUE(totalInSight()) << "after a layout switch";
+        f.showMaximized();
+        QApplication::processEvents();
+        f.showMinimized();
+        QApplication::processEvents();
+        out->verticalScrollBar()->setValue(0);
+        f.showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(totalInSight()) << "after a restore";
+        f.showNormal();
+        QApplication::processEvents();
+        out->verticalScrollBar()->setValue(0);
+        f.TakeDrop({file}, QPoint(1, 1));
+        EXPECT_TRUE(totalInSight()) << "after a load";
+    }
+}
+
 TEST_F(MainWindow, InputKeepsEightyPixelsFromTheFirstLayout)
 {
     TMainForm f;
@@ -738,7 +817,7 @@ TEST_F(MainWindow, ALargeFileLoadsUnderTheBusyPointer)
 }
 
 // A slow first intake waits until the window is on the screen, under the busy
-// pointer; the caret then stands at the start whatever the text's size.
+// pointer; the caret then stands at the end whatever the text's size.
 TEST_F(MainWindow, TheWindowShowsBeforeALargeFileLoads)
 {
     QTemporaryDir dir;
@@ -760,13 +839,13 @@ TEST_F(MainWindow, TheWindowShowsBeforeALargeFileLoads)
     TBaseForm::SetCommandLine({});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(f.Total(), 15500000);
-    EXPECT_EQ(P::memIn(f)->textCursor().position(), 0);
+    EXPECT_TRUE(P::memIn(f)->textCursor().atEnd());
     // A small file, undoable, puts the caret in the same place.
     const std::string small = dir.filePath("small.txt").toStdString();
     std::ofstream(small, std::ios::binary) << "1 2 3\n4";
     f.TakeDrop({small}, QPoint(1, 1));
     EXPECT_EQ(f.Total(), 10);
-    EXPECT_EQ(P::memIn(f)->textCursor().position(), 0);
+    EXPECT_TRUE(P::memIn(f)->textCursor().atEnd());
 }
 
 // Items of a line where the input pane shows them: the characters they take,

@@ -64,6 +64,8 @@ public:
     std::size_t ReportLineCount() const { return FItemCount + kFrameLines; }
     // The report line of the first item.
     static constexpr std::size_t kItemLinesStart = 3;
+    // The report line of the total ("A."), before the closing rule and the empty line.
+    std::size_t TotalReportLine() const { return ReportLineCount() - 3; }
     std::string ReportLine(std::size_t index) const;
     // A report line with the most bytes.
     std::size_t WidestReportLine() const;

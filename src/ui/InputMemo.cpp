@@ -29,27 +29,34 @@ void TInputMemo::Replace(const QString& replacement)
     if (present == text.size() && toPlainText() == text)
         return;
     if (present + text.size() > kUndoableReplaceChars) {
-        setPlainText(text);  // which leaves the caret at the start
+        setPlainText(text);
+        moveCursor(QTextCursor::End);
         return;
     }
-    // The new text first, then the old one out: the step ends with a removal,
-    // which the next typed character cannot merge with, so it stays one step.
+    // The old text out, then the new one in: so undo puts the caret at the
+    // end of the old text and redo at the end of the new. A blank put in and
+    // taken out again ends the step with a removal, which the next typed
+    // character cannot merge with, so the replacement stays a step of its own.
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    if (!text.isEmpty())
-        cursor.insertText(text);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.insertText(text);
+    cursor.insertText(QStringLiteral(" "));
+    cursor.deletePreviousChar();
     cursor.endEditBlock();
-    // At the start, as after a replacement too large to undo: the same at any size.
-    moveCursor(QTextCursor::Start);
+    // At the end, as after a replacement too large to undo: the same at any
+    // size, and where typing goes on (the report's end and its total in sight).
+    moveCursor(QTextCursor::End);
 }
 
 void TInputMemo::Load(const QString& text)
 {
     const QString clean = WithoutZeros(text);
-    if (toPlainText() != clean)
+    if (toPlainText() != clean) {
         setPlainText(clean);
+        moveCursor(QTextCursor::End);  // as Replace leaves it
+    }
 }
 
 void TInputMemo::insertFromMimeData(const QMimeData* source)

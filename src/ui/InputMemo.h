@@ -21,8 +21,9 @@ public:
 
     // Replaces the whole text as one step of the undo history (within
     // kUndoableReplaceChars); nothing happens when the text is already there.
+    // The caret ends at the end of the text, at any size.
     void Replace(const QString& text);
-    // Sets the text with no undo history, as at start.
+    // Sets the text with no undo history, as at start; the caret as Replace leaves it.
     void Load(const QString& text);
 
     // A zero character ends a file's text and a saved input's; here it becomes

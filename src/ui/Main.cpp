@@ -344,6 +344,14 @@ void TMainForm::showEvent(QShowEvent* event)
     }
 }
 
+void TMainForm::changeEvent(QEvent* event)
+{
+    TBaseForm::changeEvent(event);
+    // Back from minimised (or maximised), the report shows its end, as after a resize.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        memOut->ShowEnd();
+}
+
 void TMainForm::FormShow()
 {
     // The busy pointer of the show goes when the intake ends, however it ends.
@@ -385,7 +393,7 @@ void TMainForm::tabChange()
         LayoutVertical();
     else
         return;
-    memOut->EnsureCaretVisible();  // the total stays in sight
+    memOut->ShowEnd();  // the total stays in sight, whatever is selected
 }
 
 void TMainForm::LayoutHorizontal()
@@ -550,6 +558,7 @@ void TMainForm::memInChange()
     }
     FSheet.Finish(GetTickCount() - start);
     memOut->SetLines(FSheetLines.get());
+    memOut->SetTotalLine(FSheet.TotalReportLine());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
     UpdateBand();

@@ -94,6 +94,7 @@ protected:
     void FormClose() override;
     void FormShow() override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void FilesReceived() override;
     void ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

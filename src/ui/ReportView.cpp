@@ -379,14 +379,41 @@ void TReportView::SetBand(std::optional<std::size_t> line)
         return;
     FBand = line;
     if (FBand) {
+        // The tops of the view that show the band, narrowed to those that
+        // show the total too when both fit; the nearest of them.
         QScrollBar* v = verticalScrollBar();
-        const auto band = static_cast<long long>(*FBand);
-        if (band < v->value())
-            v->setValue(static_cast<int>(band));
-        else if (band >= v->value() + FullLinesInView())
-            v->setValue(static_cast<int>(band - FullLinesInView() + 1));
+        const long long page = FullLinesInView(), band = static_cast<long long>(*FBand);
+        long long lowest = band - page + 1;
+        const long long highest = band;
+        if (FTotalLine) {
+            const auto total = static_cast<long long>(*FTotalLine);
+            if (total >= band && total - band < page)
+                lowest = std::max(lowest, total - page + 1);
+        }
+        v->setValue(static_cast<int>(std::clamp<long long>(v->value(), std::max(0LL, lowest), highest)));
+    } else {
+        ShowEnd();  // no band to show: the total
     }
     viewport()->update();
+}
+
+void TReportView::ShowEnd()
+{
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(v->maximum());
+    if (FBand && static_cast<long long>(*FBand) < v->value())
+        v->setValue(static_cast<int>(*FBand));
+}
+
+std::size_t TReportView::FirstVisibleLine() const
+{
+    return static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+std::size_t TReportView::LastVisibleLine() const
+{
+    const std::size_t last = FirstVisibleLine() + static_cast<std::size_t>(std::max(1, FullLinesInView())) - 1;
+    return std::min(last, FLines->Count() - 1);
 }
 
 void TReportView::EnsureCaretVisible()
@@ -454,6 +481,7 @@ void TReportView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    ShowEnd();
 }
 
 void TReportView::changeEvent(QEvent* event)

@@ -66,9 +66,19 @@ public:
     // Copy and Select All, as an edit control offers them; the caller owns the menu.
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 
-    // A line shown with a band behind it, brought into sight; none when empty.
+    // A line shown with a band behind it, brought into sight with as little
+    // scrolling as may be, and together with the total line when both fit
+    // in the pane; none when empty.
     void SetBand(std::optional<std::size_t> line);
     std::optional<std::size_t> Band() const { return FBand; }
+    // The line kept in sight with the band (the report's total); none by default.
+    void SetTotalLine(std::optional<std::size_t> line) { FTotalLine = line; }
+    // Scrolls to the end of the text, and then, if need be, back to the band.
+    // A resize does this too, so the total stays in sight as the pane changes.
+    void ShowEnd();
+    // The first and the last line wholly in sight.
+    std::size_t FirstVisibleLine() const;
+    std::size_t LastVisibleLine() const;
 
     // Places as offsets into toPlainText(), for screen readers; both kept inside the text.
     qsizetype Offset(TTextPos pos) const;
@@ -111,6 +121,7 @@ private:
     mutable std::vector<qsizetype> FLineOffsets;
     TTextPos FCaret, FAnchor;
     std::optional<std::size_t> FBand;
+    std::optional<std::size_t> FTotalLine;
     bool FDragging = false;
     // A press that may become a click: where, and the wait for a double-click.
     std::optional<QPoint> FPressedAt;
