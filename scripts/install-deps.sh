@@ -8,6 +8,9 @@ packages=(
   googletest libgtest-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                 # libFuzzer targets
   xvfb xdotool xclip                       # the program in a real X server, in the fault tests
+  openbox wmctrl x11-utils                 # ... under a window manager, its frame measured
+  at-spi2-core dbus-x11 python3-pyatspi    # ... read through the accessibility bus
+  qt6-translations-l10n                    # Qt's own texts in the desktop's language
   locales                                  # real locales made for the tests with localedef
   qt6-base-dev fonts-ipafont-gothic        # the windows and their Japanese fixed-pitch font
   xdg-utils                                # opening folders and addresses

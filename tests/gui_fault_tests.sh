@@ -313,6 +313,50 @@ ends_with_zero "$pid"; check "100 MB file: ends normally" $?
 check "100 MB file: the typed keys are saved" "$([ "$(tail -c 4 "$work/kelvoro.dat" | tr -d '\r\n')" = '+7' ]; echo $?)"
 rm -f "$work/big.txt" "$work/kelvoro.dat"
 
+# Under a window manager (openbox), which frames the window: stored bounds
+# that do not fit put the whole frame inside the screen, at any scale, and
+# are not written back; a maximised close stores the frame's normal place.
+if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+  frame_inside() {  # frame_inside WINDOW: the frame within 1024 x 768
+    local x y w h ext l r t b
+    eval "$(xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {print "x=" $2} /Absolute upper-left Y/ {print "y=" $2}
+                                         /^  Width/ {print "w=" $2} /^  Height/ {print "h=" $2}' | tr -d ' ')"
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r l r t b <<<"$ext"
+    [ -n "$b" ] && [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le 1024 ] && [ $((y + h + b)) -le 768 ]
+  }
+  for scale in 1 1.5; do
+    rm -f "$work/kelvoro.dat"
+    printf '[TMainForm]\r\nLeft=2500\r\nTop=1500\r\nWidth=600\r\nHeight=500\r\n' > "$work/kelvoro.ini"
+    launch env QT_SCALE_FACTOR=$scale "$work/kelvoro"
+    w=""
+    for _ in $(seq 50); do w=$(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
+    sleep 1
+    check "framed at scale $scale: the whole frame is on the screen" "$([ -n "$w" ] && frame_inside "$w"; echo $?)"
+    kill -TERM "$pid"
+    ends_with_zero "$pid"; check "framed at scale $scale: ends normally" $?
+    check "framed at scale $scale: the stored bounds stay" \
+      "$(grep -q '^Left=2500' "$work/kelvoro.ini" && grep -q '^Width=600' "$work/kelvoro.ini"; echo $?)"
+  done
+  printf '[TMainForm]\r\nLeft=50\r\nTop=50\r\nWidth=400\r\nHeight=420\r\n' > "$work/kelvoro.ini"
+  launch "$work/kelvoro"
+  w=""
+  for _ in $(seq 50); do w=$(xdotool search --onlyvisible --name '^Kelvoro$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
+  sleep 1
+  wmctrl -i -r "$w" -b add,maximized_vert,maximized_horz; sleep 1
+  kill -TERM "$pid"
+  ends_with_zero "$pid"; check "maximised close: ends normally" $?
+  check "maximised close: the frame's normal place and size are stored" \
+    "$(tr -d '\r' < "$work/kelvoro.ini" | grep -qx 'Left=50' && tr -d '\r' < "$work/kelvoro.ini" | grep -qx 'Top=50' &&
+       tr -d '\r' < "$work/kelvoro.ini" | grep -qx 'Width=400'; echo $?)"
+  kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null
+else
+  check "openbox and wmctrl are installed" 1
+fi
+
 if [ "$failed" -ne 0 ]; then
   echo "the program's standard error:"
   cat "$work"/stderr.* 2>/dev/null | grep -v '^QStandardPaths' | tail -30

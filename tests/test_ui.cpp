@@ -620,9 +620,43 @@ TEST_F(MainWindow, BoundsFromALargerScreenAreFittedToThisOne)
     ini.WriteInteger("TMainForm", "Top", available.bottom() - 100);
     ini.WriteInteger("TMainForm", "Width", available.width() + 500);
     ini.WriteInteger("TMainForm", "Height", 400);
-    TMainForm f;
-    EXPECT_TRUE(available.contains(f.geometry())) << f.geometry().x() << "," << f.geometry().y();
-    EXPECT_EQ(f.geometry().size(), QSize(available.width(), 400));
+    {
+        TMainForm f;
+        EXPECT_TRUE(available.contains(f.geometry())) << f.geometry().x() << "," << f.geometry().y();
+        EXPECT_EQ(f.geometry().size(), QSize(available.width(), 400));
+        Show(f);
+        f.close();
+    }
+    // Fitted only to this screen: the bounds kept for the larger one stay.
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("TMainForm", "Width", 0), available.width() + 500);
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("TMainForm", "Left", 0), available.right() - 100);
+    {
+        TMainForm f;
+        Show(f);
+        f.resize(500, 380);  // the user's own size is kept
+        f.close();
+    }
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("TMainForm", "Width", 0), 500);
+}
+
+// Closed maximised, the window keeps the place and size it comes back to.
+TEST_F(MainWindow, AMaximisedCloseStoresTheNormalBounds)
+{
+    {
+        TMainForm f;
+        f.move(50, 60);
+        f.resize(420, 400);
+        Show(f);
+        f.showMaximized();
+        QApplication::processEvents();
+        ASSERT_NE(f.size(), QSize(420, 400));
+        f.close();
+    }
+    const TIniFile ini(SettingsFileName());
+    EXPECT_EQ(ini.ReadInteger("TMainForm", "Left", 0), 50);
+    EXPECT_EQ(ini.ReadInteger("TMainForm", "Top", 0), 60);
+    EXPECT_EQ(ini.ReadInteger("TMainForm", "Width", 0), 420);
+    EXPECT_EQ(ini.ReadInteger("TMainForm", "Height", 0), 400);
 }
 
 TEST_F(MainWindow, AnUnreadableSavedInputIsNotOverwrittenByAnEmptyInput)

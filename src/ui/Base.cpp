@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
@@ -205,30 +206,76 @@ void TBaseForm::LoadBounds()
     const int left = ReadSetting("Left", x());
     const int width = ReadSetting("Width", this->width());
     const int height = ReadSetting("Height", this->height());
-    // Bounds stored on a larger screen would leave part of the window out of reach.
-    const QRect stored(left, top, width, height);
-    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    FStoredBounds = QRect(left, top, width, height);
+    // Bounds stored on a larger screen would leave part of the window out of
+    // reach. The frame is not known yet: FitFrame fits it once it is.
+    const QScreen* screen = QGuiApplication::screenAt(FStoredBounds.center());
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    QRect bounds = stored;
-    if (screen != nullptr) {
-        const QSize frame = frameGeometry().size() - size();
-        const QRect outer = FitBounds(stored.adjusted(0, 0, frame.width(), frame.height()),
-                                      screen->availableGeometry(),
-                                      minimumSizeHint().expandedTo(minimumSize()) + frame);
-        bounds = QRect(outer.topLeft(), outer.size() - frame);
-    }
+    QRect bounds = FStoredBounds;
+    if (screen != nullptr)
+        bounds = FitBounds(FStoredBounds, screen->availableGeometry(), minimumSizeHint().expandedTo(minimumSize()));
     move(bounds.topLeft());
     resize(bounds.size());
+    FFittedBounds = bounds;
+    FNormalBounds = bounds;
+}
+
+void TBaseForm::FitFrame()
+{
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || isMaximized() || isMinimized() || isFullScreen())
+        return;
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    QRect area = screen->availableGeometry();
+    // At a fractional scale the frame's margins are rounded to whole logical
+    // pixels: a pixel to spare keeps the real frame inside.
+    if (const qreal ratio = devicePixelRatioF(); ratio != std::floor(ratio))
+        area.adjust(0, 0, -1, -1);
+    const QRect fitted = FitBounds(frame, area,
+                                   minimumSizeHint().expandedTo(minimumSize()) + margins);
+    if (fitted == frame)
+        return;
+    // Still only fitted to this screen: what was stored stays stored.
+    const bool untouched = FFittedBounds == QRect(pos(), size());
+    move(fitted.topLeft());
+    resize(fitted.size() - margins);
+    if (untouched)
+        FFittedBounds = QRect(pos(), size());
 }
 
 void TBaseForm::SaveBounds()
 {
-    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
+    // Maximised or minimised, the bounds it comes back to: the frame's normal
+    // place, and the inner size.
+    QRect normal = isMaximized() || isMinimized() || isFullScreen() ? FNormalBounds : QRect(pos(), size());
+    // Bounds changed only to fit this screen are not the user's: a smaller
+    // screen must not shrink the window kept for a larger one.
+    if (normal == FFittedBounds)
+        normal = FStoredBounds;
     WriteSetting("Top", normal.top());
     WriteSetting("Left", normal.left());
     WriteSetting("Width", normal.width());
     WriteSetting("Height", normal.height());
+}
+
+void TBaseForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    NoteNormalBounds();
+}
+
+void TBaseForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    NoteNormalBounds();
+}
+
+void TBaseForm::NoteNormalBounds()
+{
+    if (windowState() == Qt::WindowNoState)
+        FNormalBounds = QRect(pos(), size());
 }
 
 bool TBaseForm::AddPath(const std::string& path)
@@ -345,6 +392,7 @@ void TBaseForm::RunFormShow()
     FShowPending = false;
     if (QWindow* window = windowHandle())
         window->removeEventFilter(this);
+    FitFrame();  // framed by now
     RunHandler(this, [this] { FormShow(); });
     FFirstShowDone = true;
 }

@@ -107,10 +107,15 @@ protected:
     void TakePaths(const std::vector<std::string>& paths);
     void LoadBounds();
     void SaveBounds();
+    // Moves (and if need be shrinks) the window so that its frame, known once
+    // the window manager has framed it, lies inside the screen's available area.
+    void FitFrame();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -125,8 +130,12 @@ protected:
 
 private:
     void RunFormShow();
+    void NoteNormalBounds();
 
     TAboutBox* FAboutBox = nullptr;
+    // The bounds as read from the settings, as fitted to this screen, and
+    // the last ones of the normal (not maximised or minimised) window.
+    QRect FStoredBounds, FFittedBounds, FNormalBounds;
     bool FShowPending = false;
     bool FFirstShowDone = false;
     static std::vector<std::string> FCommandLine;
