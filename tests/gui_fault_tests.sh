@@ -27,6 +27,9 @@ display=":$(head -1 "$work/display")"
 trap 'pkill -KILL -f "$work/kelvoro" 2>/dev/null; kill $xvfb 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 export DISPLAY=$display XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
+# No session bus: these tests need none, and one started for the display
+# (dbus-x11's autolaunch) outlives the test.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 cp "$exe" "$work/kelvoro"
 # Each start's standard error goes to a file of its own, all shown when a check fails.
@@ -143,7 +146,8 @@ check "main window shows" "$([ -n "$(kelvoro_window main)" ]; echo $?)"
 cannot_save_at_exit "read-only saved input" "$work/kelvoro.dat"
 chmod 0644 "$work/kelvoro.dat"; rm -f "$work/kelvoro.dat"
 
-# Files that cannot be used, named on the command line.
+# Files that cannot be used, named on the command line: a message for each
+# (a binary file's text ends at its first zero byte, which is said), but a folder.
 mkfifo "$work/fifo"
 mkdir "$work/folder"
 head -c 65536 /dev/urandom > "$work/binary"
@@ -153,8 +157,8 @@ for arg in "$work/fifo" /dev/zero "$work/folder" "$work/binary" "$long"; do
   launch "$work/kelvoro" "$arg"
   box=$(kelvoro_window box)
   case $arg in
-    "$work/fifo"|/dev/zero) check "$name: the cannot-open message" "$([ -n "$box" ]; echo $?)" ;;
-    *) check "$name: no message" "$([ -z "$box" ]; echo $?)" ;;
+    "$work/folder") check "$name: no message" "$([ -z "$box" ]; echo $?)" ;;
+    *) check "$name: the message" "$([ -n "$box" ]; echo $?)" ;;
   esac
   [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
   sleep 0.3

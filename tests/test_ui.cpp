@@ -279,6 +279,26 @@ TEST_F(MainWindow, NamedFilesThatNameNothingOrHoldAZeroAreReported)
     EXPECT_EQ(f.Total(), 1080);
 }
 
+// Qt's own menu entries come in the desktop's language, with the program's own beside them.
+TEST_F(MainWindow, QtsOwnMenuEntriesInTheDesktopsLanguage)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_TRUE(InstallQtTranslations()) << "qt6-translations-l10n holds qtbase_ja.qm";
+    {
+        TMainForm f;
+        Show(f);
+        std::unique_ptr<QMenu> menu(P::memIn(f)->createStandardContextMenu());
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        EXPECT_FALSE(texts.join(' ').contains("Paste")) << texts.join(", ").toStdString();
+        EXPECT_TRUE(texts.join(' ').contains(QString::fromUtf8("貼り付け"))) << texts.join(", ").toStdString();
+    }
+    QLocale::setDefault(before);
+    InstallQtTranslations();  // back to the test's own language
+}
+
 TEST(CommandLine, QtsOptionsAreNoFiles)
 {
     using V = std::vector<std::string>;

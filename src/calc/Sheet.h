@@ -62,7 +62,8 @@ public:
     // that ends each; the last line is the empty one after the final break).
     // Reads the input line of an item line; as of the last Finish.
     std::size_t ReportLineCount() const { return FItemCount + kFrameLines; }
-    // The report line of the first item.
+    // The report line of the time and of the first item.
+    static constexpr std::size_t kTimeLine = 1;
     static constexpr std::size_t kItemLinesStart = 3;
     // The report line of the total ("A."), before the closing rule and the empty line.
     std::size_t TotalReportLine() const { return ReportLineCount() - 3; }

@@ -7,6 +7,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -54,6 +57,15 @@ void ShowErrorReport(QWidget* parent, const std::string& message)
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool InstallQtTranslations()
+{
+    static QTranslator translator;
+    if (!translator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 void ShowNotice(QWidget* parent, const std::string& message)

@@ -160,6 +160,10 @@ QString ErrorReportText(const std::string& message);
 using TErrorReporter = void (*)(QWidget* parent, const QString& text);
 void SetErrorReporter(TErrorReporter reporter);
 
+// Loads Qt's own translations (its menus' Undo, Copy, ...) for the desktop's
+// language; false when there are none for it.
+bool InstallQtTranslations();
+
 // Runs an event handler's body; an error that escapes it ends the handler and
 // reaches the standard error report.
 template <typename F>

@@ -37,6 +37,12 @@
 
 namespace kelvoro {
 
+// What screen readers call the window's parts, in the window's language.
+const char* const kInputName = "入力";
+const char* const kReportName = "計算結果";
+const char* const kLayoutName = "レイアウト";
+const char* const kLogoName = "Kelvoro のロゴ";
+
 const char* const Tips[3] = {
     "+-/*()が使用できます。",
     "[CTRL]+[A]で全選択します。",
@@ -184,6 +190,7 @@ QWidget* TMainForm::CreateHeader()
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->setMinimumHeight(design::kLogoMinHeight);
     imgLogo->installEventFilter(this);
+    imgLogo->setAccessibleName(QString::fromUtf8(kLogoName));
     layout->addWidget(imgLogo);
     return pnlHeader;
 }
@@ -203,6 +210,10 @@ QWidget* TMainForm::CreateBody()
     tab->addTab("VERTICAL");
     tab->setExpanding(false);
     tab->setDrawBase(true);
+    tab->setAccessibleName(QString::fromUtf8(kLayoutName));
+    // What each layout does, as a screen reader says it; the tabs show the design's words.
+    tab->setAccessibleTabName(0, QString::fromUtf8("結果を右に"));
+    tab->setAccessibleTabName(1, QString::fromUtf8("結果を下に"));
     layout->addWidget(tab);
     layout->addWidget(CreatePanes(Panel1), 1);
     return Panel1;
@@ -224,6 +235,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->setAcceptDrops(false);
     memIn->viewport()->setAcceptDrops(false);
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
+    memIn->setAccessibleName(QString::fromUtf8(kInputName));
 
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -231,6 +243,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memOut->setAcceptDrops(false);
     memOut->viewport()->setAcceptDrops(false);
     memOut->setMinimumSize(design::kReportMinimum);
+    memOut->setAccessibleName(QString::fromUtf8(kReportName));
     QPalette green = memOut->palette();
     green.setColor(QPalette::Base, design::clMoneyGreen);
     green.setColor(QPalette::Text, design::clReportText);
@@ -520,6 +533,7 @@ void TMainForm::memInContentsChange(int position, int added)
             TComputed computed = FComputed.get();
             FSheet.TakeOver(std::move(computed.sheet));
             FSheetStale = false;
+            FAllChanged = true;
             FCalcStart = GetTickCount() - computed.ms;  // the time line tells what the calculation took
             return;
         } catch (...) {
@@ -532,12 +546,15 @@ void TMainForm::memInContentsChange(int position, int added)
     const long long first = doc->findBlock(std::clamp(position, 0, end)).blockNumber();
     const long long lastNew = doc->findBlock(std::clamp(position + std::max(added, 0), 0, end)).blockNumber();
     const long long lastOld = lastNew - (lines - before);
+    FChangedFrom = std::min(FChangedFrom, static_cast<std::size_t>(std::max(0LL, first)));
     try {
-        if (FSheetStale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before)
+        if (FSheetStale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before) {
             FSheet.ReplaceLines(0, FSheet.LineCount(), static_cast<std::size_t>(lines));
-        else
+            FAllChanged = true;
+        } else {
             FSheet.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
                                 static_cast<std::size_t>(lastNew + 1 - first));
+        }
         FSheetStale = false;
     } catch (...) {
         FSheetStale = true;
@@ -555,9 +572,19 @@ void TMainForm::memInChange()
         FReadLine = SIZE_MAX;
         FSheet.ReplaceLines(0, FSheet.LineCount(), lines);
         FSheetStale = false;
+        FAllChanged = true;
     }
     FSheet.Finish(GetTickCount() - start);
-    memOut->SetLines(FSheetLines.get());
+    // The report lines of the items before the first input line changed are
+    // as they were; the time line changes every time.
+    TLinesChange change;
+    if (!FAllChanged && FChangedFrom < FSheet.LineCount()) {
+        change.first = TSheet::kItemLinesStart + FSheet.FirstItemOf(FChangedFrom);
+        change.also = {TSheet::kTimeLine};
+    }
+    FChangedFrom = SIZE_MAX;
+    FAllChanged = false;
+    memOut->SetLines(FSheetLines.get(), change);
     memOut->SetTotalLine(FSheet.TotalReportLine());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();

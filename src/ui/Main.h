@@ -62,6 +62,12 @@ class TInputMemo;
 class TReportView;
 class TViewLines;
 
+// The accessible names of the input, the report, the layout tabs and the logo.
+extern const char* const kInputName;
+extern const char* const kReportName;
+extern const char* const kLayoutName;
+extern const char* const kLogoName;
+
 // The usage tips of the logo's hint.
 extern const char* const Tips[3];
 
@@ -173,6 +179,10 @@ private:
     void PutInputText(const QString& text, bool undoable);
     // An edit's lines could not be computed: the next calculation reads all.
     bool FSheetStale = false;
+    // The first input line an edit touched since the last calculation, or
+    // the whole report made anew.
+    std::size_t FChangedFrom = SIZE_MAX;
+    bool FAllChanged = false;
 
     QAction* FMarkItems = nullptr;
     TTipRandom FTipRandom;

@@ -50,7 +50,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Value ? View()->toPlainText() : QAccessibleWidget::text(t);
+        return t == QAccessible::Value ? View()->AccessibleText() : QAccessibleWidget::text(t);
     }
 
     void selection(int index, int* start, int* end) const override
@@ -80,7 +80,7 @@ public:
     void setCursorPosition(int position) override { View()->SetCaret(View()->PosAtOffset(position)); }
     QString text(int start, int end) const override
     {
-        return View()->toPlainText().mid(start, std::max(0, end - start));
+        return View()->AccessibleText().mid(start, std::max(0, end - start));
     }
     int characterCount() const override { return static_cast<int>(View()->Offset(View()->End())); }
     QRect characterRect(int offset) const override
@@ -185,21 +185,64 @@ void TReportView::SetText(std::string text)
     SetLines(FOwnText.get());
 }
 
-void TReportView::SetLines(const TViewLines* lines)
+void TReportView::SetLines(const TViewLines* lines, const TLinesChange& change)
 {
-    // What screen readers had: only the text of other lines can still be read.
-    const QString before = QAccessible::isActive() && lines != FLines ? toPlainText() : QString();
+    const bool same = lines == FLines;
     FLines = lines;
-    FLineOffsets.clear();
+    // A line starts where it did when no line before it changed, or only in
+    // content and not in length.
+    std::size_t keep = same ? std::min(change.first + 1, FLineOffsets.size()) : 0;
+    for (std::size_t line : change.also)
+        if (line + 1 < keep && Line(line).size() != FLineOffsets[line + 1] - FLineOffsets[line] - 1)
+            keep = line + 1;
+    FLineOffsets.resize(std::min(keep, FLines->Count()));
     FCaret = FAnchor = TTextPos{};
     FBand.reset();
     FDragging = false;
     UpdateScrollBars();
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, 0, before, toPlainText());
+    if (QAccessible::isActive())
+        TellAccessibility(same ? change : TLinesChange{});
+    else
+        FToldText.reset();
+}
+
+void TReportView::TellAccessibility(const TLinesChange& change)
+{
+    const auto tell = [this](qsizetype position, const QString& before, const QString& after) {
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(position), before, after);
         QAccessible::updateAccessibility(&event);
+    };
+    if (!FToldText || change.first == 0) {
+        const QString before = FToldText.value_or(QString());
+        FToldText = toPlainText();
+        tell(0, before, *FToldText);
+        return;
     }
+    QString& told = *FToldText;
+    const std::vector<qsizetype>& starts = LineOffsets();
+    for (std::size_t line : change.also) {
+        if (line >= change.first || line >= FLines->Count())
+            continue;
+        const qsizetype at = starts[line];
+        const qsizetype end = told.indexOf(u'\n', at);
+        const QString before = told.mid(at, end < 0 ? -1 : end - at), after = Line(line);
+        if (before == after)
+            continue;
+        told.replace(at, before.size(), after);
+        tell(at, before, after);
+    }
+    const std::size_t first = std::min(change.first, FLines->Count());
+    const qsizetype at = first < FLines->Count() ? starts[first] : told.size();
+    QString after;
+    for (std::size_t i = first; i < FLines->Count(); ++i) {
+        if (i != first)
+            after += u'\n';
+        after += Line(i);
+    }
+    const QString before = told.mid(at);
+    told.replace(at, before.size(), after);
+    tell(at, before, after);
 }
 
 QString TReportView::Line(std::size_t index) const
@@ -271,11 +314,10 @@ void TReportView::CaretMoved()
 
 const std::vector<qsizetype>& TReportView::LineOffsets() const
 {
-    if (FLineOffsets.size() != FLines->Count()) {
-        FLineOffsets.assign(1, 0);
-        for (std::size_t i = 0; i + 1 < FLines->Count(); ++i)
-            FLineOffsets.push_back(FLineOffsets.back() + Line(i).size() + 1);
-    }
+    if (FLineOffsets.empty())
+        FLineOffsets.push_back(0);
+    for (std::size_t i = FLineOffsets.size(); i < FLines->Count(); ++i)
+        FLineOffsets.push_back(FLineOffsets.back() + Line(i - 1).size() + 1);
     return FLineOffsets;
 }
 

@@ -36,6 +36,13 @@ public:
     virtual std::size_t Widest() const = 0;
 };
 
+// Which lines a new SetLines changed: every line from `first` on, and the
+// lines in `also` before it; the rest are as they were.
+struct TLinesChange {
+    std::size_t first = 0;
+    std::vector<std::size_t> also;
+};
+
 class TReportView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -46,10 +53,13 @@ public:
     // go back to the start.
     void SetText(std::string text);
     // Shows `lines`, which the caller keeps alive; called again whenever they
-    // change. Selection and caret go back to the start.
-    void SetLines(const TViewLines* lines);
+    // change, saying what changed, so that only that is measured again and
+    // told to screen readers. Selection and caret go back to the start.
+    void SetLines(const TViewLines* lines, const TLinesChange& change = {});
     // The lines joined by line feeds.
     QString toPlainText() const;
+    // The same, as screen readers were last told it (kept while they listen).
+    QString AccessibleText() const { return FToldText ? *FToldText : toPlainText(); }
     std::size_t LineCount() const { return FLines->Count(); }
     QString Line(std::size_t index) const;
 
@@ -109,6 +119,8 @@ private:
     // The advance of a digit: how long lines are measured and the horizontal scroll step.
     int Pitch() const;
     void CaretMoved();
+    // Tells screen readers what a SetLines changed, keeping FToldText in step.
+    void TellAccessibility(const TLinesChange& change);
     const std::vector<qsizetype>& LineOffsets() const;
     int FullLinesInView() const;
     void UpdateScrollBars();
@@ -117,8 +129,11 @@ private:
 
     std::unique_ptr<TViewLines> FOwnText;  // what SetText gave
     const TViewLines* FLines;
-    // Where each line starts in toPlainText(); made when first asked for.
+    // Where each line starts in toPlainText(): made as far as first asked
+    // for, and kept for the lines a change left as they were.
     mutable std::vector<qsizetype> FLineOffsets;
+    // The text screen readers know, while they listen.
+    std::optional<QString> FToldText;
     TTextPos FCaret, FAnchor;
     std::optional<std::size_t> FBand;
     std::optional<std::size_t> FTotalLine;

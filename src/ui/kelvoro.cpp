@@ -114,6 +114,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(kVersion);
     QGuiApplication::setDesktopFileName(kAppId);
     QApplication::setWindowIcon(AppIcon(kAppId));
+    InstallQtTranslations();
     TBaseForm::SetCommandLine(std::move(paths));
 
     // A signal saves as closing the window does, then ends every event loop,
