@@ -7,6 +7,8 @@
 // keystroke at the end is also timed with the marks off.
 //   bench_typing [LINES...]   (default: 10000 100000 1000000)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a bench_typing   (the same through an X server)
+//   bench/in-x-server.sh [--a11y] bench_typing     (... with a screen reader's bus listening)
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -95,6 +97,8 @@ int main(int argc, char** argv)
         sizes = {10000, 100000, 1000000};
     unlink(DataFileName().c_str());
 
+    std::printf("platform %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
+                QAccessible::isActive() ? "on" : "off");
     std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
                 "start ms", "floor ms", "unmarked ms", "RSS MB");
     for (std::size_t lines : sizes) {
@@ -116,6 +120,7 @@ int main(int argc, char** argv)
         form.show();
         form.SetInputText(text);
         QApplication::processEvents();
+        QApplication::processEvents();  // a screen reader's bridge hears of the new window
         const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport()};
         const double typing = MedianKeystroke(P::memIn(form), panes);
         const double atStart = MedianKeystroke(P::memIn(form), panes, QTextCursor::Start);

@@ -8,6 +8,10 @@ out=build/release
 echo
 "$out/bench/bench_typing" 2>/dev/null
 echo
+# Through an X server, without and with a screen reader's bus listening.
+bench/in-x-server.sh "$out/bench/bench_typing" 2>/dev/null
+bench/in-x-server.sh --a11y "$out/bench/bench_typing" 2>/dev/null
+echo
 "$out/bench/bench_startup" 2>/dev/null
 
 text=$(mktemp --suffix=.txt)
