@@ -59,8 +59,9 @@ deb=$work/package/kelvoro_${version}_amd64.deb
 check "cpack makes kelvoro_${version}_amd64.deb" "$([ -f "$deb" ]; echo $?)"
 if [ -f "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
-  check "the package depends on the font, xdg-utils and Qt" \
-    "$(echo "$depends" | grep -q fonts-ipafont-gothic && echo "$depends" | grep -q xdg-utils && echo "$depends" | grep -q libqt6widgets6; echo $?)"
+  check "the package depends on the font, xdg-utils, Qt and Qt's translations" \
+    "$(echo "$depends" | grep -q fonts-ipafont-gothic && echo "$depends" | grep -q xdg-utils && echo "$depends" | grep -q libqt6widgets6 &&
+       echo "$depends" | grep -q qt6-translations-l10n; echo $?)"
   out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges')
   check "lintian reports no errors" "$(! echo "$out" | grep -q '^E:'; echo $?)"
   [ -n "$out" ] && echo "$out"
