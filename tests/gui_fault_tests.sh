@@ -81,25 +81,18 @@ wait_idle() {  # wait_idle PID: until it has used no processor time for a second
 # When a copy ends, the server may be left without clients, and then it
 # resets; a copy started in that moment cannot connect (Qt aborts with "could
 # not connect to display"). The pause after an end lets the reset finish.
-ends_with_zero() {  # ends_with_zero PID: waits up to 10 s
+ends_within() {  # ends_within PID TENTHS: its status, or 1 when it runs on
   local status
-  for _ in $(seq 100); do
+  for _ in $(seq "$2"); do
     kill -0 "$1" 2>/dev/null || { wait "$1"; status=$?; sleep 0.5; return $status; }
     sleep 0.1
   done
   return 1
 }
-
+ends_with_zero() { ends_within "$1" 100; }
 # A log-out's signal must not wait on a modal window: status 0 within 3 s
 # (a second, with room for a loaded machine).
-ends_soon() {  # ends_soon PID
-  local status
-  for _ in $(seq 30); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; status=$?; sleep 0.5; return $status; }
-    sleep 0.1
-  done
-  return 1
-}
+ends_soon() { ends_within "$1" 30; }
 
 # Opens the header's menu (the window at its design place, 236,194) and,
 # with "about", its first item, the About box.

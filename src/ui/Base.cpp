@@ -48,15 +48,24 @@ QString ErrorReportText(const std::string& message)
     return text;
 }
 
-void ShowErrorReport(QWidget* parent, const std::string& message)
+namespace {
+
+// A message box with the application title as caption, or the reporter (tests).
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    const QString text = ErrorReportText(message);
     if (errorReporter != nullptr) {
         errorReporter(parent, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+}  // namespace
+
+void ShowErrorReport(QWidget* parent, const std::string& message)
+{
+    ShowMessage(parent, QMessageBox::Critical, ErrorReportText(message));
 }
 
 bool InstallQtTranslations()
@@ -70,13 +79,7 @@ bool InstallQtTranslations()
 
 void ShowNotice(QWidget* parent, const std::string& message)
 {
-    const QString text = QString::fromUtf8(message);
-    if (errorReporter != nullptr) {
-        errorReporter(parent, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-    box.exec();
+    ShowMessage(parent, QMessageBox::Warning, QString::fromUtf8(message));
 }
 
 bool CloseToolTip()
