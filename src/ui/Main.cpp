@@ -552,8 +552,14 @@ void TMainForm::memInContentsChange(int position, int added)
             FSheet.ReplaceLines(0, FSheet.LineCount(), static_cast<std::size_t>(lines));
             FAllChanged = true;
         } else {
-            FSheet.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
+            const auto from = static_cast<std::size_t>(first);
+            const std::size_t item = FSheet.FirstItemOf(from);
+            const std::size_t oldEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
+            FSheet.ReplaceLines(from, static_cast<std::size_t>(lastOld + 1 - first),
                                 static_cast<std::size_t>(lastNew + 1 - first));
+            const std::size_t newEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastNew + 1));
+            // One edit's items are a range of report lines; two or more, the report from the first on.
+            FItemEdit = FEdits++ == 0 ? std::optional<TItemEdit>({item, oldEnd - item, newEnd - item}) : std::nullopt;
         }
         FSheetStale = false;
     } catch (...) {
@@ -578,12 +584,19 @@ void TMainForm::memInChange()
     // The report lines of the items before the first input line changed are
     // as they were; the time line changes every time.
     TLinesChange change;
-    if (!FAllChanged && FChangedFrom < FSheet.LineCount()) {
+    if (!FAllChanged && FItemEdit) {
+        change.first = TSheet::kItemLinesStart + FItemEdit->first;
+        change.removed = FItemEdit->removed;
+        change.added = FItemEdit->added;
+        change.also = {TSheet::kTimeLine, FSheet.TotalReportLine()};
+    } else if (!FAllChanged && FChangedFrom < FSheet.LineCount()) {
         change.first = TSheet::kItemLinesStart + FSheet.FirstItemOf(FChangedFrom);
         change.also = {TSheet::kTimeLine};
     }
     FChangedFrom = SIZE_MAX;
     FAllChanged = false;
+    FItemEdit.reset();
+    FEdits = 0;
     memOut->SetLines(FSheetLines.get(), change);
     memOut->SetTotalLine(FSheet.TotalReportLine());
     memOut->SetCaret(memOut->End());

@@ -183,6 +183,13 @@ private:
     // the whole report made anew.
     std::size_t FChangedFrom = SIZE_MAX;
     bool FAllChanged = false;
+    // The items the one edit since the last calculation replaced: from
+    // `first`, `removed` old ones by `added` new ones.
+    struct TItemEdit {
+        std::size_t first, removed, added;
+    };
+    std::optional<TItemEdit> FItemEdit;
+    int FEdits = 0;
 
     QAction* FMarkItems = nullptr;
     TTipRandom FTipRandom;

@@ -189,31 +189,62 @@ void TReportView::SetLines(const TViewLines* lines, const TLinesChange& change)
 {
     const bool same = lines == FLines;
     FLines = lines;
-    // A line starts where it did when no line before it changed, or only in
-    // content and not in length.
-    std::size_t keep = same ? std::min(change.first + 1, FLineOffsets.size()) : 0;
-    for (std::size_t line : change.also)
-        if (line + 1 < keep && Line(line).size() != FLineOffsets[line + 1] - FLineOffsets[line] - 1)
-            keep = line + 1;
-    FLineOffsets.resize(std::min(keep, FLines->Count()));
+    const qsizetype oldRange = same ? MoveLineOffsets(change) : -1;
+    if (!same)
+        FLineOffsets.clear();
     FCaret = FAnchor = TTextPos{};
     FBand.reset();
     FDragging = false;
     UpdateScrollBars();
     viewport()->update();
     if (QAccessible::isActive())
-        TellAccessibility(same ? change : TLinesChange{});
+        TellAccessibility(same ? change : TLinesChange{}, oldRange);
     else
         FToldText.reset();
 }
 
-void TReportView::TellAccessibility(const TLinesChange& change)
+qsizetype TReportView::MoveLineOffsets(const TLinesChange& change)
+{
+    std::vector<qsizetype>& starts = FLineOffsets;
+    const std::size_t count = FLines->Count(), first = change.first;
+    qsizetype oldRange = -1;
+    const bool ranged = change.removed != TLinesChange::kToTheEnd && change.added != TLinesChange::kToTheEnd;
+    if (ranged && starts.size() == count + change.removed - change.added && first + change.removed < starts.size()) {
+        // Every start is known: the replaced lines' starts are made anew,
+        // the later ones move by what the replacement added or took away.
+        const std::size_t oldEnd = first + change.removed;
+        oldRange = starts[oldEnd] - starts[first];
+        std::vector<qsizetype> made;
+        qsizetype at = starts[first];
+        for (std::size_t i = first; i < first + change.added; ++i)
+            made.push_back(at += Line(i).size() + 1);
+        const qsizetype delta = at - starts[oldEnd];
+        const auto from = starts.begin() + static_cast<std::ptrdiff_t>(first + 1);
+        starts.insert(starts.erase(from, from + static_cast<std::ptrdiff_t>(change.removed)), made.begin(), made.end());
+        for (std::size_t i = first + change.added + 1; i < starts.size(); ++i)
+            starts[i] += delta;
+    } else {
+        starts.resize(std::min(first + 1, starts.size()));
+    }
+    // Lines changed in place move the lines after them by what their length changed.
+    for (std::size_t line : change.also) {
+        if (line + 1 >= starts.size())
+            continue;
+        const qsizetype grown = Line(line).size() - (starts[line + 1] - starts[line] - 1);
+        for (std::size_t i = line + 1; grown != 0 && i < starts.size(); ++i)
+            starts[i] += grown;
+    }
+    starts.resize(std::min(starts.size(), count));
+    return oldRange;
+}
+
+void TReportView::TellAccessibility(const TLinesChange& change, qsizetype oldRange)
 {
     const auto tell = [this](qsizetype position, const QString& before, const QString& after) {
         QAccessibleTextUpdateEvent event(this, static_cast<int>(position), before, after);
         QAccessible::updateAccessibility(&event);
     };
-    if (!FToldText || change.first == 0) {
+    if (!FToldText || change.first == 0 || change.first >= FLines->Count()) {
         const QString before = FToldText.value_or(QString());
         FToldText = toPlainText();
         tell(0, before, *FToldText);
@@ -221,28 +252,35 @@ void TReportView::TellAccessibility(const TLinesChange& change)
     }
     QString& told = *FToldText;
     const std::vector<qsizetype>& starts = LineOffsets();
-    for (std::size_t line : change.also) {
-        if (line >= change.first || line >= FLines->Count())
-            continue;
-        const qsizetype at = starts[line];
-        const qsizetype end = told.indexOf(u'\n', at);
-        const QString before = told.mid(at, end < 0 ? -1 : end - at), after = Line(line);
+    const auto replace = [&](qsizetype at, qsizetype length, const QString& after) {
+        const QString before = told.mid(at, length);
         if (before == after)
-            continue;
+            return;
         told.replace(at, before.size(), after);
         tell(at, before, after);
+    };
+    const auto replaceLine = [&](std::size_t line) {
+        const qsizetype at = starts[line], end = told.indexOf(u'\n', at);
+        replace(at, end < 0 ? told.size() - at : end - at, Line(line));
+    };
+    const std::size_t first = change.first;
+    for (std::size_t line : change.also)
+        if (line < first)
+            replaceLine(line);
+    if (oldRange < 0) {  // every line from `first` on
+        QString after;
+        for (std::size_t i = first; i < FLines->Count(); ++i)
+            after += (i != first ? QStringLiteral("\n") : QString()) + Line(i);
+        replace(starts[first], told.size() - starts[first], after);
+        return;
     }
-    const std::size_t first = std::min(change.first, FLines->Count());
-    const qsizetype at = first < FLines->Count() ? starts[first] : told.size();
     QString after;
-    for (std::size_t i = first; i < FLines->Count(); ++i) {
-        if (i != first)
-            after += u'\n';
-        after += Line(i);
-    }
-    const QString before = told.mid(at);
-    told.replace(at, before.size(), after);
-    tell(at, before, after);
+    for (std::size_t i = first; i < first + change.added; ++i)
+        after += Line(i) + u'\n';
+    replace(starts[first], oldRange, after);
+    for (std::size_t line : change.also)
+        if (line >= first + change.added && line < FLines->Count())
+            replaceLine(line);
 }
 
 QString TReportView::Line(std::size_t index) const

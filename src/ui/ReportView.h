@@ -36,10 +36,15 @@ public:
     virtual std::size_t Widest() const = 0;
 };
 
-// Which lines a new SetLines changed: every line from `first` on, and the
-// lines in `also` before it; the rest are as they were.
+// Which lines a new SetLines changed: `removed` old lines from `first` on
+// became `added` new ones (by default every line from `first` on changed),
+// and the lines in `also` (numbered as they are now) changed in place; the
+// rest are as they were.
 struct TLinesChange {
+    static constexpr std::size_t kToTheEnd = SIZE_MAX;
     std::size_t first = 0;
+    std::size_t removed = kToTheEnd;
+    std::size_t added = kToTheEnd;
     std::vector<std::size_t> also;
 };
 
@@ -119,8 +124,11 @@ private:
     // The advance of a digit: how long lines are measured and the horizontal scroll step.
     int Pitch() const;
     void CaretMoved();
+    // Keeps FLineOffsets right for the lines a change left as they were.
+    // Returns the length the replaced lines had, or -1 when it is not known.
+    qsizetype MoveLineOffsets(const TLinesChange& change);
     // Tells screen readers what a SetLines changed, keeping FToldText in step.
-    void TellAccessibility(const TLinesChange& change);
+    void TellAccessibility(const TLinesChange& change, qsizetype oldRangeLength);
     const std::vector<qsizetype>& LineOffsets() const;
     int FullLinesInView() const;
     void UpdateScrollBars();
