@@ -97,10 +97,9 @@ int main(int argc, char** argv)
         sizes = {10000, 100000, 1000000};
     unlink(DataFileName().c_str());
 
-    std::printf("platform %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
-                QAccessible::isActive() ? "on" : "off");
-    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
-                "start ms", "floor ms", "unmarked ms", "RSS MB");
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s %5s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
+                "start ms", "floor ms", "unmarked ms", "RSS MB", "a11y");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 
@@ -127,9 +126,10 @@ int main(int argc, char** argv)
         P::MarkItems(form)->setChecked(false);
         const double unmarked = MedianKeystroke(P::memIn(form), panes);
         P::MarkItems(form)->setChecked(true);
-        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %10.1f\n", lines,
+        // a11y: whether a screen reader's bridge was listening while the keys were typed.
+        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %10.1f %5s\n", lines,
                     static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor,
-                    unmarked, ResidentKB() / 1024.0);
+                    unmarked, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
         std::fflush(stdout);
         form.SetInputText(QString());
     }
