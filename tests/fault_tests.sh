@@ -11,7 +11,8 @@
 set -u
 exe=$1
 work=$(mktemp -d)
-trap 'pkill -KILL -f "$work/kelvoro" 2>/dev/null; rm -rf "$work"' EXIT
+# Only what this script started is ended, by its process id.
+trap 'kill -KILL $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/kelvoro"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
 passed=0 failed=0
@@ -32,7 +33,7 @@ for p in "${pids[@]}"; do
   if ! kill -0 "$p" 2>/dev/null; then wait "$p"; [ $? -eq 0 ] && ended0=$((ended0 + 1)); fi
 done
 check "19 copies ended with status 0" "$([ "$ended0" -eq 19 ]; echo $?)"
-pkill -TERM -f -x "$work/kelvoro.*"; sleep 1
+kill -TERM "${pids[@]}" 2>/dev/null; sleep 1
 check "the running copy ends on SIGTERM" "$([ "$(running)" -eq 0 ]; echo $?)"
 
 # A second start hands its file to the running copy, which loads it, and ends

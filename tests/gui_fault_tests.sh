@@ -24,7 +24,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/nu
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -1 "$work/display")"
-trap 'pkill -KILL -f "$work/kelvoro" 2>/dev/null; kill $xvfb 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+# Only what this script started is ended, by its process id.
+trap 'kill -KILL $(jobs -p) 2>/dev/null; kill $xvfb 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 export DISPLAY=$display XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
 # No session bus: these tests need none, and one started for the display

@@ -32,6 +32,10 @@ actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 check "the installed tree is the expected one" "$([ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ]; echo $?)"
 [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual")
 
+# The changelog's newest entry is this version, so a release never ships another's notes.
+newest=$(zcat "$prefix/share/doc/kelvoro/changelog.gz" | sed -n '1s/^kelvoro (\([^)]*\)).*/\1/p')
+check "the changelog's newest entry is version $version" "$([ "$newest" = "$version" ]; echo $?)"
+
 # Under DESTDIR, nothing lands outside it.
 DESTDIR=$work/dest cmake --install "$build" --prefix /usr >/dev/null
 check "DESTDIR holds the whole install" "$([ -x "$work/dest/usr/bin/kelvoro" ] && [ "$(ls "$work/dest")" = usr ]; echo $?)"
