@@ -5,6 +5,10 @@
 //   - a file of MB megabytes (default 10) named on the command line: until its
 //     report is shown, a keystroke at its end and one at its start afterwards,
 //     and the resident memory then.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -17,10 +21,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "TextGen.h"
@@ -136,8 +137,9 @@ int main(int argc, char** argv)
         bareText.push_back(RunChild(argv[0], "bare-text"));
         kelvoro.push_back(RunChild(argv[0], "kelvoro"));
     }
-    std::printf("start-up, saved input of 1,000 lines: %.1f ms; bare Qt with two QPlainTextEdits: %.1f ms; ratio %.2f\n",
-                Median(kelvoro), Median(bare), Median(kelvoro) / Median(bare));
+    std::printf(
+        "start-up, saved input of 1,000 lines: %.1f ms; bare Qt with two QPlainTextEdits: %.1f ms; ratio %.2f\n",
+        Median(kelvoro), Median(bare), Median(kelvoro) / Median(bare));
     std::printf("  the bare program showing the same text in the same font: %.1f ms; ratio %.2f\n", Median(bareText),
                 Median(kelvoro) / Median(bareText));
     unlink(saved.c_str());
@@ -170,7 +172,8 @@ int main(int argc, char** argv)
                 timer.start();
                 const bool type = i % 2 == 0;
                 const int erase = where == QTextCursor::End ? Qt::Key_Backspace : Qt::Key_Delete;
-                QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_7 : erase, Qt::NoModifier, type ? QString("7") : QString());
+                QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_7 : erase, Qt::NoModifier,
+                                type ? QString("7") : QString());
                 QApplication::sendEvent(P::memIn(form), &press);
                 if (type && where != QTextCursor::End)
                     P::memIn(form)->moveCursor(QTextCursor::Left);
@@ -182,9 +185,10 @@ int main(int argc, char** argv)
         };
         const double atEnd = medianKey(QTextCursor::End);
         const double atStart = medianKey(QTextCursor::Start);
-        std::printf("%ld MB file on the command line: report shown after %.0f ms; then a keystroke takes %.1f ms at "
-                    "its end, %.1f ms at its start; resident memory %.0f MB\n",
-                    megabytes, load, atEnd, atStart, ResidentMB());
+        std::printf(
+            "%ld MB file on the command line: report shown after %.0f ms; then a keystroke takes %.1f ms at "
+            "its end, %.1f ms at its start; resident memory %.0f MB\n",
+            megabytes, load, atEnd, atStart, ResidentMB());
         form.SetInputText(QString());
     }
     {

@@ -8,18 +8,19 @@
 //   bench_typing [LINES...]   (default: 10000 100000 1000000)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a bench_typing   (the same through an X server)
 //   bench/in-x-server.sh [--a11y] bench_typing     (... with a screen reader's bus listening)
+#include <unistd.h>
+
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QAction>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "TextGen.h"
@@ -59,8 +60,7 @@ double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repai
             Type(input, Qt::Key_7, "7");
             if (where != QTextCursor::End)
                 input->moveCursor(QTextCursor::Left);  // so that Delete takes it again
-        }
-        else
+        } else
             Type(input, where == QTextCursor::End ? Qt::Key_Backspace : Qt::Key_Delete, QString());
         for (QWidget* w : repaint)
             w->repaint();
@@ -98,8 +98,8 @@ int main(int argc, char** argv)
     unlink(DataFileName().c_str());
 
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
-    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s %5s\n", "lines", "bytes", "keystroke ms", "floor ms", "ratio",
-                "start ms", "floor ms", "unmarked ms", "RSS MB", "a11y");
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s %5s\n", "lines", "bytes", "keystroke ms", "floor ms",
+                "ratio", "start ms", "floor ms", "unmarked ms", "RSS MB", "a11y");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 

@@ -31,8 +31,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kelvoro-gentext --bytes N | --lines N [--utf8] [--seed S]\n");
         return 2;
     }
-    std::string text = lines != 0 ? kelvoro::bench::GenerateLines(lines, seed)
-                                  : kelvoro::bench::GenerateText(bytes, seed);
+    std::string text =
+        lines != 0 ? kelvoro::bench::GenerateLines(lines, seed) : kelvoro::bench::GenerateText(bytes, seed);
     if (utf8)
         text = kelvoro::Cp932ToUtf8(text);
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -1,9 +1,10 @@
 // Any settings file: read, write a key, read back. The key holds the new value
 // and the rest of the file is unchanged: the write is one contiguous change.
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "FuzzCommon.h"
 #include "platform/IniFile.h"

@@ -1,7 +1,8 @@
 // Any text the input memo can hold: loading what was saved gives it back.
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "FuzzCommon.h"
 #include "platform/TextFile.h"

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t lines = model.Lines().size();
         const std::size_t line0 = in.Next() % lines, col0 = in.Next();
         const std::size_t line1 = line0 + in.Next() % 3, col1 = in.Next();
-        const TLineEdit edit = kind % 8 == 0 ? model.Load(in.Text())
-                                             : model.Replace(line0, col0 % 64, line1, col1 % 64, in.Text());
+        const TLineEdit edit =
+            kind % 8 == 0 ? model.Load(in.Text()) : model.Replace(line0, col0 % 64, line1, col1 % 64, in.Text());
         sheet.ReplaceLines(edit.first, edit.removed, edit.added);
         if (kind & 0x80)
             continue;  // the next edit comes before the calculation

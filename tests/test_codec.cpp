@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 
@@ -21,9 +22,9 @@ TEST(Codec, JapaneseTextBothWays)
 TEST(Codec, JisLookAlikesEncodeToTheirCodes)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"\u301C", "\x81\x60"}, {"\u2016", "\x81\x61"}, {"\u2212", "\x81\x7C"}, {"\u00A2", "\x81\x91"},
-        {"\u00A3", "\x81\x92"}, {"\u00AC", "\x81\xCA"}, {"\u2014", "\x81\x5C"},
-        {"\uFF5E", "\x81\x60"}, {"\uFF0D", "\x81\x7C"},
+        {"\u301C", "\x81\x60"}, {"\u2016", "\x81\x61"}, {"\u2212", "\x81\x7C"},
+        {"\u00A2", "\x81\x91"}, {"\u00A3", "\x81\x92"}, {"\u00AC", "\x81\xCA"},
+        {"\u2014", "\x81\x5C"}, {"\uFF5E", "\x81\x60"}, {"\uFF0D", "\x81\x7C"},
     };
     for (const auto& [utf8, cp932] : cases)
         EXPECT_EQ(Utf8ToCp932(utf8), cp932) << utf8;
@@ -34,11 +35,17 @@ TEST(Codec, JisLookAlikesEncodeToTheirCodes)
 
 TEST(Codec, UnmappableCharactersOnlySeparate)
 {
-    EXPECT_EQ(Utf8ToCp932("1\U0001F600" "2"), "1?2");
+    EXPECT_EQ(Utf8ToCp932("1\U0001F600"
+                          "2"),
+              "1?2");
     EXPECT_EQ(Utf8ToCp932("a\u00E9b"), "a?b");
     EXPECT_FALSE(IsCp932Representable("\U0001F600"));
     EXPECT_FALSE(IsCp932Representable("\xFF"));
-    TTextBlock source(Utf8ToCp932("1\U0001F600" "2 3\u0301" "4")), dest;
+    TTextBlock source(
+        Utf8ToCp932("1\U0001F600"
+                    "2 3\u0301"
+                    "4")),
+        dest;
     EXPECT_EQ(CalcSheet(source, dest, TFormatSettings{}), 1 + 2 + 3 + 4);
 }
 
@@ -74,24 +81,48 @@ TEST(Codec, DetectionAndDecoding)
         {"Ascii", "1+2", TTextEncoding::Cp932, "1+2"},
         {"Empty", "", TTextEncoding::Cp932, ""},
         {"Utf8", "\xE5\x86\x86", TTextEncoding::Utf8, "円"},
-        {"Utf8Bom", "\xEF\xBB\xBF" "12", TTextEncoding::Utf8, "12"},
+        {"Utf8Bom",
+         "\xEF\xBB\xBF"
+         "12",
+         TTextEncoding::Utf8, "12"},
         {"Cp932", "\x89\x7E", TTextEncoding::Cp932, "円"},
         {"InvalidUtf8IsCp932", "\x82\xA0\x82\xA2", TTextEncoding::Cp932, "あい"},
         {"OverlongIsNotUtf8", "\xC0\xAF", TTextEncoding::Cp932, "\uFF80\uFF6F"},
         // Code page 932 bytes that happen to be valid UTF-8 read as UTF-8 under auto.
         {"AmbiguousPrefersUtf8", "\xE3\x81\x82", TTextEncoding::Utf8, "あ"},
-        {"Utf16Le", std::string("\xFF\xFE" "1\0\x86\x51\x3C\xD8\x63\xDF", 10), TTextEncoding::Utf16Le, "1円🍣"},
-        {"Utf16Be", std::string("\xFE\xFF\0" "1\x51\x86", 6), TTextEncoding::Utf16Be, "1円"},
-        {"Utf16LoneSurrogateAndHalfUnit", std::string("\xFF\xFE\x00\xD8" "2\0" "3", 7), TTextEncoding::Utf16Le,
-         "\uFFFD" "2\uFFFD"},
+        {"Utf16Le",
+         std::string("\xFF\xFE"
+                     "1\0\x86\x51\x3C\xD8\x63\xDF",
+                     10),
+         TTextEncoding::Utf16Le, "1円🍣"},
+        {"Utf16Be",
+         std::string("\xFE\xFF\0"
+                     "1\x51\x86",
+                     6),
+         TTextEncoding::Utf16Be, "1円"},
+        {"Utf16LoneSurrogateAndHalfUnit",
+         std::string("\xFF\xFE\x00\xD8"
+                     "2\0"
+                     "3",
+                     7),
+         TTextEncoding::Utf16Le,
+         "\uFFFD"
+         "2\uFFFD"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DetectEncoding(c.bytes), c.detected) << c.name;
         EXPECT_EQ(DecodeText(c.bytes, TTextEncoding::Auto), c.utf8) << c.name;
     }
     EXPECT_EQ(DecodeText("\xE3\x81\x82", TTextEncoding::Cp932), Cp932ToUtf8("\xE3\x81\x82"));
-    EXPECT_EQ(DecodeText("a\xFF" "b", TTextEncoding::Utf8), "a\uFFFD" "b");
-    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "x", TTextEncoding::Utf8), "x");
+    EXPECT_EQ(DecodeText("a\xFF"
+                         "b",
+                         TTextEncoding::Utf8),
+              "a\uFFFD"
+              "b");
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF"
+                         "x",
+                         TTextEncoding::Utf8),
+              "x");
 }
 
 }  // namespace
@@ -111,11 +142,30 @@ TEST(Codec, AFilesTextEndsAtItsFirstZeroCharacter)
     };
     const Case cases[] = {
         {"NoZero", "1 2", "1 2", TTextEncoding::Cp932, false},
-        {"ZeroByte", std::string("12\0" "34", 5), "12", TTextEncoding::Cp932, true},
+        {"ZeroByte",
+         std::string("12\0"
+                     "34",
+                     5),
+         "12", TTextEncoding::Cp932, true},
         {"DetectedBeforeTheZero", std::string("ab\0\xE3\x81\x82", 6), "ab", TTextEncoding::Cp932, true},
-        {"Utf16ZerosInUnitsAreNotTheEnd", std::string("\xFF\xFE" "1\0" "2\0", 6), std::string("\xFF\xFE" "1\0" "2\0", 6),
+        {"Utf16ZerosInUnitsAreNotTheEnd",
+         std::string("\xFF\xFE"
+                     "1\0"
+                     "2\0",
+                     6),
+         std::string("\xFF\xFE"
+                     "1\0"
+                     "2\0",
+                     6),
          TTextEncoding::Utf16Le, false},
-        {"Utf16ZeroUnit", std::string("\xFF\xFE" "1\0\0\0" "2\0", 8), std::string("\xFF\xFE" "1\0", 4),
+        {"Utf16ZeroUnit",
+         std::string("\xFF\xFE"
+                     "1\0\0\0"
+                     "2\0",
+                     8),
+         std::string("\xFF\xFE"
+                     "1\0",
+                     4),
          TTextEncoding::Utf16Le, true},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 
 #include "calc/ExpParser.h"
@@ -29,30 +30,20 @@ TEST_P(EvaluatesTo, ExactValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, EvaluatesTo,
-    ::testing::Values(
-        ValueCase{"BlanksAround", "  7 ", 7},
-        ValueCase{"AllFourBlanks", "1\t+\r\n2", 3},
-        ValueCase{"LeadingZeros", "007", 7},
-        ValueCase{"TrailingFractionZero", "0.50", 0.5L},
-        ValueCase{"PointWithoutFraction", "5.", 5},
-        ValueCase{"SumThenPoint", "1+2.", 3},
-        ValueCase{"NestedSign", "-(-1)", 1},
-        ValueCase{"PlusInParens", "(+1)", 1},
-        ValueCase{"LeadingPlus", "+5", 5},
-        ValueCase{"NegativeZero", "-0", -0.0L},
-        ValueCase{"DivisionGroupsLeft", "8/2/2", 2},
-        ValueCase{"SubtractionGroupsLeft", "3-2-1", 0},
-        ValueCase{"MulThenDiv", "2*3/4", 1.5L},
-        ValueCase{"Precedence", "2+3*4", 14},
-        ValueCase{"SignBindsFirstTerm", "-1+2", 1},
-        ValueCase{"SignedProduct", "-2*3", -6},
-        ValueCase{"Example", "12.5*(3-1)/4", 6.25L},
-        // Extended precision: the decimal values round so that these agree exactly.
-        ValueCase{"TenthsAddUp", "0.1+0.2", 0.3L},
-        ValueCase{"TenthsCancel", "0.1+0.2-0.3", 0},
-        ValueCase{"NineteenDigitsExact", "9999999999999999999", 9999999999999999999.0L},
-        ValueCase{"TwentyDigitsRounded", "18446744073709551617", 18446744073709551616.0L},
-        ValueCase{"PointZerosGiveZero", "0." + std::string(4932, '0'), 0}),
+    ::testing::Values(ValueCase{"BlanksAround", "  7 ", 7}, ValueCase{"AllFourBlanks", "1\t+\r\n2", 3},
+                      ValueCase{"LeadingZeros", "007", 7}, ValueCase{"TrailingFractionZero", "0.50", 0.5L},
+                      ValueCase{"PointWithoutFraction", "5.", 5}, ValueCase{"SumThenPoint", "1+2.", 3},
+                      ValueCase{"NestedSign", "-(-1)", 1}, ValueCase{"PlusInParens", "(+1)", 1},
+                      ValueCase{"LeadingPlus", "+5", 5}, ValueCase{"NegativeZero", "-0", -0.0L},
+                      ValueCase{"DivisionGroupsLeft", "8/2/2", 2}, ValueCase{"SubtractionGroupsLeft", "3-2-1", 0},
+                      ValueCase{"MulThenDiv", "2*3/4", 1.5L}, ValueCase{"Precedence", "2+3*4", 14},
+                      ValueCase{"SignBindsFirstTerm", "-1+2", 1}, ValueCase{"SignedProduct", "-2*3", -6},
+                      ValueCase{"Example", "12.5*(3-1)/4", 6.25L},
+                      // Extended precision: the decimal values round so that these agree exactly.
+                      ValueCase{"TenthsAddUp", "0.1+0.2", 0.3L}, ValueCase{"TenthsCancel", "0.1+0.2-0.3", 0},
+                      ValueCase{"NineteenDigitsExact", "9999999999999999999", 9999999999999999999.0L},
+                      ValueCase{"TwentyDigitsRounded", "18446744073709551617", 18446744073709551616.0L},
+                      ValueCase{"PointZerosGiveZero", "0." + std::string(4932, '0'), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EvaluateExpression, DigitsAccumulateAndScaleOnce)
@@ -99,8 +90,8 @@ void ExpectFailure(const std::string& text, const char* message)
 
 TEST(EvaluateExpression, SyntaxErrors)
 {
-    for (const char* text : {"", "   ", "1 2", "--1", "2*-3", "1+-2", "-+5", "+-5", "+", "-", "1+", "*1",
-                             "()", "(", ")", "(1", "1)", "2(3)", "(1)2", ")x"})
+    for (const char* text : {"",   "   ", "1 2", "--1", "2*-3", "1+-2", "-+5", "+-5",  "+",    "-",
+                             "1+", "*1",  "()",  "(",   ")",    "(1",   "1)",  "2(3)", "(1)2", ")x"})
         ExpectFailure<ESyntaxError>(text, "SyntaxError");
 }
 
@@ -145,8 +136,7 @@ TEST(EvaluateExpression, NestingIsBoundedNotFatal)
 {
     const int depth = 1000;
     EXPECT_EQ(EvaluateExpression(std::string(depth, '(') + "2" + std::string(depth, ')')), 2);
-    EXPECT_EQ(EvaluateExpression(std::string(kMaxNesting, '(') + "1" + std::string(kMaxNesting, ')')),
-              1);
+    EXPECT_EQ(EvaluateExpression(std::string(kMaxNesting, '(') + "1" + std::string(kMaxNesting, ')')), 1);
     ExpectFailure<ESyntaxError>(std::string(kMaxNesting + 1, '(') + "1" + std::string(kMaxNesting + 1, ')'),
                                 "SyntaxError");
     ExpectFailure<ESyntaxError>(std::string(1000000, '('), "SyntaxError");

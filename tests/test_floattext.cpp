@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <random>
 #include <string>
 
@@ -38,8 +39,7 @@ TEST(ExpandDecimal18, AgreesWithExactPrintfOverTheWholeRange)
     for (int i = 0; i < 200000; ++i) {
         const std::uint64_t m = rng() | (1ull << 63);
         // Mostly exponents where the fast path works, some anywhere at all.
-        const int e = i % 4 == 0 ? static_cast<int>(rng() % 32766) + 1
-                                 : 16383 + static_cast<int>(rng() % 200) - 100;
+        const int e = i % 4 == 0 ? static_cast<int>(rng() % 32766) + 1 : 16383 + static_cast<int>(rng() % 200) - 100;
         ExpectSameExpansion(MakeExtended(m, e, rng() & 1));
     }
     for (int i = 0; i < 2000; ++i)  // subnormals
@@ -50,8 +50,7 @@ TEST(ExpandDecimal18, AgreesOnDecimalValuesAndTies)
 {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 100000; ++i) {
-        const std::string text = std::to_string(rng() % 100000000) + "." +
-                                 std::to_string(rng() % 1000000);
+        const std::string text = std::to_string(rng() % 100000000) + "." + std::to_string(rng() % 1000000);
         ExpectSameExpansion(EvaluateExpression(text));
     }
     // 19-digit integers ending in 5 are exact ties at the 18th digit.
@@ -59,10 +58,8 @@ TEST(ExpandDecimal18, AgreesOnDecimalValuesAndTies)
                                1234567890123456785ull, 1234567890123456775ull}) {
         ExpectSameExpansion(static_cast<Number>(base));
     }
-    EXPECT_EQ(ExpandDecimal18(static_cast<Number>(1000000000000000005ull)).Digits,
-              100000000000000000ull);
-    EXPECT_EQ(ExpandDecimal18(static_cast<Number>(1000000000000000015ull)).Digits,
-              100000000000000002ull);
+    EXPECT_EQ(ExpandDecimal18(static_cast<Number>(1000000000000000005ull)).Digits, 100000000000000000ull);
+    EXPECT_EQ(ExpandDecimal18(static_cast<Number>(1000000000000000015ull)).Digits, 100000000000000002ull);
     const TDecimal18 nines = ExpandDecimal18(static_cast<Number>(9999999999999999995ull));
     EXPECT_EQ(nines.Digits, 100000000000000000ull);
     EXPECT_EQ(nines.Exponent, 20);
@@ -89,27 +86,25 @@ TEST_P(NumberTexts, ItemAndTotalForms)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, NumberTexts,
-    ::testing::Values(
-        FormatCase{"Integer", 153, "153.000000", "153"},
-        FormatCase{"Zero", 0, "  0.000000", "0"},
-        FormatCase{"NegativeZero", -0.0L, "  0.000000", "0"},
-        FormatCase{"TwoThirds", 2.0L / 3, "  0.666667", "0.666666666666667"},
-        FormatCase{"HalfAwayAfterExpansion", 1.0000005L, "  1.000001", "1.0000005"},
-        FormatCase{"NegativeHalfAway", -1.0000005L, " -1.000001", "-1.0000005"},
-        FormatCase{"TinyNegativeLosesSign", -0.0000001L, "  0.000000", "-1E-7"},
-        FormatCase{"TinyRoundsUp", 0.0000005L, "  0.000001", "5E-7"},
-        FormatCase{"SmallestFixedTotal", 0.0001L, "  0.000100", "0.0001"},
-        FormatCase{"FirstExponentTotal", 0.00005L, "  0.000050", "5E-5"},
-        FormatCase{"FifteenNines", 999999999999999.0L, "999999999999999.000000", "999999999999999"},
-        FormatCase{"TenToTheFifteen", 1e15L, "1000000000000000.000000", "1E15"},
-        FormatCase{"EighteenDigits", 1e17L, "100000000000000000.000000", "1E17"},
-        FormatCase{"NineteenDigitsGoGeneral", 1e18L, "      1E18", "1E18"},
-        FormatCase{"GeneralKeepsEighteenDigits", 1234567890123456789.0L, "1.23456789012345679E18",
-                   "1.23456789012346E18"},
-        FormatCase{"RoundsIntoTheNextPower", 999999999999999999.9L, "      1E18", "1E18"},
-        FormatCase{"NegativeHalf", -2.5L, " -2.500000", "-2.5"},
-        FormatCase{"Huge", 1.5e4000L, "  1.5E4000", "1.5E4000"},
-        FormatCase{"SixteenDigitsRound", 1234567890.123456789L, "1234567890.123457", "1234567890.12346"}),
+    ::testing::Values(FormatCase{"Integer", 153, "153.000000", "153"}, FormatCase{"Zero", 0, "  0.000000", "0"},
+                      FormatCase{"NegativeZero", -0.0L, "  0.000000", "0"},
+                      FormatCase{"TwoThirds", 2.0L / 3, "  0.666667", "0.666666666666667"},
+                      FormatCase{"HalfAwayAfterExpansion", 1.0000005L, "  1.000001", "1.0000005"},
+                      FormatCase{"NegativeHalfAway", -1.0000005L, " -1.000001", "-1.0000005"},
+                      FormatCase{"TinyNegativeLosesSign", -0.0000001L, "  0.000000", "-1E-7"},
+                      FormatCase{"TinyRoundsUp", 0.0000005L, "  0.000001", "5E-7"},
+                      FormatCase{"SmallestFixedTotal", 0.0001L, "  0.000100", "0.0001"},
+                      FormatCase{"FirstExponentTotal", 0.00005L, "  0.000050", "5E-5"},
+                      FormatCase{"FifteenNines", 999999999999999.0L, "999999999999999.000000", "999999999999999"},
+                      FormatCase{"TenToTheFifteen", 1e15L, "1000000000000000.000000", "1E15"},
+                      FormatCase{"EighteenDigits", 1e17L, "100000000000000000.000000", "1E17"},
+                      FormatCase{"NineteenDigitsGoGeneral", 1e18L, "      1E18", "1E18"},
+                      FormatCase{"GeneralKeepsEighteenDigits", 1234567890123456789.0L, "1.23456789012345679E18",
+                                 "1.23456789012346E18"},
+                      FormatCase{"RoundsIntoTheNextPower", 999999999999999999.9L, "      1E18", "1E18"},
+                      FormatCase{"NegativeHalf", -2.5L, " -2.500000", "-2.5"},
+                      FormatCase{"Huge", 1.5e4000L, "  1.5E4000", "1.5E4000"},
+                      FormatCase{"SixteenDigitsRound", 1234567890.123456789L, "1234567890.123457", "1234567890.12346"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatFixed, TwoStepRounding)

@@ -1,13 +1,14 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "calc/ExpParser.h"
 #include "ReferenceItems.h"
+#include "calc/ExpParser.h"
 #include "calc/iCalc.h"
 #include "calc/jstrm.h"
 #include "rtl/Codec.h"
@@ -53,7 +54,10 @@ std::vector<std::string> Report(std::vector<std::string> items, const std::strin
 }
 
 std::string Right(const std::string& text) { return std::string(text.size() < 20 ? 20 - text.size() : 0, ' ') + text; }
-std::string TotalLine(const std::string& text) { return "A." + std::string(text.size() < 18 ? 18 - text.size() : 0, ' ') + text; }
+std::string TotalLine(const std::string& text)
+{
+    return "A." + std::string(text.size() < 18 ? 18 - text.size() : 0, ' ') + text;
+}
 
 struct SheetCase {
     const char* name;
@@ -75,21 +79,18 @@ TEST_P(SheetReports, WholeReport)
     for (const auto& item : c.items)
         items.push_back(Right(item));
     EXPECT_EQ(r.lines, Report(items, TotalLine(c.total)));
-    EXPECT_TRUE(std::regex_match(r.timeLine, std::regex(R"(\d\d:\d\d:\d\d\(\d+\.\d\dsec\))")))
-        << r.timeLine;
+    EXPECT_TRUE(std::regex_match(r.timeLine, std::regex(R"(\d\d:\d\d:\d\d\(\d+\.\d\dsec\))"))) << r.timeLine;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SheetReports,
     ::testing::Values(
-        SheetCase{"Empty", "", {}, "0"},
-        SheetCase{"SeparatorsOnly", "円、漢字, letters;\r\n\r\n  \t!?", {}, "0"},
-        SheetCase{"FullWidthExample", "１２０円×３\r\n10 20",
-                  {"120.000000", "3.000000", "10.000000", "20.000000"}, "153"},
+        SheetCase{"Empty", "", {}, "0"}, SheetCase{"SeparatorsOnly", "円、漢字, letters;\r\n\r\n  \t!?", {}, "0"},
+        SheetCase{
+            "FullWidthExample", "１２０円×３\r\n10 20", {"120.000000", "3.000000", "10.000000", "20.000000"}, "153"},
         SheetCase{"DifferenceIsOneItem", "1-2", {"-1.000000"}, "-1"},
         SheetCase{"BlanksSplitADifference", "1 - 2", {"1.000000", "[-]", "2.000000"}, "3"},
-        SheetCase{"LoneMinus", "-", {"[-]"}, "0"},
-        SheetCase{"OpenParenthesis", "(1+2", {"[(1+2]"}, "0"},
+        SheetCase{"LoneMinus", "-", {"[-]"}, "0"}, SheetCase{"OpenParenthesis", "(1+2", {"[(1+2]"}, "0"},
         SheetCase{"DivisionFaults", "1/0 0/0", {"[1/0]", "[0/0]"}, "0"},
         SheetCase{"CommaSeparates", "1,000", {"1.000000", "0.000000"}, "1"},
         SheetCase{"PercentSeparates", "12.5%", {"12.500000"}, "12.5"},
@@ -103,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"ExponentIsNotRead", "1E-5", {"1.000000", "-5.000000"}, "-4"},
         SheetCase{"HalfWidthKanaSeparate", "ｶﾞ1ｱ2", {"1.000000", "2.000000"}, "3"},
         SheetCase{"LongFailedItemIsNotCut", "1+2+3+4+5+6+7+8+9+10+", {"[1+2+3+4+5+6+7+8+9+10+]"}, "0"},
-        SheetCase{"LongTotalFollowsPrefix", "-0.000123456789012345", {"-0.000123"},
-                  "-0.000123456789012345"}),
+        SheetCase{"LongTotalFollowsPrefix", "-0.000123456789012345", {"-0.000123"}, "-0.000123456789012345"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalcSheet, ReturnsTheTotalAndReplacesTheWholeDestination)
@@ -119,10 +119,9 @@ TEST(CalcSheet, ExactReportLines)
 {
     // Spelled out once in full, so the helpers above cannot hide a layout fault.
     const Result r = Calc("1-2 -0.0000001 5");
-    EXPECT_EQ(r.lines, (std::vector<std::string>{
-                           "--------------------", "--------------------", "           -1.000000",
-                           "            0.000000", "            5.000000", "--------------------",
-                           "A.         3.9999999", "--------------------"}));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"--------------------", "--------------------", "           -1.000000",
+                                                 "            0.000000", "            5.000000", "--------------------",
+                                                 "A.         3.9999999", "--------------------"}));
 }
 
 TEST(CalcSheet, RangeFaults)
@@ -145,7 +144,10 @@ TEST(CalcSheet, RangeFaults)
 
 TEST(CalcSheet, MalformedLeadBytesKeepTheirDigits)
 {
-    TTextBlock source(std::string("\x81" "12 \x82\x82\x4F 3\xFC", 10));
+    TTextBlock source(
+        std::string("\x81"
+                    "12 \x82\x82\x4F 3\xFC",
+                    10));
     TTextBlock dest;
     EXPECT_EQ(CalcSheet(source, dest, kC), 12 + 3);
 }
@@ -164,8 +166,8 @@ TEST(CalcSheet, LocaleSeparators)
 
 TEST(CalcSheet, HugeItemsFailAsItems)
 {
-    for (const std::string& huge : {std::string(1000000, '('), std::string(1000000, '-'),
-                                    "9" + std::string(99999, '0')}) {
+    for (const std::string& huge :
+         {std::string(1000000, '('), std::string(1000000, '-'), "9" + std::string(99999, '0')}) {
         const Result r = Calc(huge + " 4");
         ASSERT_EQ(r.lines.size(), 7u);
         EXPECT_EQ(r.lines[2], "[" + huge + "]");
@@ -212,10 +214,9 @@ TEST(CalcReport, TwoThreadsWriteTheSameReport)
         mixed += alphabet[rng() % alphabet.size()];
     const std::string huge = "1" + std::string(4932, '0');
     const std::string cases[] = {
-        mixed,
-        std::string(2u << 20, '7') + "\n1 2",             // one long line: one thread
+        mixed, std::string(2u << 20, '7') + "\n1 2",         // one long line: one thread
         mixed + "\n" + huge + " " + huge + " -5\n" + mixed,  // an addition past the range
-        "1 2 3",                                          // short: one thread
+        "1 2 3",                                             // short: one thread
     };
     for (const std::string& text : cases) {
         std::string one, two;
@@ -229,8 +230,8 @@ TEST(CalcReport, TwoThreadsWriteTheSameReport)
 TEST(CalcSheet, ScanningWhileNormalisingFindsTheSameItems)
 {
     std::mt19937 rng(2026);
-    const std::string alphabet = Utf8ToCp932("１２＋－（）．ｶﾞﾊﾟｱ漢字 a1.-()*/") +
-                                 std::string("\x81\x82\xDE\xDF\xFD\x80\r\n\0", 9);
+    const std::string alphabet =
+        Utf8ToCp932("１２＋－（）．ｶﾞﾊﾟｱ漢字 a1.-()*/") + std::string("\x81\x82\xDE\xDF\xFD\x80\r\n\0", 9);
     for (int round = 0; round < 500; ++round) {
         std::string text;
         const size_t len = rng() % 120;

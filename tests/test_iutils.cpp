@@ -1,12 +1,13 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "util/iUtils.h"
@@ -34,22 +35,21 @@ TEST_P(Aligns, Text)
     EXPECT_EQ(AlignText(c.prefix, c.value, c.width, c.align), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, Aligns,
-    ::testing::Values(
-        AlignCase{"Left", "", "ab", 5, paLeft, "ab   "},
-        AlignCase{"CenterSmallerHalfFirst", "", "ab", 5, paCenter, " ab  "},
-        AlignCase{"CenterRightLargerHalfFirst", "", "ab", 5, paCenterRight, "  ab "},
-        AlignCase{"Right", "", "ab", 5, paRight, "   ab"},
-        AlignCase{"PrefixStaysLeft", "A.", "153", 20, paRight, "A.               153"},
-        AlignCase{"PrefixCentered", "P:", "x", 6, paCenter, "P: x  "},
-        AlignCase{"ExactWidthUnchanged", "ab", "cd", 4, paCenter, "abcd"},
-        AlignCase{"TooLongNotCut", "", "abcdef", 3, paRight, "abcdef"},
-        AlignCase{"UnknownAlignNoFill", "", "ab", 2, 7, "ab"},
-        AlignCase{"UnknownAlignWithFill", "x", "ab", 5, 4, ""},
-        AlignCase{"NegativeWidth", "x", "ab", -3, paRight, "xab"},
-        AlignCase{"BytesNotCharacters", "", "\x89\x7E", 4, paRight, "  \x89\x7E"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, Aligns,
+                         ::testing::Values(AlignCase{"Left", "", "ab", 5, paLeft, "ab   "},
+                                           AlignCase{"CenterSmallerHalfFirst", "", "ab", 5, paCenter, " ab  "},
+                                           AlignCase{"CenterRightLargerHalfFirst", "", "ab", 5, paCenterRight, "  ab "},
+                                           AlignCase{"Right", "", "ab", 5, paRight, "   ab"},
+                                           AlignCase{"PrefixStaysLeft", "A.", "153", 20, paRight,
+                                                     "A.               153"},
+                                           AlignCase{"PrefixCentered", "P:", "x", 6, paCenter, "P: x  "},
+                                           AlignCase{"ExactWidthUnchanged", "ab", "cd", 4, paCenter, "abcd"},
+                                           AlignCase{"TooLongNotCut", "", "abcdef", 3, paRight, "abcdef"},
+                                           AlignCase{"UnknownAlignNoFill", "", "ab", 2, 7, "ab"},
+                                           AlignCase{"UnknownAlignWithFill", "x", "ab", 5, 4, ""},
+                                           AlignCase{"NegativeWidth", "x", "ab", -3, paRight, "xab"},
+                                           AlignCase{"BytesNotCharacters", "", "\x89\x7E", 4, paRight, "  \x89\x7E"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AlignInt, DecimalWithSign)
 {
@@ -112,8 +112,8 @@ protected:
             return;
         dir = temp->Path();
         for (const char* name : {"ja_JP", "de_DE", "fi_FI", "en_US"}) {
-            const std::string cmd = "localedef -i " + std::string(name) + " -f UTF-8 " + dir + "/" + name +
-                                    ".UTF-8 >/dev/null 2>&1";
+            const std::string cmd =
+                "localedef -i " + std::string(name) + " -f UTF-8 " + dir + "/" + name + ".UTF-8 >/dev/null 2>&1";
             if (std::system(cmd.c_str()) != 0) {
                 missing = name;
                 return;
@@ -124,8 +124,7 @@ protected:
     void SetUp() override
     {
         if (dir.empty() || !missing.empty())
-            GTEST_SKIP() << "cannot make the locale " << missing
-                         << " with localedef (Debian package locales): skipped";
+            GTEST_SKIP() << "cannot make the locale " << missing << " with localedef (Debian package locales): skipped";
     }
     static inline std::unique_ptr<TTempDir> temp;
     static inline std::string dir, missing;
@@ -139,11 +138,11 @@ TEST_F(RealLocales, TimeSeparatorOnlyFromAPlainClock)
         const char* decimal;
     };
     const Case cases[] = {
-        {"C", ":", "."},              // %H:%M:%S
-        {"ja_JP.UTF-8", ":", "."},    // %H時%M分%S秒
-        {"de_DE.UTF-8", ":", ","},    // %T
-        {"fi_FI.UTF-8", ".", ","},    // %H.%M.%S
-        {"en_US.UTF-8", ":", "."},    // %r, a 12-hour clock
+        {"C", ":", "."},            // %H:%M:%S
+        {"ja_JP.UTF-8", ":", "."},  // %H時%M分%S秒
+        {"de_DE.UTF-8", ":", ","},  // %T
+        {"fi_FI.UTF-8", ".", ","},  // %H.%M.%S
+        {"en_US.UTF-8", ":", "."},  // %r, a 12-hour clock
     };
     const TEnvGuard locales("LOCPATH", dir);
     for (const Case& c : cases) {
@@ -158,8 +157,8 @@ TEST_F(RealLocales, TimeSeparatorOnlyFromAPlainClock)
 TEST_F(RealLocales, ReportToolTimeLineInJapanese)
 {
     const std::string out = testing::TempDir() + "kv_ja_" + std::to_string(getpid()) + ".txt";
-    const std::string cmd = "printf '1.5 2' | LOCPATH=" + dir + " LC_ALL=ja_JP.UTF-8 " + KELVORO_REPORT_EXE +
-                            " >" + out;
+    const std::string cmd =
+        "printf '1.5 2' | LOCPATH=" + dir + " LC_ALL=ja_JP.UTF-8 " + KELVORO_REPORT_EXE + " >" + out;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream f(out, std::ios::binary);
     const std::string report(std::istreambuf_iterator<char>(f), {});

@@ -1,15 +1,16 @@
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
-#include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/AppPaths.h"
@@ -18,8 +19,8 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceGuard.h"
 #include "platform/MemoryStatus.h"
-#include "platform/TextFile.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 
 using namespace kelvoro;
 using namespace kelvoro::testing_support;
@@ -49,15 +50,17 @@ using IniFileTest = TempFolder;
 TEST_F(IniFileTest, ReadsIntegersByTheRules)
 {
     const std::string ini = Path("k.ini");
-    Put(ini, "; comment\r\n[Other]\r\nWidth=1\r\n[TMainForm]\r\n"
-             "Width=0x200\r\nheight = 500 \r\nTop=$1F\r\nLeft=abc\r\nTabIndex=-7\r\n"
-             "Big=2147483648\r\nNeg=-2147483648\r\nHexAll=0xFFFFFFFF\r\nEmpty=\r\nQuoted=\"12\"\r\n"
-             "Long=" + std::string(2048, '1') + "\r\nMax=" + std::string(2046, '0') + "9\r\n");
+    Put(ini,
+        "; comment\r\n[Other]\r\nWidth=1\r\n[TMainForm]\r\n"
+        "Width=0x200\r\nheight = 500 \r\nTop=$1F\r\nLeft=abc\r\nTabIndex=-7\r\n"
+        "Big=2147483648\r\nNeg=-2147483648\r\nHexAll=0xFFFFFFFF\r\nEmpty=\r\nQuoted=\"12\"\r\n"
+        "Long=" +
+            std::string(2048, '1') + "\r\nMax=" + std::string(2046, '0') + "9\r\n");
     const TIniFile f(ini);
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"Width", 512}, {"HEIGHT", 500}, {"top", 31}, {"Left", -1}, {"TabIndex", -7},
-        {"Big", -1}, {"Neg", INT32_MIN}, {"HexAll", -1}, {"Empty", -1}, {"Quoted", 12},
-        {"Long", -1}, {"Max", 9}, {"Missing", -1},
+        {"Width", 512}, {"HEIGHT", 500},    {"top", 31},     {"Left", -1},  {"TabIndex", -7},
+        {"Big", -1},    {"Neg", INT32_MIN}, {"HexAll", -1},  {"Empty", -1}, {"Quoted", 12},
+        {"Long", -1},   {"Max", 9},         {"Missing", -1},
     };
     for (const auto& [key, expected] : cases)
         EXPECT_EQ(f.ReadInteger("tmainform", key, -1), expected) << key;
@@ -93,11 +96,13 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirValue)
     Put(ini, before);
     TIniFile f(ini);
     ASSERT_TRUE(f.WriteInteger("TMainForm", "Top", -300));
-    EXPECT_EQ(Get(ini), "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = -300  \r\nleft=20\r\n\r\n"
-                        "; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n");
+    EXPECT_EQ(Get(ini),
+              "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = -300  \r\nleft=20\r\n\r\n"
+              "; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n");
     ASSERT_TRUE(f.WriteInteger("TMainForm", "Height", 5));
-    EXPECT_EQ(Get(ini), "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = -300  \r\nleft=20\r\n"
-                        "Height=5\r\n\r\n; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n");
+    EXPECT_EQ(Get(ini),
+              "; made by hand\r\n[First]\r\nTop=1\r\n\r\n[tmainform]\r\n  top = -300  \r\nleft=20\r\n"
+              "Height=5\r\n\r\n; trailing comment\r\n[Last]\nOdd line without equals\nx=\xE5\x86\x86\n");
     EXPECT_EQ(f.ReadInteger("TMAINFORM", "height", 0), 5);
     ASSERT_TRUE(f.WriteInteger("Last", "y", 1));
     EXPECT_TRUE(Get(ini).ends_with("[Last]\nOdd line without equals\nx=\xE5\x86\x86\ny=1\r\n")) << Get(ini);
@@ -122,12 +127,12 @@ TEST_F(ReplaceTest, ALinkStaysAndItsTargetIsReplaced)
 {
     ASSERT_EQ(mkdir(Path("synced").c_str(), 0755), 0);
     Put(Path("synced/k.dat"), "old");
-    ASSERT_EQ(symlink("synced/k.dat", Path("k.dat").c_str()), 0);          // relative
+    ASSERT_EQ(symlink("synced/k.dat", Path("k.dat").c_str()), 0);             // relative
     ASSERT_EQ(symlink(Path("k.dat").c_str(), Path("chain.dat").c_str()), 0);  // a link to the link
-    ASSERT_EQ(symlink("synced/later.ini", Path("k.ini").c_str()), 0);      // target not there yet
+    ASSERT_EQ(symlink("synced/later.ini", Path("k.ini").c_str()), 0);         // target not there yet
     ASSERT_TRUE(ReplaceFileAtomically(Path("chain.dat"), "new"));
     ASSERT_TRUE(ReplaceFileAtomically(Path("k.ini"), "ini"));
-    struct stat st{};
+    struct stat st {};
     for (const char* link : {"k.dat", "chain.dat", "k.ini"}) {
         ASSERT_EQ(lstat(Path(link).c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
@@ -142,8 +147,12 @@ TEST_F(ReplaceTest, LeftoversOfInterruptedSavesAreRemovedAndNothingElse)
     const std::string dat = Path("k.dat");
     Put(dat, "text");
     const char* leftovers[] = {"k.dat.kelvoro-save.a1B2c3", "k.dat.kelvoro-save.XXXXXX"};
-    const char* kept[] = {"k.dat.backup", "k.dat.kelvoro-save.abc", "k.dat.kelvoro-save.abcdefg",
-                          "k.dat.kelvoro-save.ab-d_f", "other.dat.kelvoro-save.a1B2c3", "k.dat"};
+    const char* kept[] = {"k.dat.backup",
+                          "k.dat.kelvoro-save.abc",
+                          "k.dat.kelvoro-save.abcdefg",
+                          "k.dat.kelvoro-save.ab-d_f",
+                          "other.dat.kelvoro-save.a1B2c3",
+                          "k.dat"};
     for (const char* name : leftovers)
         Put(Path(name), "half");
     for (const char* name : kept)
@@ -202,14 +211,20 @@ TEST_F(TextFileTest, LoadingNormalisesBreaksAndStopsAtZero)
     Put(Path("breaks.txt"), "a\rb\nc\r\nd\n\re\r\r\n\n");
     EXPECT_EQ(LoadTextFile(Path("breaks.txt")), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\n\r\n");
     EXPECT_EQ(LoadTextFile(Path("breaks.txt"), "\n"), "a\nb\nc\nd\n\ne\n\n\n");
-    Put(Path("zero.txt"), std::string("12\r\n3\0" "45", 8));
+    Put(Path("zero.txt"), std::string("12\r\n3\0"
+                                      "45",
+                                      8));
     EXPECT_EQ(LoadTextFile(Path("zero.txt")), "12\r\n3");
     Put(Path("sjis.txt"), "\x82\x50\x82\x51\x89\x7E");
     EXPECT_EQ(LoadTextFile(Path("sjis.txt")), "１２円");
-    Put(Path("bom.txt"), "\xEF\xBB\xBF" "1\n2");
+    Put(Path("bom.txt"),
+        "\xEF\xBB\xBF"
+        "1\n2");
     EXPECT_EQ(LoadTextFile(Path("bom.txt")), "1\r\n2");
     bool cut = true;
-    Put(Path("utf16.txt"), std::string("\xFF\xFE\x86\x51\r\0\n\0" "5\0", 10));
+    Put(Path("utf16.txt"), std::string("\xFF\xFE\x86\x51\r\0\n\0"
+                                       "5\0",
+                                       10));
     EXPECT_EQ(LoadTextFile(Path("utf16.txt"), "\r\n", &cut), "円\r\n5");
     EXPECT_FALSE(cut);
     EXPECT_EQ(LoadTextFile(Path("zero.txt"), "\r\n", &cut), "12\r\n3");
@@ -245,10 +260,7 @@ TEST_F(TextFileTest, FailedSaveKeepsTheOldFile)
 }
 
 // The descriptors this process holds open.
-std::size_t OpenDescriptors()
-{
-    return EntryCount("/proc/self/fd");
-}
+std::size_t OpenDescriptors() { return EntryCount("/proc/self/fd"); }
 
 TEST_F(TextFileTest, FailuresCloseWhatTheyOpened)
 {
@@ -293,7 +305,7 @@ TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)
     EXPECT_EQ(ChooseFilesFolder("/nonexistent-kelvoro/kelvoro"), config + "/kelvoro/");
     // Installed, the files never go beside the program, even for root.
     EXPECT_EQ(ChooseFilesFolder("/usr/bin/kelvoro"), config + "/kelvoro/");
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(stat((config + "/kelvoro").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
@@ -350,9 +362,9 @@ TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
     Put(InstanceSocketPath(), "stale");
     const int listening = ListenForOtherCopies();
     ASSERT_GE(listening, 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(InstanceSocketPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0077, 0u);  // closed to others
+    EXPECT_EQ(st.st_mode & 0077, 0u);                           // closed to others
     EXPECT_FALSE(ReceiveFromOtherCopy(listening).has_value());  // nothing waiting
 
     const auto handOver = [](std::vector<std::string> paths) {
@@ -420,9 +432,8 @@ TEST_F(ShellTest, IsFolderAndShellOpen)
     // A stand-in opener records its arguments, working folder and process,
     // then takes its time, as a browser started by it may.
     Put(Path("xdg-open"), "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$PWD/\" > '" + Path("log.tmp") + "'\n" +
-                              "mv '" + Path("log.tmp") + "' '" + Path("log") + "'\n" +
-                              "echo $$ > '" + Path("pid.tmp") + "'\nmv '" + Path("pid.tmp") + "' '" +
-                              Path("pid") + "'\nsleep 3\n");
+                              "mv '" + Path("log.tmp") + "' '" + Path("log") + "'\n" + "echo $$ > '" + Path("pid.tmp") +
+                              "'\nmv '" + Path("pid.tmp") + "' '" + Path("pid") + "'\nsleep 3\n");
     chmod(Path("xdg-open").c_str(), 0755);
     const std::string oldPath = getenv("PATH");
     std::optional<TEnvGuard> path;

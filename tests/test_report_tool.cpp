@@ -1,10 +1,11 @@
-#include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -20,8 +21,8 @@ ToolRun RunTool(const std::string& args, const std::string& input = "")
     const std::string dir = testing::TempDir() + "kv_" + std::to_string(getpid()) + "_";
     const std::string in = dir + "in.txt", out = dir + "out.txt", err = dir + "err.txt";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string cmd = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " " + args + " <" + in +
-                            " >" + out + " 2>" + err;
+    const std::string cmd =
+        std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " " + args + " <" + in + " >" + out + " 2>" + err;
     const int rc = std::system(cmd.c_str());
     auto slurp = [](const std::string& path) {
         std::ifstream f(path, std::ios::binary);

@@ -1,14 +1,15 @@
 // The report view on its own: lines, selection, copying and drawing, through
 // real mouse and key events on the offscreen platform.
+#include <gtest/gtest.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QTest>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <gtest/gtest.h>
+#include <QTest>
 
 #include "ui/ReportView.h"
 

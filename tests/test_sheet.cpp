@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -44,7 +45,8 @@ TLineEdit RandomEdit(std::mt19937& rng, TModelText& model)
     const std::size_t col0 = rng() % (model.Lines()[line0].size() + 1);
     switch (rng() % 6) {
     case 0:  // a character typed
-        return model.Replace(line0, col0, line0, col0, std::u32string(1, kSheetAlphabet[rng() % kSheetAlphabet.size()]));
+        return model.Replace(line0, col0, line0, col0,
+                             std::u32string(1, kSheetAlphabet[rng() % kSheetAlphabet.size()]));
     case 1:  // a character deleted, the line break included
         return model.Replace(line0, col0, col0 == model.Lines()[line0].size() ? line0 + 1 : line0,
                              col0 == model.Lines()[line0].size() ? 0 : col0 + 1, U"");
@@ -210,10 +212,10 @@ TEST(ItemMarks, PlacesErrorsAndCommaSplits)
         bool commaSplit;
     };
     const Expected expected[] = {
-        {"1", TEvalError::None, true},          {"980", TEvalError::None, true},
+        {"1", TEvalError::None, true},           {"980", TEvalError::None, true},
         {"2026/12/16", TEvalError::None, false}, {"1/0", TEvalError::ZeroDivide, false},
-        {"１２", TEvalError::None, true},         {"８００", TEvalError::None, true},
-        {"5", TEvalError::None, false},         {"3", TEvalError::None, false},
+        {"１２", TEvalError::None, true},        {"８００", TEvalError::None, true},
+        {"5", TEvalError::None, false},          {"3", TEvalError::None, false},
         {"4", TEvalError::None, false},
     };
     ASSERT_EQ(marks.size(), std::size(expected));

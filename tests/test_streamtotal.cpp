@@ -1,5 +1,6 @@
 // The total of a stream against the total of the same text computed whole.
 #include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 
@@ -63,8 +64,8 @@ TEST(StreamTotal, EqualsTheWholeTextsTotal)
         {"valid utf-8, then an invalid byte in a later block", utf8 + "\n" + big + "\xFF 9\n" + big},
         {"byte-order mark and invalid bytes", "\xEF\xBB\xBF" + utf8 + "\n\xC3 5\n" + big},
         {"a line longer than a block", "1+" + std::string(3 << 20, '0') + "1 2\n3"},
-        {"additions past the range", std::string("1") + std::string(4932, '0') + "\n" + big + "\n" +
-                                         std::string("1") + std::string(4932, '0') + " -1\n"},
+        {"additions past the range", std::string("1") + std::string(4932, '0') + "\n" + big + "\n" + std::string("1") +
+                                         std::string(4932, '0') + " -1\n"},
     };
     for (const Case& c : cases)
         for (TTextEncoding encoding : {TTextEncoding::Auto, TTextEncoding::Cp932, TTextEncoding::Utf8}) {

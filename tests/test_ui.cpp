@@ -1,51 +1,52 @@
 // The windows, driven through Qt's offscreen platform: real widgets, real key
 // events, no display.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QUrl>
-#include <QMimeData>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolTip>
 #include <QHelpEvent>
-#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolTip>
+#include <QUrl>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "BuildInfo.h"
 #include "SheetModel.h"
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "rtl/Codec.h"
 #include "ui/About.h"
 #include "ui/CommandLine.h"
 #include "ui/Design.h"
-#include "rtl/Codec.h"
 #include "ui/InputMemo.h"
 #include "ui/ItemMarks.h"
 #include "ui/Main.h"
+#include "ui/Pictures.h"
 #include "ui/ReportView.h"
 #include "ui/WindowParts.h"
-#include "ui/Pictures.h"
 
 using namespace kelvoro;
 using P = TWindowParts;
@@ -165,9 +166,9 @@ TEST_F(MainWindow, TypingRecomputesAndKeysWorkInBothMemos)
 
 TEST_F(MainWindow, EscapeWithAnyModifiersClosesAndSaves)
 {
-    for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier),
-                                             Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                             Qt::ControlModifier | Qt::AltModifier}) {
+    for (const Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::ControlModifier | Qt::AltModifier}) {
         unlink(DataFileName().c_str());
         TMainForm f;
         Show(f);
@@ -275,7 +276,8 @@ TEST_F(MainWindow, NamedFilesThatNameNothingOrHoldAZeroAreReported)
     EXPECT_TRUE(reports[1].contains(QString::fromUtf8("ゼロ"))) << reports[1].toStdString();
     reports.clear();
     f.TakeHandedPaths({dir + "/also-gone.txt"});
-    EXPECT_EQ(reports, std::vector<QString>{QString::fromStdString("ファイル " + dir + "/also-gone.txt は開けません.")});
+    EXPECT_EQ(reports,
+              std::vector<QString>{QString::fromStdString("ファイル " + dir + "/also-gone.txt は開けません.")});
     EXPECT_EQ(f.Total(), 1080);
 }
 
@@ -479,7 +481,8 @@ TEST_F(MainWindow, TheReportsEndStaysInSightAfterALayoutSwitch)
     for (int index : {1, 0, 1}) {
         P::tab(f)->setCurrentIndex(index);
         QApplication::processEvents();
-        EXPECT_TRUE(P::memOut(f)->viewport()->rect().contains(P::memOut(f)->CharacterRect(P::memOut(f)->End()).topLeft()))
+        EXPECT_TRUE(
+            P::memOut(f)->viewport()->rect().contains(P::memOut(f)->CharacterRect(P::memOut(f)->End()).topLeft()))
             << "tab " << index;
     }
 }
@@ -580,7 +583,8 @@ TEST_F(MainWindow, ATipStaysUntilItsReshow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QTest::mouseMove(P::imgLogo(f), P::imgLogo(f)->rect().center());
     ASSERT_TRUE(P::imgLogo(f)->underMouse());
-    QHelpEvent rest(QEvent::ToolTip, P::imgLogo(f)->rect().center(), P::imgLogo(f)->mapToGlobal(P::imgLogo(f)->rect().center()));
+    QHelpEvent rest(QEvent::ToolTip, P::imgLogo(f)->rect().center(),
+                    P::imgLogo(f)->mapToGlobal(P::imgLogo(f)->rect().center()));
     QApplication::sendEvent(P::imgLogo(f), &rest);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tips[0]));
@@ -618,13 +622,13 @@ TEST(FitBounds, MovesInsideAndShrinksOnlyAsNeeded)
         QRect stored, expected;
     };
     const Case cases[] = {
-        {{100, 50, 400, 500}, {100, 50, 400, 500}},      // fits: as stored
-        {{0, 0, 1024, 600}, {0, 0, 1024, 600}},          // exactly the screen
-        {{900, 400, 400, 500}, {624, 100, 400, 500}},    // moved back inside
+        {{100, 50, 400, 500}, {100, 50, 400, 500}},    // fits: as stored
+        {{0, 0, 1024, 600}, {0, 0, 1024, 600}},        // exactly the screen
+        {{900, 400, 400, 500}, {624, 100, 400, 500}},  // moved back inside
         {{-300, -50, 400, 500}, {0, 0, 400, 500}},
-        {{200, 100, 1900, 1100}, {0, 0, 1024, 600}},     // from a larger screen
-        {{50, 50, 800, 900}, {50, 0, 800, 600}},         // only the height shrinks
-        {{10, 10, 100, 100}, {10, 10, 100, 100}},        // small bounds are not grown here
+        {{200, 100, 1900, 1100}, {0, 0, 1024, 600}},  // from a larger screen
+        {{50, 50, 800, 900}, {50, 0, 800, 600}},      // only the height shrinks
+        {{10, 10, 100, 100}, {10, 10, 100, 100}},     // small bounds are not grown here
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitBounds(c.stored, screen, minimum), c.expected) << c.stored.x() << "," << c.stored.y();
@@ -690,7 +694,7 @@ TEST_F(MainWindow, AnUnreadableSavedInputIsNotOverwrittenByAnEmptyInput)
     }
     ASSERT_EQ(reports.size(), 1u);  // the cannot-open message at start, no other
     EXPECT_TRUE(reports[0].contains(QString::fromUtf8("は開けません"))) << reports[0].toStdString();
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(DataFileName().c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     unlink(DataFileName().c_str());
@@ -749,7 +753,8 @@ TEST_F(MainWindow, ALoadedFileIsReportedAsThePaneHoldsIt)
     const std::string path = dir.filePath("input.txt").toStdString();
     TMainForm f;
     Show(f);
-    for (const char* text : {"1 + 2\r\n3-\r\n-4\r\n\r\n5 * 6", "1\u00a0+\u00a02\u20283-\u20284\u2029-5\u00a0*\u20286"}) {
+    for (const char* text :
+         {"1 + 2\r\n3-\r\n-4\r\n\r\n5 * 6", "1\u00a0+\u00a02\u20283-\u20284\u2029-5\u00a0*\u20286"}) {
         std::ofstream(path, std::ios::binary) << text;
         f.TakeDrop({path}, QPoint(1, 1));
         const auto [whole, total] = WholeTextReport(P::memIn(f));
@@ -951,7 +956,8 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
             }
             const auto most = std::max_element(colours.begin(), colours.end(),
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
-            return std::pair<double, QRgb>(all == 0 ? 0.0 : double(changed) / all, most == colours.end() ? 0 : most->first);
+            return std::pair<double, QRgb>(all == 0 ? 0.0 : double(changed) / all,
+                                           most == colours.end() ? 0 : most->first);
         };
         const auto [firstShare, firstTint] = upperHalf(items[0]);
         const auto [secondShare, secondTint] = upperHalf(items[1]);

@@ -167,12 +167,24 @@ private:
             return;
         }
         switch (FCh) {
-        case '(': FToken = tkLParen; break;
-        case ')': FToken = tkRParen; break;
-        case '+': FToken = tkPlus; break;
-        case '-': FToken = tkMinus; break;
-        case '*': FToken = tkMul; break;
-        case '/': FToken = tkDiv; break;
+        case '(':
+            FToken = tkLParen;
+            break;
+        case ')':
+            FToken = tkRParen;
+            break;
+        case '+':
+            FToken = tkPlus;
+            break;
+        case '-':
+            FToken = tkMinus;
+            break;
+        case '*':
+            FToken = tkMul;
+            break;
+        case '/':
+            FToken = tkDiv;
+            break;
         default:
             Fail(TEvalError::Symbol);
             return;
@@ -289,12 +301,18 @@ TEvalError TryEvaluateExpression(std::string_view text, Number& value) noexcept
 void RaiseEvalError(TEvalError error)
 {
     switch (error) {
-    case TEvalError::Symbol: throw ESymbolError();
-    case TEvalError::Syntax: throw ESyntaxError();
-    case TEvalError::ZeroDivide: throw EZeroDivide();
-    case TEvalError::InvalidOp: throw EInvalidOp();
-    case TEvalError::Overflow: throw EOverflow();
-    case TEvalError::None: break;
+    case TEvalError::Symbol:
+        throw ESymbolError();
+    case TEvalError::Syntax:
+        throw ESyntaxError();
+    case TEvalError::ZeroDivide:
+        throw EZeroDivide();
+    case TEvalError::InvalidOp:
+        throw EInvalidOp();
+    case TEvalError::Overflow:
+        throw EOverflow();
+    case TEvalError::None:
+        break;
     }
     throw Exception("no error");
 }

@@ -411,8 +411,8 @@ std::size_t TSheet::WidestReportLine() const
     for (std::size_t k = 0; k < best->widestLine; ++k)
         item += best->lines[k].items;
     const std::vector<std::string> lines = ItemLines(best->firstLine + best->widestLine, item);
-    const auto longest = std::max_element(lines.begin(), lines.end(),
-                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const auto longest = std::max_element(
+        lines.begin(), lines.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     if (longest == lines.end())
         return widest;
     return kItemLinesStart + item + static_cast<std::size_t>(longest - lines.begin());

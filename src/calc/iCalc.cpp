@@ -102,10 +102,7 @@ std::string TotalText(Number total, const TFormatSettings& settings)
     return FormatGeneral(total, 15, settings.DecimalSeparator);
 }
 
-Number CalcSheet(const TStrings& source, TStrings& dest)
-{
-    return CalcSheet(source, dest, LocaleFormatSettings());
-}
+Number CalcSheet(const TStrings& source, TStrings& dest) { return CalcSheet(source, dest, LocaleFormatSettings()); }
 
 Number CalcSheet(const TStrings& source, TStrings& dest, const TFormatSettings& settings)
 {
@@ -261,7 +258,8 @@ Number CalcReportParallel(std::string_view sourceText, const TReportSink& sink, 
 Number CalcReportParallel(std::string_view sourceText, std::string& report, const TFormatSettings& settings)
 {
     report.clear();
-    return CalcReportParallel(sourceText, [&report](std::string_view piece) { report += piece; }, settings, kCrLf);
+    return CalcReportParallel(
+        sourceText, [&report](std::string_view piece) { report += piece; }, settings, kCrLf);
 }
 
 }  // namespace kelvoro

@@ -62,9 +62,6 @@ void AddItems(std::string_view text, Number* totals, int count);
 std::string TotalText(Number total, const TFormatSettings& settings);
 
 // True for the sixteen bytes an item can hold: ( ) * + - . / and the digits.
-constexpr bool IsExpressionChar(unsigned char c)
-{
-    return (c >= 0x28 && c <= 0x2B) || (c >= 0x2D && c <= 0x39);
-}
+constexpr bool IsExpressionChar(unsigned char c) { return (c >= 0x28 && c <= 0x2B) || (c >= 0x2D && c <= 0x39); }
 
 }  // namespace kelvoro

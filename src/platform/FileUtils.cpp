@@ -1,12 +1,13 @@
 #include "FileUtils.h"
 
-#include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include "UniqueFd.h"
 
@@ -45,7 +46,7 @@ std::string ResolveLinks(const std::string& path)
 {
     std::string resolved = path;
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st{};
+        struct stat st {};
         if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return resolved;
         char target[PATH_MAX];
@@ -74,7 +75,7 @@ void RemoveLeftoverTemporaries(const std::string& file)
         for (char c : name.substr(prefix.size()))
             random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
         const std::string full = folder + "/" + std::string(name);
-        struct stat st{};
+        struct stat st {};
         if (random && lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
             unlink(full.c_str());
     }
@@ -129,7 +130,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     const TUniqueFd f(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!f.Valid())
         return false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(f.Get(), &st) != 0)
         return false;
     if (S_ISDIR(st.st_mode)) {
@@ -156,7 +157,7 @@ bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
     // A link (to a synchronised folder, say) stays: its target is replaced.
     const std::string path = ResolveLinks(given);
     mode_t mode = 0644;
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
         // A file the user may not write is not replaced behind their back.
         if (!S_ISREG(st.st_mode)) {

@@ -49,7 +49,7 @@ struct Line {
     std::size_t begin = 0, end = 0;  // the line's bytes, without its line feed
     std::size_t next = 0;            // where the next line begins
     enum Kind { Other, Section, Key } kind = Other;
-    std::string_view name;            // section or key name
+    std::string_view name;                     // section or key name
     std::size_t valueBegin = 0, valueEnd = 0;  // the value's bytes, spaces excluded
 };
 

@@ -1,13 +1,14 @@
 #include "InstanceChannel.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include "UniqueFd.h"
 

@@ -1,11 +1,12 @@
 #include "InstanceGuard.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace kelvoro {
 
@@ -20,9 +21,8 @@ std::string InstanceGuardFolder()
         return "";
     // Someone else may have made the folder first: use it only when it is
     // really ours and closed to others.
-    struct stat st{};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 0077) != 0)
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0077) != 0)
         return "";
     return folder;
 }

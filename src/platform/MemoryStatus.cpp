@@ -1,7 +1,8 @@
 #include "MemoryStatus.h"
 
-#include <cstdio>
 #include <malloc.h>
+
+#include <cstdio>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)

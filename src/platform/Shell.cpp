@@ -1,12 +1,13 @@
 #include "Shell.h"
 
-#include <cerrno>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/AppPaths.h"
 #include "rtl/SysUtils.h"
@@ -17,7 +18,7 @@ namespace kelvoro {
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (!path.empty() && stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     throw Exception("is not path");

@@ -38,10 +38,7 @@ std::string LoadTextFile(const std::string& path, std::string_view lineBreak, bo
     return NormalizeLineBreaks(DecodeText(text.bytes, text.encoding), lineBreak);
 }
 
-std::string CannotOpenMessage(const std::string& path)
-{
-    return "ファイル " + path + " は開けません";
-}
+std::string CannotOpenMessage(const std::string& path) { return "ファイル " + path + " は開けません"; }
 
 std::string CutAtZeroMessage(const std::string& path)
 {

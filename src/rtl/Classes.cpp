@@ -40,9 +40,6 @@ std::string TStringList::GetText() const
     return text;
 }
 
-void TStringList::SetText(std::string_view text)
-{
-    FLines = SplitLines(text);
-}
+void TStringList::SetText(std::string_view text) { FLines = SplitLines(text); }
 
 }  // namespace kelvoro

@@ -83,8 +83,7 @@ std::string Cp932ToUtf8(std::string_view in)
             i = j;
             continue;
         }
-        if (IsCp932LeadByte(b) && i + 1 < in.size() &&
-            IsTrailByte(static_cast<unsigned char>(in[i + 1]))) {
+        if (IsCp932LeadByte(b) && i + 1 < in.size() && IsTrailByte(static_cast<unsigned char>(in[i + 1]))) {
             const auto trail = static_cast<unsigned char>(in[i + 1]);
             const char32_t u = cp932::kDouble[b * 256u + trail];
             if (u != 0) {

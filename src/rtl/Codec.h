@@ -12,10 +12,7 @@ namespace kelvoro {
 enum class TTextEncoding { Auto, Cp932, Utf8, Utf16Le, Utf16Be };
 
 // Lead bytes of code page 932: a lead byte and the byte after it form one character.
-constexpr bool IsCp932LeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+constexpr bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Bytes without a character of their own decode to U+F700 + byte, and encode
 // back to that byte, so text that passes through Unicode keeps its exact bytes.

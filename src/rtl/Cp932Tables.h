@@ -13,10 +13,7 @@ constexpr std::uint16_t kNone = 0xFFFF;
 constexpr std::uint16_t kRawByte = 0xFE00;
 
 // Bytes that can follow a lead byte.
-constexpr bool IsTrailByte(unsigned char b)
-{
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
+constexpr bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Byte -> code point; 0 = no character (except byte 0), and 0 for lead bytes.
 extern const char32_t kSingle[256];

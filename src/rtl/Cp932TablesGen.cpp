@@ -1,9 +1,10 @@
 // Writes the code page 932 tables (Cp932Tables.h) as C++ source to standard
 // output, asking the C library's converter about every code. Run by the build.
+#include <iconv.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <iconv.h>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -27,9 +28,9 @@ constexpr std::pair<char32_t, std::uint16_t> kLookAlikes[] = {
 
 // Both directions, asked of the converter code by code.
 struct Tables {
-    std::array<char32_t, 256> single{};           // 0 = no character (except byte 0)
-    std::vector<char32_t> dbcs;                   // [lead][trail] -> code point, 0 = none
-    std::vector<std::uint16_t> encode;            // BMP code point -> cp932 code, kNone = none
+    std::array<char32_t, 256> single{};  // 0 = no character (except byte 0)
+    std::vector<char32_t> dbcs;          // [lead][trail] -> code point, 0 = none
+    std::vector<std::uint16_t> encode;   // BMP code point -> cp932 code, kNone = none
 
     static size_t Index(unsigned char lead, unsigned char trail) { return lead * 256u + trail; }
 
@@ -44,8 +45,7 @@ struct Tables {
             char* op = reinterpret_cast<char*>(out);
             size_t il = inLen, ol = sizeof out;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 ||
-                ol != sizeof out - 4)
+            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 || ol != sizeof out - 4)
                 return 0;
             return out[0];
         };
@@ -62,8 +62,7 @@ struct Tables {
                 if (!IsTrailByte(static_cast<unsigned char>(trail)))
                     continue;
                 const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                dbcs[Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-                    decode(in, 2);
+                dbcs[Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] = decode(in, 2);
             }
         }
         iconv_close(cd);
@@ -121,8 +120,9 @@ int main()
     using namespace kelvoro;
     try {
         const Tables t;
-        std::printf("// Made by the build from the C library's CP932 converter; not to be edited.\n"
-                    "#include \"rtl/Cp932Tables.h\"\n\nnamespace kelvoro::cp932 {\n\n");
+        std::printf(
+            "// Made by the build from the C library's CP932 converter; not to be edited.\n"
+            "#include \"rtl/Cp932Tables.h\"\n\nnamespace kelvoro::cp932 {\n\n");
         PrintArray("const char32_t kSingle[256]", t.single.data(), t.single.size());
         PrintArray("const char32_t kDouble[0x10000]", t.dbcs.data(), t.dbcs.size());
         PrintArray("const std::uint16_t kEncode[0x10000]", t.encode.data(), t.encode.size());

@@ -1,7 +1,8 @@
 #include "SysUtils.h"
 
-#include <ctime>
 #include <sys/mman.h>
+
+#include <ctime>
 
 namespace kelvoro {
 
@@ -19,8 +20,7 @@ std::uint32_t GetTickCount()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                    static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }
 

@@ -1,16 +1,17 @@
 // Command-line report: the same calculation as the window, for scripts and pipes.
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <clocale>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <iostream>
-#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
 #include <vector>
 
 #include "BuildInfo.h"
@@ -124,7 +125,8 @@ void ForEachPiece(std::vector<std::string>& blocks, OnPiece&& piece)
 
 void WarnCut(const char* name, std::size_t at)
 {
-    std::fprintf(stderr, "kelvoro-report: %s: the text ends at the zero character at byte %zu; what follows was not read\n",
+    std::fprintf(stderr,
+                 "kelvoro-report: %s: the text ends at the zero character at byte %zu; what follows was not read\n",
                  name, at);
 }
 
@@ -175,7 +177,8 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
         if (block.empty())
             break;
         const TTextEncoding detected = first ? DetectEncoding(block.substr(0, 2)) : TTextEncoding::Cp932;
-        if (encoding == TTextEncoding::Auto && (detected == TTextEncoding::Utf16Le || detected == TTextEncoding::Utf16Be)) {
+        if (encoding == TTextEncoding::Auto &&
+            (detected == TTextEncoding::Utf16Le || detected == TTextEncoding::Utf16Be)) {
             // UTF-16 (rare from a pipe) is read whole and taken as a file is.
             if (!ReadAllFrom(fd, block, SIZE_MAX)) {
                 std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
@@ -275,7 +278,7 @@ int main(int argc, char** argv)
     const bool fromStdin = path == nullptr || std::strcmp(path, "-") == 0;
     const char* name = fromStdin ? "standard input" : path;
     const int fd = fromStdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
         std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
         return 1;

@@ -1,18 +1,19 @@
 #include "ui/About.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBrowser>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "BuildInfo.h"
 #include "platform/AppPaths.h"
@@ -45,10 +46,7 @@ QColor LinkColour(const QPalette& pal)
     return std::abs(link.lightness() - page.lightness()) >= 64 ? link : pal.color(QPalette::WindowText);
 }
 
-QString FromCp932(const std::string& text)
-{
-    return QString::fromStdString(Cp932ToUtf8(text));
-}
+QString FromCp932(const std::string& text) { return QString::fromStdString(Cp932ToUtf8(text)); }
 
 }  // namespace
 
@@ -66,7 +64,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 void TAboutBox::SetUpWindow()
 {
     setWindowTitle(QString::fromUtf8("バージョン情報"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(design::kAboutClient);
     // A page in the palette's text colours: white and black under a light
     // palette, as designed, and still readable under a dark one.
@@ -131,10 +130,7 @@ QWidget* TAboutBox::CreateColumn()
     return pnlHeader;
 }
 
-void TAboutBox::FormCreate()
-{
-    lblCopy->setText(QString::fromStdString(ExeTitle()));
-}
+void TAboutBox::FormCreate() { lblCopy->setText(QString::fromStdString(ExeTitle())); }
 
 void TAboutBox::FormShow()
 {

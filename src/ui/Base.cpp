@@ -9,23 +9,23 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
-#include <QWindow>
+#include <QTranslator>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/AppPaths.h"
+#include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "ui/About.h"
 #include "ui/Design.h"
-#include "platform/Shell.h"
 
 namespace kelvoro {
 
@@ -35,10 +35,7 @@ namespace {
 TErrorReporter errorReporter = nullptr;
 }
 
-void SetErrorReporter(TErrorReporter reporter)
-{
-    errorReporter = reporter;
-}
+void SetErrorReporter(TErrorReporter reporter) { errorReporter = reporter; }
 
 QString ErrorReportText(const std::string& message)
 {
@@ -118,10 +115,7 @@ TBaseForm::TBaseForm(QWidget* parent) : QWidget(parent)
 
 TBaseForm::~TBaseForm() = default;
 
-void TBaseForm::SetCommandLine(std::vector<std::string> paths)
-{
-    FCommandLine = std::move(paths);
-}
+void TBaseForm::SetCommandLine(std::vector<std::string> paths) { FCommandLine = std::move(paths); }
 
 void TBaseForm::FormCreate()
 {
@@ -148,10 +142,7 @@ void TBaseForm::FormCreate()
     AddKeyCommand(escapes, Qt::Key_Escape);
 }
 
-void TBaseForm::FormClose()
-{
-    SaveBounds();
-}
+void TBaseForm::FormClose() { SaveBounds(); }
 
 void TBaseForm::FormDestroy()
 {
@@ -166,15 +157,9 @@ void TBaseForm::SaveNow()
     RunHandler(this, [this] { FormClose(); });
 }
 
-void TBaseForm::PreviewKeysOf(QWidget* control)
-{
-    control->installEventFilter(this);
-}
+void TBaseForm::PreviewKeysOf(QWidget* control) { control->installEventFilter(this); }
 
-void TBaseForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift)
-{
-    FormKeyDown(sender, key, shift);
-}
+void TBaseForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift) { FormKeyDown(sender, key, shift); }
 
 QAction* TBaseForm::AddKeyCommand(const QList<QKeySequence>& keys, int key)
 {
@@ -189,10 +174,7 @@ QAction* TBaseForm::AddKeyCommand(const QList<QKeySequence>& keys, int key)
     return action;
 }
 
-void TBaseForm::FormShow()
-{
-    TakeCommandLine();
-}
+void TBaseForm::FormShow() { TakeCommandLine(); }
 
 void TBaseForm::FormKeyDown(QWidget*, int key, Qt::KeyboardModifiers)
 {
@@ -248,8 +230,7 @@ void TBaseForm::FitFrame()
     // pixels: a pixel to spare keeps the real frame inside.
     if (const qreal ratio = devicePixelRatioF(); ratio != std::floor(ratio))
         area.adjust(0, 0, -1, -1);
-    const QRect fitted = FitBounds(frame, area,
-                                   minimumSizeHint().expandedTo(minimumSize()) + margins);
+    const QRect fitted = FitBounds(frame, area, minimumSizeHint().expandedTo(minimumSize()) + margins);
     if (fitted == frame)
         return;
     // Still only fitted to this screen: what was stored stays stored.
@@ -306,10 +287,7 @@ bool TBaseForm::AddPath(const std::string& path)
     }
 }
 
-void TBaseForm::TakeCommandLine()
-{
-    TakePaths(FCommandLine);
-}
+void TBaseForm::TakeCommandLine() { TakePaths(FCommandLine); }
 
 // A path the user named (not one a drop passed on) that names nothing is
 // reported as a file that cannot be opened; a folder is skipped.

@@ -8,8 +8,7 @@ std::vector<TRoundRect> CalculatorShapes(const QRectF& r)
 {
     std::vector<TRoundRect> shapes;
     shapes.push_back({r, r.width() * 0.12, kPictureInk});
-    const QRectF display(r.left() + r.width() * 0.14, r.top() + r.height() * 0.1, r.width() * 0.72,
-                         r.height() * 0.22);
+    const QRectF display(r.left() + r.width() * 0.14, r.top() + r.height() * 0.1, r.width() * 0.72, r.height() * 0.22);
     shapes.push_back({display, r.width() * 0.04, kPictureDisplay});
     const qreal keyW = r.width() * 0.72 / 3, keyH = r.height() * 0.5 / 3;
     const qreal gap = r.width() * 0.02;
@@ -40,9 +39,10 @@ QRectF IconCalculatorRect(qreal size)
 
 QString CalculatorSvg(int size)
 {
-    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
-                                 "viewBox=\"0 0 %1 %1\">\n")
+    QString svg = QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                      "viewBox=\"0 0 %1 %1\">\n")
                       .arg(size);
     for (const TRoundRect& s : CalculatorShapes(IconCalculatorRect(size)))
         svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\"/>\n")

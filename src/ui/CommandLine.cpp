@@ -11,9 +11,10 @@ namespace {
 // Qt's options that take the next argument as their value (QGuiApplication,
 // QApplication and the X11 platform); Qt also accepts them with two dashes.
 constexpr std::array<std::string_view, 16> kQtOptionsWithValue = {
-    "style", "stylesheet", "platform", "platformpluginpath", "platformtheme", "plugin",
-    "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
-    "geometry", "name", "title", "visual"};
+    "style",         "stylesheet",   "platform",      "platformpluginpath",
+    "platformtheme", "plugin",       "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon",   "qwindowtitle", "session",       "display",
+    "geometry",      "name",         "title",         "visual"};
 
 }  // namespace
 
@@ -32,8 +33,8 @@ std::vector<std::string> PathsOf(const std::vector<std::string>& args)
             continue;
         }
         arg.remove_prefix(arg.substr(0, 2) == "--" ? 2 : 1);
-        const bool hasValue = std::find(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), arg) !=
-                              kQtOptionsWithValue.end();
+        const bool hasValue =
+            std::find(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), arg) != kQtOptionsWithValue.end();
         if (hasValue)
             ++i;  // its value is no path either
     }

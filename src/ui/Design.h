@@ -58,7 +58,7 @@ inline constexpr int kAboutLineHeight = 20;
 inline constexpr int kAboutFontPixels = 13;
 inline constexpr int kAboutTitleFontPixels = 19;
 inline constexpr int kAboutLinkFontPixels = 11;
-inline constexpr int kAboutLineWidth = 26;  // characters of a memory line
+inline constexpr int kAboutLineWidth = 26;     // characters of a memory line
 inline constexpr QSize kReadmeSize(640, 560);  // the README's viewer
 
 // The fixed-pitch fonts of the design: the memos' Japanese one and the About

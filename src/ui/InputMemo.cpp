@@ -153,7 +153,8 @@ void TInputMemo::paintEvent(QPaintEvent* event)
         const QColor base = palette().color(QPalette::Base);
         const auto over = [&base](const QColor& tint) {
             const qreal a = tint.alphaF();
-            return QColor::fromRgbF(base.redF() * (1 - a) + tint.redF() * a, base.greenF() * (1 - a) + tint.greenF() * a,
+            return QColor::fromRgbF(base.redF() * (1 - a) + tint.redF() * a,
+                                    base.greenF() * (1 - a) + tint.greenF() * a,
                                     base.blueF() * (1 - a) + tint.blueF() * a);
         };
         const QColor tints[2] = {over(design::clItemTintA), over(design::clItemTintB)};

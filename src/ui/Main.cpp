@@ -1,11 +1,14 @@
 #include "ui/Main.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,8 +25,6 @@
 #include <QWheelEvent>
 #include <future>
 #include <utility>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
@@ -292,9 +293,8 @@ void TMainForm::ConnectCommands()
     FTipTimer->setInterval(design::kTipReshowMs);
     connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
 
-    connect(memIn->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        RunHandler(this, [&] { memInContentsChange(position, added); });
-    });
+    connect(memIn->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
     connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBand(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
@@ -318,10 +318,7 @@ void TMainForm::FormClose()
     WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
 }
 
-void TMainForm::FormDestroy()
-{
-    TBaseForm::FormDestroy();
-}
+void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 
 void TMainForm::ExtendMenu(QMenu* menu)
 {
@@ -393,10 +390,7 @@ void TMainForm::SaveState()
         SaveTextFile(DataFileName(), MemoText(memIn));
 }
 
-void TMainForm::SetInputText(const QString& text)
-{
-    memIn->Replace(text);
-}
+void TMainForm::SetInputText(const QString& text) { memIn->Replace(text); }
 
 void TMainForm::tabChange()
 {
@@ -458,8 +452,8 @@ std::string TMainForm::TKnownText::Lines(std::size_t first, std::size_t count) c
 {
     const qsizetype from = starts[first];
     const qsizetype to = first + count < starts.size() ? qsizetype{starts[first + count]} - 1 : text.size();
-    return Utf16ToCp932(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()) + from, static_cast<std::size_t>(to - from)));
+    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()) + from,
+                                            static_cast<std::size_t>(to - from)));
 }
 
 void TMainForm::PutInputText(const QString& text, bool undoable)

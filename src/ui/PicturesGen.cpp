@@ -53,8 +53,8 @@ QImage DrawLogo(int scale)
 bool WriteXpm(const QImage& picture, const QString& path, const char* name)
 {
     QList<QRgb> table(std::begin(kLogoColours), std::end(kLogoColours));
-    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, table,
-                                                   Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage indexed =
+        picture.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
     QByteArray text = "/* XPM */\n/* Made by the build from the logo's drawing. */\n";
     text += "static const char* const " + QByteArray(name) + "[] = {\n";
     text += "\"" + QByteArray::number(indexed.width()) + " " + QByteArray::number(indexed.height()) + " 16 1 \",\n";

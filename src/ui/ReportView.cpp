@@ -395,10 +395,7 @@ int TReportView::LineHeight() const { return std::max(1, fontMetrics().height())
 
 int TReportView::Pitch() const { return std::max(1, fontMetrics().horizontalAdvance(u'0')); }
 
-int TReportView::FullLinesInView() const
-{
-    return std::max(1, (viewport()->height() - kMargin) / LineHeight());
-}
+int TReportView::FullLinesInView() const { return std::max(1, (viewport()->height() - kMargin) / LineHeight()); }
 
 qreal TReportView::ColumnX(const QString& line, int column) const
 {
@@ -485,10 +482,7 @@ void TReportView::ShowEnd()
         v->setValue(static_cast<int>(*FBand));
 }
 
-std::size_t TReportView::FirstVisibleLine() const
-{
-    return static_cast<std::size_t>(verticalScrollBar()->value());
-}
+std::size_t TReportView::FirstVisibleLine() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
 
 std::size_t TReportView::LastVisibleLine() const
 {
@@ -688,10 +682,9 @@ QMenu* TReportView::createStandardContextMenu(QWidget* parent)
 {
     // The texts and shortcuts of the toolkit's own edit menus, translations included.
     auto* menu = new QMenu(parent != nullptr ? parent : this);
-    QAction* copyAction =
-        menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + u'\t' +
-                            QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
-                        this, [this] { copy(); });
+    QAction* copyAction = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy") + u'\t' +
+                                              QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
+                                          this, [this] { copy(); });
     copyAction->setEnabled(HasSelection());
     menu->addSeparator();
     QAction* all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +

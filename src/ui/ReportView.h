@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-
 class QMenu;
 class QTimer;
 

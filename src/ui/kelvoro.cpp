@@ -1,21 +1,22 @@
 // Program start-up: one copy per log-in, the two windows, the message loop,
 // and an orderly end that saves the input and the settings.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <utility>
-#include <unistd.h>
 
+#include "BuildInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/FileUtils.h"
-#include "BuildInfo.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceGuard.h"
 #include "ui/About.h"
@@ -63,15 +64,16 @@ bool AnswersAlone(int argc, char** argv)
             return true;
         }
         if (arg == "--help" || arg == "-h") {
-            std::printf("Usage: kelvoro [FILE]\n\n"
-                        "Adds up every number in a text: type or paste into the left pane, or name\n"
-                        "a FILE (code page 932, UTF-8, or UTF-16 with a byte-order mark) to load into it.\n"
-                        "A file's text ends at its first zero character; Kelvoro says so when that\n"
-                        "leaves part of the file unread.\n"
-                        "With Kelvoro already running, FILE opens in the running window.\n"
-                        "Qt's own options (-style NAME, -platform NAME, ...) are Qt's, not files.\n\n"
-                        "  --help     print this help\n"
-                        "  --version  print the version\n");
+            std::printf(
+                "Usage: kelvoro [FILE]\n\n"
+                "Adds up every number in a text: type or paste into the left pane, or name\n"
+                "a FILE (code page 932, UTF-8, or UTF-16 with a byte-order mark) to load into it.\n"
+                "A file's text ends at its first zero character; Kelvoro says so when that\n"
+                "leaves part of the file unread.\n"
+                "With Kelvoro already running, FILE opens in the running window.\n"
+                "Qt's own options (-style NAME, -platform NAME, ...) are Qt's, not files.\n\n"
+                "  --help     print this help\n"
+                "  --version  print the version\n");
             return true;
         }
     }

@@ -7,8 +7,7 @@
 
 namespace kelvoro {
 
-void AppendAlignText(std::string& out, std::string_view prefix, std::string_view value, int width,
-                     int align)
+void AppendAlignText(std::string& out, std::string_view prefix, std::string_view value, int width, int align)
 {
     const auto len = static_cast<std::int64_t>(prefix.size() + value.size());
     if (width <= len) {
@@ -88,10 +87,7 @@ std::string NowText(const TFormatSettings& settings)
     return ClockText(local.tm_hour, local.tm_min, local.tm_sec, settings);
 }
 
-std::string NowText()
-{
-    return NowText(LocaleFormatSettings());
-}
+std::string NowText() { return NowText(LocaleFormatSettings()); }
 
 std::string ByteSizeText(std::uint64_t count, const TFormatSettings& settings)
 {
@@ -109,15 +105,11 @@ std::string ByteSizeText(std::uint64_t count, const TFormatSettings& settings)
         scale = kKB;
         unit = "KB";
     }
-    AppendFixed(text, static_cast<Number>(count) / static_cast<Number>(scale), 1,
-                settings.DecimalSeparator);
+    AppendFixed(text, static_cast<Number>(count) / static_cast<Number>(scale), 1, settings.DecimalSeparator);
     text += unit;
     return text;
 }
 
-std::string ByteSizeText(std::uint64_t count)
-{
-    return ByteSizeText(count, LocaleFormatSettings());
-}
+std::string ByteSizeText(std::uint64_t count) { return ByteSizeText(count, LocaleFormatSettings()); }
 
 }  // namespace kelvoro

@@ -15,8 +15,7 @@ enum TPadAlign : std::uint8_t { paLeft, paCenter, paCenterRight, paRight };
 // `width` bytes; nothing is ever cut. An unknown alignment gives "" when
 // there is fill to place.
 std::string AlignText(std::string_view prefix, std::string_view value, int width, int align);
-void AppendAlignText(std::string& out, std::string_view prefix, std::string_view value, int width,
-                     int align);
+void AppendAlignText(std::string& out, std::string_view prefix, std::string_view value, int width, int align);
 // Right-aligns the text that runs from `start` to the end of `out` in a field of `width` bytes.
 void AlignRightInPlace(std::string& out, size_t start, int width);
 std::string AlignInt(std::string_view prefix, std::int64_t number, int width, int align);
