@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Kelvoro's one entry point for developers:
 #   ./dev.sh run [FILE]   build, then run Kelvoro (FILE is loaded into its input)
-#   ./dev.sh test         build and run every test (optimised and sanitizer builds,
-#                         and each fuzz target for 20 seconds)
+#   ./dev.sh test         check the C++ format, build and run every test (optimised
+#                         and sanitizer builds, and each fuzz target for 20 seconds)
 #   ./dev.sh bench        build and run the benchmarks
 #   ./dev.sh package      build the Debian package (build/release/kelvoro_*.deb) and check it with lintian
 set -euo pipefail
@@ -25,6 +25,7 @@ case "$cmd" in
     ;;
   test)
     scripts/install-deps.sh
+    scripts/check-format.sh
     build release
     ctest --preset release -j "$jobs"
     build sanitize

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkgconf            # build
+  clang-format                             # the C++ style the tests check
   googletest libgtest-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                 # libFuzzer targets
   xvfb xdotool xclip                       # the program in a real X server, in the fault tests
