@@ -45,6 +45,43 @@ protected:
     }
 };
 
+// Runs `body` in a child process and waits for it: its exit status, or -1.
+int ExitStatusInChild(const std::function<int()>& body)
+{
+    const pid_t p = fork();
+    if (p == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(p, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child process that runs `setUp`, tells the parent its one-character
+// answer, then runs `rest` and ends; the answer is there when this returns.
+struct TChild {
+    pid_t pid;
+    char answer;
+};
+TChild StartChild(const std::function<char()>& setUp, const std::function<void()>& rest)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return {-1, 0};
+    const pid_t p = fork();
+    if (p == 0) {
+        const char answer = setUp();
+        (void)!write(ready[1], &answer, 1);
+        rest();
+        _exit(0);
+    }
+    char answer = 0;
+    if (read(ready[0], &answer, 1) != 1)
+        answer = 0;
+    close(ready[0]);
+    close(ready[1]);
+    return {p, answer};
+}
+
 using IniFileTest = TempFolder;
 
 TEST_F(IniFileTest, ReadsIntegersByTheRules)
@@ -266,17 +303,15 @@ TEST_F(TextFileTest, FailuresCloseWhatTheyOpened)
 {
     // A write cut short by the file size limit: the temporary is closed and removed.
     const std::size_t before = OpenDescriptors();
-    const pid_t p = fork();
-    if (p == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{16, 16};
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved = ReplaceFileAtomically(Path("big.dat"), std::string(4096, 'x'));
-        _exit(!saved && OpenDescriptors() == before && EntryCount(dir) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(p, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a failed write left a descriptor or a file";
+    EXPECT_EQ(ExitStatusInChild([&] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  const rlimit small{16, 16};
+                  setrlimit(RLIMIT_FSIZE, &small);
+                  const bool saved = ReplaceFileAtomically(Path("big.dat"), std::string(4096, 'x'));
+                  return !saved && OpenDescriptors() == before && EntryCount(dir) == 0 ? 0 : 1;
+              }),
+              0)
+        << "a failed write left a descriptor or a file";
 
     // Each retry of a hand-over that nobody answers closes its socket.
     const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
@@ -315,31 +350,17 @@ using GuardTest = TempFolder;
 TEST_F(GuardTest, OneCopyAtATimeAndFreedWhenItEnds)
 {
     const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const char answer = AcquireInstanceGuard() == TGuardResult::Guarded ? 'G' : 'x';
-        (void)!write(ready[1], &answer, 1);
-        pause();
-        _exit(0);
-    }
-    char answer = 0;
-    ASSERT_EQ(read(ready[0], &answer, 1), 1);
-    EXPECT_EQ(answer, 'G');
+    const TChild holder =
+        StartChild([] { return AcquireInstanceGuard() == TGuardResult::Guarded ? 'G' : 'x'; }, [] { pause(); });
+    EXPECT_EQ(holder.answer, 'G');
     // A second copy, in a process of its own, is refused.
     auto tryInChild = [] {
-        const pid_t p = fork();
-        if (p == 0)
-            _exit(static_cast<int>(AcquireInstanceGuard()));
-        int status = 0;
-        waitpid(p, &status, 0);
-        return static_cast<TGuardResult>(WEXITSTATUS(status));
+        return static_cast<TGuardResult>(ExitStatusInChild([] { return static_cast<int>(AcquireInstanceGuard()); }));
     };
     EXPECT_EQ(tryInChild(), TGuardResult::AnotherCopyRuns);
     // Killed, the first copy's lock ends with it.
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    kill(holder.pid, SIGKILL);
+    waitpid(holder.pid, nullptr, 0);
     EXPECT_EQ(tryInChild(), TGuardResult::Guarded);
 }
 
@@ -368,12 +389,7 @@ TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
     EXPECT_FALSE(ReceiveFromOtherCopy(listening).has_value());  // nothing waiting
 
     const auto handOver = [](std::vector<std::string> paths) {
-        const pid_t p = fork();
-        if (p == 0)
-            _exit(SendToRunningCopy(paths) ? 0 : 1);
-        int status = 0;
-        waitpid(p, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ExitStatusInChild([&] { return SendToRunningCopy(paths) ? 0 : 1; }) == 0;
     };
     ASSERT_TRUE(handOver({"relative name.txt", "/abs/b", ""}));
     char cwd[4096];
@@ -392,28 +408,18 @@ TEST_F(GuardTest, ASecondStartHandsItsPathsToTheRunningCopy)
 TEST_F(GuardTest, ASecondStartTakesOverFromACopyThatIsEnding)
 {
     const TEnvGuard runtime("XDG_RUNTIME_DIR", dir);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t ending = fork();
-    if (ending == 0) {
-        const int listening = AcquireInstanceGuard() == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
-        StopListening(listening);
-        (void)!write(ready[1], "x", 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // saving
-        _exit(0);
-    }
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const TChild ending = StartChild(
+        [] {
+            StopListening(AcquireInstanceGuard() == TGuardResult::Guarded ? ListenForOtherCopies() : -1);
+            return 'x';
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });  // saving
+    ASSERT_EQ(ending.answer, 'x');
     EXPECT_NE(access(InstanceSocketPath().c_str(), F_OK), 0);  // its name is gone
-    const pid_t second = fork();
-    if (second == 0)
-        _exit(static_cast<int>(HandOverOrTakeOver({"file.txt"}, std::chrono::seconds(20))));
-    int status = 0;
-    waitpid(second, &status, 0);
-    EXPECT_EQ(static_cast<TGuardResult>(WEXITSTATUS(status)), TGuardResult::Guarded);
-    waitpid(ending, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    EXPECT_EQ(static_cast<TGuardResult>(ExitStatusInChild(
+                  [] { return static_cast<int>(HandOverOrTakeOver({"file.txt"}, std::chrono::seconds(20))); })),
+              TGuardResult::Guarded);
+    waitpid(ending.pid, nullptr, 0);
 }
 
 using ShellTest = TempFolder;

@@ -69,15 +69,6 @@ std::string MemoText(const QPlainTextEdit* memo)
     return out;
 }
 
-// A text file in the input pane's form: a line feed ends each line. The file's
-// bytes are let go before the pane's document is built, which is the largest
-// thing a load makes.
-QString ReadInputFile(const std::string& path, bool& cut)
-{
-    const std::string text = LoadTextFile(path, "\n", &cut);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Files of this size and more take a noticeable time (about 0.3 s and more)
 // to load and compute.
 bool LoadsSlowly(const std::string& path)
@@ -372,10 +363,7 @@ void TMainForm::FormShow()
     // Unless something was put in the input meanwhile: the saved input, then the command line.
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
-            bool cut = false;
-            PutInputText(ReadInputFile(DataFileName(), cut), false);
-            if (cut)
-                ShowNotice(this, CutAtZeroMessage(DataFileName()));
+            LoadInputFile(DataFileName(), false);
             FSavedInputUnread = false;
         });
     }
@@ -454,6 +442,19 @@ std::string TMainForm::TKnownText::Lines(std::size_t first, std::size_t count) c
     const qsizetype to = first + count < starts.size() ? qsizetype{starts[first + count]} - 1 : text.size();
     return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()) + from,
                                             static_cast<std::size_t>(to - from)));
+}
+
+void TMainForm::LoadInputFile(const std::string& path, bool undoable)
+{
+    bool cut = false;
+    {
+        // The file's bytes are let go before the pane's document is built,
+        // which is the largest thing a load makes.
+        const std::string text = LoadTextFile(path, "\n", &cut);
+        PutInputText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), undoable);
+    }
+    if (cut)
+        ShowNotice(this, CutAtZeroMessage(path));
 }
 
 void TMainForm::PutInputText(const QString& text, bool undoable)
@@ -540,6 +541,7 @@ void TMainForm::memInContentsChange(int position, int added)
     const long long first = doc->findBlock(std::clamp(position, 0, end)).blockNumber();
     const long long lastNew = doc->findBlock(std::clamp(position + std::max(added, 0), 0, end)).blockNumber();
     const long long lastOld = lastNew - (lines - before);
+    const bool firstEdit = FChangedFrom == SIZE_MAX;  // since the last calculation
     FChangedFrom = std::min(FChangedFrom, static_cast<std::size_t>(std::max(0LL, first)));
     try {
         if (FSheetStale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before) {
@@ -553,7 +555,7 @@ void TMainForm::memInContentsChange(int position, int added)
                                 static_cast<std::size_t>(lastNew + 1 - first));
             const std::size_t newEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastNew + 1));
             // One edit's items are a range of report lines; two or more, the report from the first on.
-            FItemEdit = FEdits++ == 0 ? std::optional<TItemEdit>({item, oldEnd - item, newEnd - item}) : std::nullopt;
+            FItemEdit = firstEdit ? std::optional<TItemEdit>({item, oldEnd - item, newEnd - item}) : std::nullopt;
         }
         FSheetStale = false;
     } catch (...) {
@@ -590,7 +592,6 @@ void TMainForm::memInChange()
     FChangedFrom = SIZE_MAX;
     FAllChanged = false;
     FItemEdit.reset();
-    FEdits = 0;
     memOut->SetLines(FSheetLines.get(), change);
     memOut->SetTotalLine(FSheet.TotalReportLine());
     memOut->SetCaret(memOut->End());
@@ -687,10 +688,7 @@ void TMainForm::FilesReceived()
 {
     if (!FFiles.empty()) {
         const TBusyPointer busy(LoadsSlowly(FFiles.front()));
-        bool cut = false;
-        PutInputText(ReadInputFile(FFiles.front(), cut), true);
-        if (cut)
-            ShowNotice(this, CutAtZeroMessage(FFiles.front()));
+        LoadInputFile(FFiles.front(), true);
     }
 }
 

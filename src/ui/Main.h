@@ -177,6 +177,9 @@ private:
     std::shared_ptr<const TKnownText> FKnownText;
     std::future<TComputed> FComputed;
     void PutInputText(const QString& text, bool undoable);
+    // A file's text into the input (line feeds ending its lines), and the
+    // notice when a zero character ended it early.
+    void LoadInputFile(const std::string& path, bool undoable);
     // An edit's lines could not be computed: the next calculation reads all.
     bool FSheetStale = false;
     // The first input line an edit touched since the last calculation, or
@@ -189,7 +192,6 @@ private:
         std::size_t first, removed, added;
     };
     std::optional<TItemEdit> FItemEdit;
-    int FEdits = 0;
 
     QAction* FMarkItems = nullptr;
     TTipRandom FTipRandom;
