@@ -200,12 +200,12 @@ TEST(Sheet, AReaderWithOtherLinesIsRefused)
 
 namespace {
 
-// The marks of a line: the items' bytes, which failed and why, and which a
-// single comma split from a neighbour.
-TEST(ItemMarks, PlacesErrorsAndCommaSplits)
+// The items of a line: their bytes, which failed and why, and which a single
+// comma split from a neighbour.
+TEST(LineItems, PlacesErrorsAndCommaSplits)
 {
     const std::string line = Utf8ToCp932("売上 1,980円 2026/12/16 1/0 １２，８００ 5,x 3,,4");
-    const std::vector<TItemMark> marks = ItemMarks(line);
+    const std::vector<TLineItem> items = LineItems(line);
     struct Expected {
         const char* text;  // UTF-8
         TEvalError error;
@@ -218,11 +218,11 @@ TEST(ItemMarks, PlacesErrorsAndCommaSplits)
         {"5", TEvalError::None, false},          {"3", TEvalError::None, false},
         {"4", TEvalError::None, false},
     };
-    ASSERT_EQ(marks.size(), std::size(expected));
-    for (std::size_t k = 0; k < marks.size(); ++k) {
-        EXPECT_EQ(Cp932ToUtf8(line.substr(marks[k].begin, marks[k].end - marks[k].begin)), expected[k].text) << k;
-        EXPECT_EQ(marks[k].error, expected[k].error) << k;
-        EXPECT_EQ(marks[k].commaSplit, expected[k].commaSplit) << k;
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        EXPECT_EQ(Cp932ToUtf8(line.substr(items[k].begin, items[k].end - items[k].begin)), expected[k].text) << k;
+        EXPECT_EQ(items[k].error, expected[k].error) << k;
+        EXPECT_EQ(items[k].commaSplit, expected[k].commaSplit) << k;
     }
 }
 

@@ -912,11 +912,11 @@ TEST_F(MainWindow, TheWindowShowsBeforeALargeFileLoads)
 TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
 {
     const QString line = QString::fromUtf8("売上 1,980円 2026/12/16 1/0 １２３");
-    const std::vector<TShownItem> items = ShownItems(line);
+    const std::vector<TLineItem> items = ShownItems(line);
     const char* texts[] = {"1", "980", "2026/12/16", "1/0", "１２３"};
     ASSERT_EQ(items.size(), std::size(texts));
     for (std::size_t k = 0; k < items.size(); ++k)
-        EXPECT_EQ(line.mid(items[k].from, items[k].to - items[k].from).toStdString(), texts[k]) << k;
+        EXPECT_EQ(line.mid(qsizetype(items[k].begin), qsizetype(items[k].end - items[k].begin)).toStdString(), texts[k]) << k;
     EXPECT_TRUE(items[0].commaSplit && items[1].commaSplit && !items[2].commaSplit);
     EXPECT_EQ(items[3].error, TEvalError::ZeroDivide);
 
@@ -936,13 +936,13 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
         const QImage on = in->viewport()->grab().toImage();
         P::MarkItems(f)->setChecked(false);
         const QImage off = in->viewport()->grab().toImage();
-        const auto box = [&](const TShownItem& item) {
-            return QRect(in->cursorRect(CursorAt(in, item.from)).topLeft(),
-                         in->cursorRect(CursorAt(in, item.to)).bottomLeft());
+        const auto box = [&](const TLineItem& item) {
+            return QRect(in->cursorRect(CursorAt(in, int(item.begin))).topLeft(),
+                         in->cursorRect(CursorAt(in, int(item.end))).bottomLeft());
         };
         // The share of the box's upper half that the marks changed, and the
         // colour they gave its most common changed pixel.
-        const auto upperHalf = [&](const TShownItem& item) {
+        const auto upperHalf = [&](const TLineItem& item) {
             const QRect r = box(item);
             int changed = 0, all = 0;
             std::map<QRgb, int> colours;

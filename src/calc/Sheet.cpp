@@ -45,26 +45,26 @@ bool SameBits(Number a, Number b)
 
 }  // namespace
 
-std::vector<TItemMark> ItemMarks(std::string_view line)
+std::vector<TLineItem> LineItems(std::string_view line)
 {
-    std::vector<TItemMark> marks;
+    std::vector<TLineItem> items;
     std::string previous;
     ScanItemsAt(line, [&](std::string_view item, std::size_t begin, std::size_t end) {
-        TItemMark mark;
-        mark.begin = begin;
-        mark.end = end;
+        TLineItem found;
+        found.begin = begin;
+        found.end = end;
         Number value = 0;
-        mark.error = TryEvaluateExpression(item, value);
-        if (!marks.empty()) {
-            const std::string_view between = line.substr(marks.back().end, begin - marks.back().end);
+        found.error = TryEvaluateExpression(item, value);
+        if (!items.empty()) {
+            const std::string_view between = line.substr(items.back().end, begin - items.back().end);
             const bool comma = between == "," || between == "\x81\x43";  // ASCII or full-width
             if (comma && IsDigit(previous.back()) && IsDigit(item.front()))
-                marks.back().commaSplit = mark.commaSplit = true;
+                items.back().commaSplit = found.commaSplit = true;
         }
         previous.assign(item);
-        marks.push_back(mark);
+        items.push_back(found);
     });
-    return marks;
+    return items;
 }
 
 TSheet::TSheet(TLineReader read, TFormatSettings settings) : FRead(std::move(read)), FSettings(std::move(settings))
@@ -308,7 +308,7 @@ std::size_t TSheet::ChunkOfItem(std::size_t item) const
     return static_cast<std::size_t>(after - FChunks.begin()) - 1;
 }
 
-TSheet::TItemPlace TSheet::PlaceOf(std::size_t item) const
+TItemPlace TSheet::PlaceOf(std::size_t item) const
 {
     if (item >= FItemCount)
         throw std::out_of_range("TSheet::PlaceOf: no such item");

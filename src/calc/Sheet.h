@@ -20,17 +20,24 @@
 
 namespace kelvoro {
 
-// One item of a line, for marking it where the line is shown.
-struct TItemMark {
-    std::size_t begin = 0, end = 0;  // its bytes in the line's code page 932 text
+// Where an item stands: its input line and how many items of that line precede it.
+struct TItemPlace {
+    std::size_t line = 0;
+    std::size_t ordinal = 0;
+};
+
+// One item of a line: its columns and how it evaluated.
+struct TLineItem {
+    std::size_t begin = 0, end = 0;  // its bytes in the line's code page 932 text, or wherever the caller maps them
     TEvalError error = TEvalError::None;
     // A single comma between its digits and a neighbour's ("1,980"): the
     // text probably meant one number where the report sees two.
     bool commaSplit = false;
 };
 
-// The items of one line (code page 932, without its break), in order.
-std::vector<TItemMark> ItemMarks(std::string_view line);
+// The items of one line (code page 932, without its break), in order: the
+// item finder the window shares with the sheet and the whole-text report.
+std::vector<TLineItem> LineItems(std::string_view line);
 
 class TSheet {
 public:
@@ -71,11 +78,7 @@ public:
     // A report line with the most bytes.
     std::size_t WidestReportLine() const;
 
-    // Where an item comes from: its input line and how many items of that line precede it.
-    struct TItemPlace {
-        std::size_t line = 0;
-        std::size_t ordinal = 0;
-    };
+    // Where an item comes from.
     TItemPlace PlaceOf(std::size_t item) const;
     // How many items come before the line: the index of its first item.
     std::size_t FirstItemOf(std::size_t line) const;

@@ -23,11 +23,10 @@ QString TInputMemo::WithoutZeros(QString text)
 void TInputMemo::Replace(const QString& replacement)
 {
     const QString text = WithoutZeros(replacement);
-    const QTextDocument* doc = document();
-    // characterCount() counts the closing paragraph separator as well.
-    const qsizetype present = doc->characterCount() - 1;
-    if (present == text.size() && toPlainText() == text)
+    if (Holds(text))
         return;
+    // characterCount() counts the closing paragraph separator as well.
+    const qsizetype present = document()->characterCount() - 1;
     if (present + text.size() > kUndoableReplaceChars) {
         setPlainText(text);
         moveCursor(QTextCursor::End);
@@ -52,11 +51,16 @@ void TInputMemo::Replace(const QString& replacement)
 
 void TInputMemo::Load(const QString& text)
 {
-    const QString clean = WithoutZeros(text);
-    if (toPlainText() != clean) {
-        setPlainText(clean);
+    if (!Holds(text)) {
+        setPlainText(WithoutZeros(text));
         moveCursor(QTextCursor::End);  // as Replace leaves it
     }
+}
+
+bool TInputMemo::Holds(const QString& text) const
+{
+    // characterCount() counts the closing paragraph separator as well.
+    return document()->characterCount() - 1 == text.size() && toPlainText() == WithoutZeros(text);
 }
 
 void TInputMemo::insertFromMimeData(const QMimeData* source)
@@ -83,7 +87,7 @@ namespace {
 class TLineItems : public QTextBlockUserData {
 public:
     QString text;
-    std::vector<TShownItem> items;
+    std::vector<TLineItem> items;
     // Where each item starts and ends in its line, in the font they were
     // measured in: measuring shapes the whole line, which a paint of every
     // line in sight must not pay again.
@@ -122,8 +126,8 @@ std::vector<QRectF> ItemBoxes(const QTextBlock& block, TLineItems& kept, QPointF
     const QFont font = block.document()->defaultFont();
     if (kept.xs.size() != kept.items.size() || kept.font != font) {
         kept.xs.clear();
-        for (const TShownItem& item : kept.items)
-            kept.xs.emplace_back(line.cursorToX(item.from), line.cursorToX(item.to));
+        for (const TLineItem& item : kept.items)
+            kept.xs.emplace_back(line.cursorToX(static_cast<int>(item.begin)), line.cursorToX(static_cast<int>(item.end)));
         kept.font = font;
     }
     const QPointF origin = blockOrigin + layout->position() + QPointF(0, line.y());
@@ -136,63 +140,81 @@ std::vector<QRectF> ItemBoxes(const QTextBlock& block, TLineItems& kept, QPointF
 
 }  // namespace
 
+namespace {
+
+// A translucent tint over the base colour, worked out once: solid fills are cheaper.
+QColor Over(const QColor& base, const QColor& tint)
+{
+    const qreal a = tint.alphaF();
+    return QColor::fromRgbF(base.redF() * (1 - a) + tint.redF() * a, base.greenF() * (1 - a) + tint.greenF() * a,
+                            base.blueF() * (1 - a) + tint.blueF() * a);
+}
+
+// The zigzag under a failed item, from its box's left to its right.
+QPolygonF Wave(const QRectF& box, qreal baseline)
+{
+    QPolygonF wave;
+    const qreal half = design::kWaveLength / 2.0;
+    int up = -1;
+    for (qreal x = box.left(); x < box.right() + half; x += half, up = -up)
+        wave << QPointF(std::min(x, box.right()), baseline + up * design::kWaveHeight);
+    return wave;
+}
+
+// What a paint uses for every line in sight.
+struct TMarkStyle {
+    QPen failed, dotted;
+    QColor tints[2];
+};
+
+// One line's marks: tints alternating from item to item, a zigzag under a
+// failed item, dots under both halves of a comma split.
+void PaintLineMarks(QPainter& p, const TMarkStyle& style, const std::vector<TLineItem>& items,
+                    const std::vector<QRectF>& boxes)
+{
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const TLineItem& item = items[k];
+        const QRectF& box = boxes[k];
+        const qreal baseline = box.bottom() - design::kWaveHeight - 0.5;
+        if (item.error != TEvalError::None) {
+            p.setPen(style.failed);
+            p.drawPolyline(Wave(box, baseline));
+            continue;
+        }
+        p.fillRect(box, style.tints[k % 2]);
+        if (item.commaSplit) {
+            p.setPen(style.dotted);
+            p.drawLine(QPointF(box.left(), baseline + 1), QPointF(box.right(), baseline + 1));
+        }
+    }
+}
+
+}  // namespace
+
 void TInputMemo::paintEvent(QPaintEvent* event)
 {
-    if (!FMarks) {
-        QPlainTextEdit::paintEvent(event);
-        return;
-    }
-    // Everything is drawn under the text, in one painter: the underlines lie
-    // below the glyphs anyway. No antialiasing: a crisp zigzag and dots cost
-    // little on every paint.
-    {
+    if (FMarks) {
+        // Everything is drawn under the text, in one painter: the underlines
+        // lie below the glyphs anyway. No antialiasing: a crisp zigzag and
+        // dots cost little on every paint.
         QPainter p(viewport());
-        const QPen failed(design::clItemFailed, 1);
-        const QPen dotted(palette().color(QPalette::Text), 1, Qt::DotLine);
-        // The translucent tints over the base, worked out once: solid fills are cheaper.
         const QColor base = palette().color(QPalette::Base);
-        const auto over = [&base](const QColor& tint) {
-            const qreal a = tint.alphaF();
-            return QColor::fromRgbF(base.redF() * (1 - a) + tint.redF() * a,
-                                    base.greenF() * (1 - a) + tint.greenF() * a,
-                                    base.blueF() * (1 - a) + tint.blueF() * a);
-        };
-        const QColor tints[2] = {over(design::clItemTintA), over(design::clItemTintB)};
+        const TMarkStyle style{QPen(design::clItemFailed, 1),
+                               QPen(palette().color(QPalette::Text), 1, Qt::DotLine),
+                               {Over(base, design::clItemTintA), Over(base, design::clItemTintB)}};
         const int height = viewport()->height();
         QPointF origin = contentOffset();
         for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
             const QPointF lineOrigin = origin;
             origin.ry() += blockBoundingRect(block).height();
-            TLineItems* kept = block.isVisible() ? KeptItems(block) : nullptr;
-            if (kept == nullptr)
-                continue;
-            const std::vector<QRectF> boxes = ItemBoxes(block, *kept, lineOrigin);
-            for (std::size_t k = 0; k < boxes.size(); ++k) {
-                const TShownItem& item = kept->items[k];
-                const QRectF& box = boxes[k];
-                const qreal base = box.bottom() - design::kWaveHeight - 0.5;
-                if (item.error != TEvalError::None) {
-                    QPolygonF wave;
-                    const qreal half = design::kWaveLength / 2.0;
-                    int up = -1;
-                    for (qreal x = box.left(); x < box.right() + half; x += half, up = -up)
-                        wave << QPointF(std::min(x, box.right()), base + up * design::kWaveHeight);
-                    p.setPen(failed);
-                    p.drawPolyline(wave);
-                    continue;
-                }
-                p.fillRect(box, tints[k % 2]);
-                if (item.commaSplit) {
-                    p.setPen(dotted);
-                    p.drawLine(QPointF(box.left(), base + 1), QPointF(box.right(), base + 1));
-                }
-            }
+            if (TLineItems* kept = block.isVisible() ? KeptItems(block) : nullptr)
+                PaintLineMarks(p, style, kept->items, ItemBoxes(block, *kept, lineOrigin));
         }
     }
     QPlainTextEdit::paintEvent(event);
 }
 
-std::optional<TInputMemo::TItemAt> TInputMemo::ItemAt(QPoint point) const
+std::optional<TItemPlace> TInputMemo::ItemAt(QPoint point) const
 {
     const QTextBlock block = cursorForPosition(point).block();
     TLineItems* kept = KeptItems(block);
@@ -202,36 +224,45 @@ std::optional<TInputMemo::TItemAt> TInputMemo::ItemAt(QPoint point) const
         ItemBoxes(block, *kept, blockBoundingGeometry(block).translated(contentOffset()).topLeft());
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         if (boxes[k].contains(point))
-            return TItemAt{block.blockNumber(), static_cast<int>(k), kept->items[k]};
+            return TItemPlace{static_cast<std::size_t>(block.blockNumber()), k};
     }
     return std::nullopt;
 }
 
-std::optional<TInputMemo::TItemAt> TInputMemo::ItemAtCaret() const
+std::optional<TItemPlace> TInputMemo::ItemAtCaret() const
 {
     const QTextCursor caret = textCursor();
     const QTextBlock block = caret.block();
-    const int column = caret.positionInBlock();
+    const auto column = static_cast<std::size_t>(caret.positionInBlock());
     const TLineItems* kept = KeptItems(block);
     if (kept == nullptr)
         return std::nullopt;
-    const std::vector<TShownItem>& items = kept->items;
+    const std::vector<TLineItem>& items = kept->items;
     for (std::size_t k = 0; k < items.size(); ++k) {
-        if (items[k].from <= column && column <= items[k].to)
-            return TItemAt{block.blockNumber(), static_cast<int>(k), items[k]};
+        if (items[k].begin <= column && column <= items[k].end)
+            return TItemPlace{static_cast<std::size_t>(block.blockNumber()), k};
     }
     return std::nullopt;
 }
 
-bool TInputMemo::SelectItem(int line, int ordinal)
+std::optional<TLineItem> TInputMemo::Item(TItemPlace place) const
 {
-    const QTextBlock block = document()->findBlockByNumber(line);
-    const std::vector<TShownItem> items = ShownItems(block.text());
-    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= items.size())
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(place.line));
+    const TLineItems* kept = block.isValid() ? KeptItems(block) : nullptr;
+    if (kept == nullptr || place.ordinal >= kept->items.size())
+        return std::nullopt;
+    return kept->items[place.ordinal];
+}
+
+bool TInputMemo::SelectItem(TItemPlace place)
+{
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(place.line));
+    const std::vector<TLineItem> items = ShownItems(block.text());
+    if (place.ordinal >= items.size())
         return false;
     QTextCursor select(block);
-    select.setPosition(block.position() + items[static_cast<std::size_t>(ordinal)].from);
-    select.setPosition(block.position() + items[static_cast<std::size_t>(ordinal)].to, QTextCursor::KeepAnchor);
+    select.setPosition(block.position() + static_cast<int>(items[place.ordinal].begin));
+    select.setPosition(block.position() + static_cast<int>(items[place.ordinal].end), QTextCursor::KeepAnchor);
     setTextCursor(select);
     ensureCursorVisible();
     return true;

@@ -1,6 +1,11 @@
 // The input memo: a plain-text editor that never holds a zero character,
 // whose whole-text replacements can be undone, and which marks the items of
 // the lines in sight.
+//
+// The marks are painted under the text for the lines in sight only, each
+// line's items kept with its block until its text changes. Neither a
+// QSyntaxHighlighter nor extra selections would do: both format every block
+// of the document, which a large load cannot pay.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -25,6 +30,8 @@ public:
     void Replace(const QString& text);
     // Sets the text with no undo history, as at start; the caret as Replace leaves it.
     void Load(const QString& text);
+    // Whether the input holds `text` already, as Replace and Load would put it.
+    bool Holds(const QString& text) const;
 
     // A zero character ends a file's text and a saved input's; here it becomes
     // a blank, which separates items just as it did.
@@ -34,17 +41,13 @@ public:
     void SetMarks(bool on);
     bool Marks() const { return FMarks; }
 
-    // An item of a line: its line, its place among the line's items, and where it is.
-    struct TItemAt {
-        int line = 0;
-        int ordinal = 0;
-        TShownItem item;
-    };
     // The item under a viewport point, or the one the caret is in or touches.
-    std::optional<TItemAt> ItemAt(QPoint point) const;
-    std::optional<TItemAt> ItemAtCaret() const;
-    // Selects the line's item and brings it into sight; false when there is none.
-    bool SelectItem(int line, int ordinal);
+    std::optional<TItemPlace> ItemAt(QPoint point) const;
+    std::optional<TItemPlace> ItemAtCaret() const;
+    // An item's columns in its line and how it evaluated.
+    std::optional<TLineItem> Item(TItemPlace place) const;
+    // Selects the item and brings it into sight; false when there is none.
+    bool SelectItem(TItemPlace place);
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;

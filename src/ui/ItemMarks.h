@@ -3,17 +3,18 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 #include <vector>
 
 #include "calc/Sheet.h"
 
 namespace kelvoro {
 
-struct TShownItem {
-    int from = 0, to = 0;  // UTF-16 positions in the line
-    TEvalError error = TEvalError::None;
-    bool commaSplit = false;
-};
+// A text's UTF-16 units, as the code page 932 conversions take them.
+inline std::u16string_view Utf16Of(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 // A character of the input's document as the sheet reads it: a no-break
 // space is a blank, as the document's plain text has it, and so is any break
@@ -32,8 +33,9 @@ inline char16_t AsRead(char16_t c)
     }
 }
 
-// The items of the line, in order, as the sheet counts them.
-std::vector<TShownItem> ShownItems(const QString& line);
+// The items of the line, in order, as the sheet counts them; their columns
+// are UTF-16 positions in the line.
+std::vector<TLineItem> ShownItems(const QString& line);
 
 // The message of the error class behind a failed item.
 QString ErrorMessage(TEvalError error);

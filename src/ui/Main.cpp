@@ -32,6 +32,7 @@
 #include "rtl/Codec.h"
 #include "ui/Design.h"
 #include "ui/InputMemo.h"
+#include "ui/InputReport.h"
 #include "ui/ItemMarks.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
@@ -119,18 +120,6 @@ bool IsModifierKey(int key)
     }
 }
 
-// The sheet's report as the report pane reads it.
-class TSheetLines : public TViewLines {
-public:
-    explicit TSheetLines(const TSheet& sheet) : FSheet(sheet) {}
-    std::size_t Count() const override { return FSheet.ReportLineCount(); }
-    std::string Bytes(std::size_t index) const override { return FSheet.ReportLine(index); }
-    std::size_t Widest() const override { return FSheet.WidestReportLine(); }
-
-private:
-    const TSheet& FSheet;
-};
-
 }  // namespace
 
 int TTipRandom::Next(int range)
@@ -139,10 +128,7 @@ int TTipRandom::Next(int range)
     return static_cast<int>((static_cast<std::uint64_t>(FState) * static_cast<std::uint32_t>(range)) >> 32);
 }
 
-TMainForm::TMainForm(QWidget* parent)
-    : TBaseForm(parent),
-      FSheet([this](std::size_t first, std::size_t count) { return InputLines(first, count); }, LocaleFormatSettings()),
-      FSheetLines(std::make_unique<TSheetLines>(FSheet))
+TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 {
     SetUpWindow();
     auto* outer = new QVBoxLayout(this);
@@ -154,11 +140,9 @@ TMainForm::TMainForm(QWidget* parent)
     RunHandler(this, [this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm()
-{
-    FormDestroy();
-    memOut->SetText(std::string());  // the sheet's lines go before the pane does
-}
+TMainForm::~TMainForm() { FormDestroy(); }
+
+Number TMainForm::Total() const { return FReport->Total(); }
 
 void TMainForm::SetUpWindow()
 {
@@ -228,6 +212,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->viewport()->setAcceptDrops(false);
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
+    FReport = std::make_shared<TInputReport>(memIn);
 
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -287,6 +272,7 @@ void TMainForm::ConnectCommands()
     connect(memIn->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
     connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
+    connect(FReport.get(), &TInputReport::ReportChanged, this, [this](const TLinesChange& c) { ShowReport(c); });
     connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBand(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
     memIn->viewport()->installEventFilter(this);
@@ -414,36 +400,6 @@ void TMainForm::LayoutVertical()
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 
-std::shared_ptr<const TMainForm::TKnownText> TMainForm::KnownText(const QString& text)
-{
-    if (text.size() >= qsizetype{UINT32_MAX})
-        return nullptr;
-    auto known = std::make_shared<TKnownText>(TKnownText{text, {0}});
-    const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = chars[i];
-        if (c >= 0x20 && c < 0xA0)  // the plain ASCII most of a text is
-            continue;
-        if (c == u'\n') {
-            known->starts.push_back(static_cast<std::uint32_t>(i + 1));
-            continue;
-        }
-        // What the document holds otherwise than it was given, breaks it
-        // otherwise than at a line feed, or the sheet reads as a blank.
-        if (c == u'\0' || c == u'\r' || AsRead(c) != c)
-            return nullptr;
-    }
-    return known;
-}
-
-std::string TMainForm::TKnownText::Lines(std::size_t first, std::size_t count) const
-{
-    const qsizetype from = starts[first];
-    const qsizetype to = first + count < starts.size() ? qsizetype{starts[first + count]} - 1 : text.size();
-    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()) + from,
-                                            static_cast<std::size_t>(to - from)));
-}
-
 void TMainForm::LoadInputFile(const std::string& path, bool undoable)
 {
     bool cut = false;
@@ -451,195 +407,40 @@ void TMainForm::LoadInputFile(const std::string& path, bool undoable)
         // The file's bytes are let go before the pane's document is built,
         // which is the largest thing a load makes.
         const std::string text = LoadTextFile(path, "\n", &cut);
-        PutInputText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), undoable);
+        FReport->PutText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), undoable);
     }
     if (cut)
         ShowNotice(this, CutAtZeroMessage(path));
 }
 
-void TMainForm::PutInputText(const QString& text, bool undoable)
-{
-    FKnownText = KnownText(text);
-    if (FKnownText) {
-        FComputed = std::async(std::launch::async, [known = FKnownText, settings = LocaleFormatSettings()] {
-            const std::uint32_t start = GetTickCount();
-            TSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
-                         settings);
-            sheet.ReplaceLines(0, sheet.LineCount(), known->starts.size());
-            sheet.Finish(0);
-            return TComputed{std::move(sheet), GetTickCount() - start};
-        });
-    }
-    // Unless the document took the text over (it held it already, say), the
-    // computed sheet is let go once its thread is done.
-    const auto forget = [this] {
-        FComputed = {};
-        FKnownText.reset();
-    };
-    try {
-        if (undoable)
-            memIn->Replace(text);
-        else
-            memIn->Load(text);
-    } catch (...) {
-        forget();
-        throw;
-    }
-    forget();
-}
-
-std::string TMainForm::InputLines(std::size_t first, std::size_t count)
-{
-    const QTextDocument* doc = memIn->document();
-    const QTextBlock block = FReadLine != SIZE_MAX && first == FReadLine + 1 && FReadBlock.isValid()
-                                 ? FReadBlock.next()
-                                 : doc->findBlockByNumber(static_cast<int>(first));
-    QTextBlock last = block;
-    QString text;
-    if (count == 1) {
-        text = block.text();
-    } else {
-        last = doc->findBlockByNumber(static_cast<int>(first + count - 1));
-        QTextCursor range(block);
-        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        text = range.selectedText();
-    }
-    FReadLine = first + count - 1;
-    FReadBlock = last;
-    // A selection's blocks end in paragraph separators.
-    for (QChar& c : text)
-        c = c == QChar::ParagraphSeparator ? QChar(u'\n') : QChar(AsRead(c.unicode()));
-    return Utf16ToCp932(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-}
-
-// The characters [position, position + added) are new; everything after them
-// is as it was. So the lines from the one holding `position` to the one
-// holding its end replace as many old lines as the count of lines says.
-void TMainForm::memInContentsChange(int position, int added)
-{
-    if (!FCalcStart)
-        FCalcStart = GetTickCount();
-    FReadLine = SIZE_MAX;  // the block read last may be gone
-    const QTextDocument* doc = memIn->document();
-    if (FComputed.valid() && doc->characterCount() - 1 == FKnownText->text.size() &&
-        static_cast<std::size_t>(doc->blockCount()) == FKnownText->starts.size()) {
-        try {
-            TComputed computed = FComputed.get();
-            FSheet.TakeOver(std::move(computed.sheet));
-            FSheetStale = false;
-            FAllChanged = true;
-            FCalcStart = GetTickCount() - computed.ms;  // the time line tells what the calculation took
-            return;
-        } catch (...) {
-            // computed here from the document, as any edit is
-        }
-    }
-    const auto lines = static_cast<long long>(doc->blockCount());
-    const auto before = static_cast<long long>(FSheet.LineCount());
-    const int end = std::max(0, doc->characterCount() - 1);
-    const long long first = doc->findBlock(std::clamp(position, 0, end)).blockNumber();
-    const long long lastNew = doc->findBlock(std::clamp(position + std::max(added, 0), 0, end)).blockNumber();
-    const long long lastOld = lastNew - (lines - before);
-    const bool firstEdit = FChangedFrom == SIZE_MAX;  // since the last calculation
-    FChangedFrom = std::min(FChangedFrom, static_cast<std::size_t>(std::max(0LL, first)));
-    try {
-        if (FSheetStale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before) {
-            FSheet.ReplaceLines(0, FSheet.LineCount(), static_cast<std::size_t>(lines));
-            FAllChanged = true;
-        } else {
-            const auto from = static_cast<std::size_t>(first);
-            const std::size_t item = FSheet.FirstItemOf(from);
-            const std::size_t oldEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
-            FSheet.ReplaceLines(from, static_cast<std::size_t>(lastOld + 1 - first),
-                                static_cast<std::size_t>(lastNew + 1 - first));
-            const std::size_t newEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastNew + 1));
-            // One edit's items are a range of report lines; two or more, the report from the first on.
-            FItemEdit = firstEdit ? std::optional<TItemEdit>({item, oldEnd - item, newEnd - item}) : std::nullopt;
-        }
-        FSheetStale = false;
-    } catch (...) {
-        FSheetStale = true;
-        throw;
-    }
-}
+void TMainForm::memInContentsChange(int position, int added) { FReport->Edited(position, added); }
 
 void TMainForm::memInChange()
 {
     FSavedInputUnread = false;
-    const std::uint32_t start = FCalcStart.value_or(GetTickCount());
-    FCalcStart.reset();
-    const auto lines = static_cast<std::size_t>(memIn->document()->blockCount());
-    if (FSheetStale || FSheet.LineCount() != lines) {
-        FReadLine = SIZE_MAX;
-        FSheet.ReplaceLines(0, FSheet.LineCount(), lines);
-        FSheetStale = false;
-        FAllChanged = true;
-    }
-    FSheet.Finish(GetTickCount() - start);
-    // The report lines of the items before the first input line changed are
-    // as they were; the time line changes every time.
-    TLinesChange change;
-    if (!FAllChanged && FItemEdit) {
-        change.first = TSheet::kItemLinesStart + FItemEdit->first;
-        change.removed = FItemEdit->removed;
-        change.added = FItemEdit->added;
-        change.also = {TSheet::kTimeLine, FSheet.TotalReportLine()};
-    } else if (!FAllChanged && FChangedFrom < FSheet.LineCount()) {
-        change.first = TSheet::kItemLinesStart + FSheet.FirstItemOf(FChangedFrom);
-        change.also = {TSheet::kTimeLine};
-    }
-    FChangedFrom = SIZE_MAX;
-    FAllChanged = false;
-    FItemEdit.reset();
-    memOut->SetLines(FSheetLines.get(), change);
-    memOut->SetTotalLine(FSheet.TotalReportLine());
+    FReport->Calculate();
+}
+
+void TMainForm::ShowReport(const TLinesChange& change)
+{
+    memOut->SetLines(FReport, change);
+    memOut->SetTotalLine(FReport->TotalLine());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
     UpdateBand();
 }
 
-std::optional<std::size_t> TMainForm::ReportLineOf(int line, int ordinal) const
-{
-    // Until the calculation of an edit has run, the sheet is not yet the text.
-    if (FCalcStart)
-        return std::nullopt;
-    const std::size_t item = FSheet.FirstItemOf(static_cast<std::size_t>(line)) + static_cast<std::size_t>(ordinal);
-    if (item >= FSheet.ItemCount())
-        return std::nullopt;
-    return TSheet::kItemLinesStart + item;
-}
-
 void TMainForm::UpdateBand()
 {
-    if (FCalcStart || memOut->LineCount() != FSheet.ReportLineCount())
-        return;  // the band is set again once the report is
-    const std::optional<TInputMemo::TItemAt> at = memIn->ItemAtCaret();
-    memOut->SetBand(at ? ReportLineOf(at->line, at->ordinal) : std::nullopt);
+    if (memOut->LineCount() == FReport->Count())  // else the band is set once the report is shown
+        memOut->SetBand(FReport->CaretReportLine());
 }
 
 void TMainForm::memOutLineClicked(std::size_t line)
 {
-    if (line < TSheet::kItemLinesStart || line - TSheet::kItemLinesStart >= FSheet.ItemCount())
-        return;  // the time line, the rules, the total
-    const TSheet::TItemPlace place = FSheet.PlaceOf(line - TSheet::kItemLinesStart);
-    if (memIn->SelectItem(static_cast<int>(place.line), static_cast<int>(place.ordinal)))
+    const std::optional<TItemPlace> item = FReport->ItemOf(line);
+    if (item && memIn->SelectItem(*item))
         memIn->setFocus(Qt::MouseFocusReason);
-}
-
-bool TMainForm::ShowItemTip(QPoint point)
-{
-    const std::optional<TInputMemo::TItemAt> at = memIn->Marks() ? memIn->ItemAt(point) : std::nullopt;
-    const std::optional<std::size_t> line = at ? ReportLineOf(at->line, at->ordinal) : std::nullopt;
-    if (!line)
-        return false;
-    QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(*line))).trimmed();
-    if (at->item.error != TEvalError::None)
-        tip += u'\n' + ErrorMessage(at->item.error);
-    if (at->item.commaSplit)
-        tip += u'\n' + QString::fromUtf8("カンマで数が二つに分かれています");
-    QToolTip::showText(memIn->viewport()->mapToGlobal(point), tip, memIn->viewport());
-    return true;
 }
 
 void TMainForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift)
@@ -676,7 +477,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
             memIn->selectAll();
         break;
     case Qt::Key_R:
-        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FSheet.Total(), LocaleFormatSettings()))));
+        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FReport->Total(), LocaleFormatSettings()))));
         memIn->moveCursor(QTextCursor::End);  // so that typing goes on from the total
         break;
     default:
@@ -730,8 +531,12 @@ void TMainForm::ShowTip()
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == memIn->viewport() && event->type() == QEvent::ToolTip) {
-        if (!ShowItemTip(static_cast<QHelpEvent*>(event)->pos()))
+        const QPoint point = static_cast<QHelpEvent*>(event)->pos();
+        const QString tip = memIn->Marks() ? FReport->TipAt(point) : QString();
+        if (tip.isEmpty())
             QToolTip::hideText();
+        else
+            QToolTip::showText(memIn->viewport()->mapToGlobal(point), tip, memIn->viewport());
         return true;
     }
     if (watched == imgLogo) {

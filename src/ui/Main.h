@@ -38,14 +38,9 @@
 #pragma once
 
 #include <QString>
-#include <QTextBlock>
-#include <future>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "calc/Sheet.h"
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
 
@@ -59,8 +54,9 @@ class QTimer;
 namespace kelvoro {
 
 class TInputMemo;
+class TInputReport;
 class TReportView;
-class TViewLines;
+struct TLinesChange;
 
 // The accessible names of the input, the report, the layout tabs and the logo.
 extern const char* const kInputName;
@@ -93,7 +89,7 @@ public:
     // happens when it is the text already there.
     void SetInputText(const QString& text);
     // The total of the last calculation; 0 before the first.
-    Number Total() const { return FSheet.Total(); }
+    Number Total() const;
 
 protected:
     void FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift) override;
@@ -125,18 +121,13 @@ private:
     void LayoutHorizontal();
     void LayoutVertical();
     void memInContentsChange(int position, int added);
-    // The report line of an input line's item (its place among the line's
-    // items), once the sheet holds the text.
-    std::optional<std::size_t> ReportLineOf(int line, int ordinal) const;
+    void memInChange();
+    // The report pane shows what the last calculation changed, its end in sight.
+    void ShowReport(const TLinesChange& change);
     // The report line of the item at the input's caret gets the band.
     void UpdateBand();
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
-    // The tip of the item under a point of the input pane's viewport; false when none shows.
-    bool ShowItemTip(QPoint point);
-    void memInChange();
-    // Input lines as the sheet reads them.
-    std::string InputLines(std::size_t first, std::size_t count);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     void FormMouseWheel(QPoint globalPos);
     // The hint for `control`: sets the text and the re-show time-out; false when none shows.
@@ -151,47 +142,11 @@ private:
     TInputMemo* memIn;
     TReportView* memOut;
 
-    // The input's report, kept line by line; the report pane reads it.
-    TSheet FSheet;
-    std::unique_ptr<TViewLines> FSheetLines;
-    // When the lines of the coming calculation began to be computed.
-    std::optional<std::uint32_t> FCalcStart;
-    // The block last read, so that reading lines in order walks the document.
-    std::size_t FReadLine = SIZE_MAX;
-    QTextBlock FReadBlock;
-    // A text put into the input whole (a file, the saved input): its report
-    // is worked out on another thread while the input's document takes the
-    // text, the larger part of a large file's load, and the document's change
-    // then takes it over. A text that the document would hold otherwise (see
-    // KnownText) is computed from the document as any edit is.
-    struct TKnownText {
-        QString text;
-        std::vector<std::uint32_t> starts;  // of each line; a line feed ends every one but the last
-        std::string Lines(std::size_t first, std::size_t count) const;
-    };
-    static std::shared_ptr<const TKnownText> KnownText(const QString& text);
-    struct TComputed {
-        TSheet sheet;
-        std::uint32_t ms;  // what computing it took
-    };
-    std::shared_ptr<const TKnownText> FKnownText;
-    std::future<TComputed> FComputed;
-    void PutInputText(const QString& text, bool undoable);
+    // The input's report, kept in step with it; the report pane's model.
+    std::shared_ptr<TInputReport> FReport;
     // A file's text into the input (line feeds ending its lines), and the
     // notice when a zero character ended it early.
     void LoadInputFile(const std::string& path, bool undoable);
-    // An edit's lines could not be computed: the next calculation reads all.
-    bool FSheetStale = false;
-    // The first input line an edit touched since the last calculation, or
-    // the whole report made anew.
-    std::size_t FChangedFrom = SIZE_MAX;
-    bool FAllChanged = false;
-    // The items the one edit since the last calculation replaced: from
-    // `first`, `removed` old ones by `added` new ones.
-    struct TItemEdit {
-        std::size_t first, removed, added;
-    };
-    std::optional<TItemEdit> FItemEdit;
 
     QAction* FMarkItems = nullptr;
     TTipRandom FTipRandom;

@@ -162,7 +162,7 @@ QAccessibleInterface* ReportViewAccessible(const QString&, QObject* object)
 }  // namespace
 
 TReportView::TReportView(QWidget* parent)
-    : QAbstractScrollArea(parent), FOwnText(std::make_unique<TTextLines>(std::string())), FLines(FOwnText.get())
+    : QAbstractScrollArea(parent), FLines(std::make_shared<TTextLines>(std::string()))
 {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -179,16 +179,14 @@ TReportView::TReportView(QWidget* parent)
 
 void TReportView::SetText(std::string text)
 {
-    // The old lines stay readable until the new ones are shown, for screen readers.
-    std::unique_ptr<TViewLines> old = std::move(FOwnText);
-    FOwnText = std::make_unique<TTextLines>(std::move(text));
-    SetLines(FOwnText.get());
+    SetLines(std::make_shared<TTextLines>(std::move(text)));
 }
 
-void TReportView::SetLines(const TViewLines* lines, const TLinesChange& change)
+void TReportView::SetLines(std::shared_ptr<const TViewLines> lines, const TLinesChange& change)
 {
-    const bool same = lines == FLines;
-    FLines = lines;
+    // The old lines stay readable until the new ones are shown, for screen readers.
+    const std::shared_ptr<const TViewLines> old = std::exchange(FLines, std::move(lines));
+    const bool same = old == FLines;
     const qsizetype oldRange = same ? MoveLineOffsets(change) : -1;
     if (!same)
         FLineOffsets.clear();

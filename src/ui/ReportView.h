@@ -56,10 +56,11 @@ public:
     // leaves an empty last line, as in an edit control. Selection and caret
     // go back to the start.
     void SetText(std::string text);
-    // Shows `lines`, which the caller keeps alive; called again whenever they
-    // change, saying what changed, so that only that is measured again and
-    // told to screen readers. Selection and caret go back to the start.
-    void SetLines(const TViewLines* lines, const TLinesChange& change = {});
+    // Shows `lines`, which the pane keeps alive while it shows them; called
+    // again whenever they change, saying what changed, so that only that is
+    // measured again and told to screen readers. Selection and caret go back
+    // to the start.
+    void SetLines(std::shared_ptr<const TViewLines> lines, const TLinesChange& change = {});
     // The lines joined by line feeds.
     QString toPlainText() const;
     // The same, as screen readers were last told it (kept while they listen).
@@ -134,8 +135,7 @@ private:
     void DragTo(QPoint point);
     void AutoScroll();
 
-    std::unique_ptr<TViewLines> FOwnText;  // what SetText gave
-    const TViewLines* FLines;
+    std::shared_ptr<const TViewLines> FLines;
     // Where each line starts in toPlainText(): made as far as first asked
     // for, and kept for the lines a change left as they were.
     mutable std::vector<qsizetype> FLineOffsets;

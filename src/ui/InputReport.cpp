@@ -1,0 +1,255 @@
+#include "ui/InputReport.h"
+
+#include <QScopeGuard>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "rtl/Codec.h"
+#include "ui/InputMemo.h"
+#include "ui/ItemMarks.h"
+
+namespace kelvoro {
+
+namespace {
+
+// The fallback works, but a load then takes longer: worth a line for whoever looks.
+void SayComputedAgain(const char* why)
+{
+    std::fprintf(stderr, "kelvoro: the report of the text put in is computed again from the input (%s)\n", why);
+}
+
+}  // namespace
+
+TInputReport::TInputReport(TInputMemo* input)
+    : FInput(input),
+      FSheet([this](std::size_t first, std::size_t count) { return InputLines(first, count); }, LocaleFormatSettings())
+{
+}
+
+TInputReport::~TInputReport() = default;
+
+std::shared_ptr<const TInputReport::TKnownText> TInputReport::KnownText(const QString& text)
+{
+    if (text.size() >= qsizetype{UINT32_MAX})
+        return nullptr;
+    auto known = std::make_shared<TKnownText>(TKnownText{text, {0}});
+    const std::u16string_view chars = Utf16Of(text);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char16_t c = chars[i];
+        if (c >= 0x20 && c < 0xA0)  // the plain ASCII most of a text is
+            continue;
+        if (c == u'\n') {
+            known->starts.push_back(static_cast<std::uint32_t>(i + 1));
+            continue;
+        }
+        // What the document holds otherwise than it was given, breaks it
+        // otherwise than at a line feed, or the sheet reads as a blank.
+        if (c == u'\0' || c == u'\r' || AsRead(c) != c)
+            return nullptr;
+    }
+    return known;
+}
+
+std::string TInputReport::TKnownText::Lines(std::size_t first, std::size_t count) const
+{
+    const std::size_t from = starts[first];
+    const std::size_t to = first + count < starts.size() ? std::size_t{starts[first + count]} - 1
+                                                         : static_cast<std::size_t>(text.size());
+    return Utf16ToCp932(Utf16Of(text).substr(from, to - from));
+}
+
+void TInputReport::PutText(const QString& text, bool undoable)
+{
+    if (FInput->Holds(text))
+        return;
+    const std::shared_ptr<const TKnownText> known = KnownText(text);
+    std::future<TComputed> computed;
+    if (known) {
+        std::packaged_task<TComputed()> task([known, settings = LocaleFormatSettings()] {
+            const std::uint32_t start = GetTickCount();
+            TSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
+                         settings);
+            sheet.ReplaceLines(0, sheet.LineCount(), known->starts.size());
+            sheet.Finish(0);
+            return TComputed{std::move(sheet), GetTickCount() - start};
+        });
+        computed = task.get_future();
+        // Detached, so that a report nobody adopts never holds up the window.
+        try {
+            std::thread(std::move(task)).detach();
+        } catch (const std::system_error& e) {
+            SayComputedAgain(e.what());
+            computed = {};
+        }
+    }
+    {
+        FPutting = true;
+        const auto done = qScopeGuard([this] { FPutting = false; });
+        if (undoable)
+            FInput->Replace(text);
+        else
+            FInput->Load(text);
+    }
+    if (known && computed.valid())
+        Adopt(*known, computed);
+    Calculate();
+}
+
+void TInputReport::Adopt(const TKnownText& known, std::future<TComputed>& computed)
+{
+    const QTextDocument* doc = FInput->document();
+    if (doc->characterCount() - 1 != known.text.size() ||
+        static_cast<std::size_t>(doc->blockCount()) != known.starts.size())
+        return;  // held otherwise: Calculate reads the document, as after any edit
+    try {
+        TComputed result = computed.get();
+        FSheet.TakeOver(std::move(result.sheet));
+        FSheetStale = false;
+        FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
+    } catch (const std::exception& e) {
+        SayComputedAgain(e.what());
+    }
+}
+
+std::string TInputReport::InputLines(std::size_t first, std::size_t count)
+{
+    if (FInput.isNull())
+        return std::string(count - 1, '\n');
+    const QTextDocument* doc = FInput->document();
+    const QTextBlock block = FReadLine != SIZE_MAX && first == FReadLine + 1 && FReadBlock.isValid()
+                                 ? FReadBlock.next()
+                                 : doc->findBlockByNumber(static_cast<int>(first));
+    QTextBlock last = block;
+    QString text;
+    if (count == 1) {
+        text = block.text();
+    } else {
+        last = doc->findBlockByNumber(static_cast<int>(first + count - 1));
+        QTextCursor range(block);
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        text = range.selectedText();
+    }
+    FReadLine = first + count - 1;
+    FReadBlock = last;
+    // A selection's blocks end in paragraph separators.
+    for (QChar& c : text)
+        c = c == QChar::ParagraphSeparator ? QChar(u'\n') : QChar(AsRead(c.unicode()));
+    return Utf16ToCp932(Utf16Of(text));
+}
+
+// The characters [position, position + added) are new; everything after them
+// is as it was. So the lines from the one holding `position` to the one
+// holding its end replace as many old lines as the count of lines says.
+void TInputReport::Edited(int position, int added)
+{
+    if (!FCalcStart)
+        FCalcStart = GetTickCount();
+    FReadLine = SIZE_MAX;  // the block read last may be gone
+    if (FPutting) {
+        FSheetStale = true;  // unless PutText adopts the report computed meanwhile
+        FAllChanged = true;
+        return;
+    }
+    const QTextDocument* doc = FInput->document();
+    const auto lines = static_cast<long long>(doc->blockCount());
+    const auto before = static_cast<long long>(FSheet.LineCount());
+    const int end = std::max(0, doc->characterCount() - 1);
+    const long long first = doc->findBlock(std::clamp(position, 0, end)).blockNumber();
+    const long long lastNew = doc->findBlock(std::clamp(position + std::max(added, 0), 0, end)).blockNumber();
+    const long long lastOld = lastNew - (lines - before);
+    const bool firstEdit = FChangedFrom == SIZE_MAX;  // since the last calculation
+    FChangedFrom = std::min(FChangedFrom, static_cast<std::size_t>(std::max(0LL, first)));
+    // Should reading or evaluating fail, the next calculation reads everything.
+    const bool stale = std::exchange(FSheetStale, true);
+    if (stale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before) {
+        FSheet.ReplaceLines(0, FSheet.LineCount(), static_cast<std::size_t>(lines));
+        FAllChanged = true;
+    } else {
+        const auto from = static_cast<std::size_t>(first);
+        const std::size_t item = FSheet.FirstItemOf(from);
+        const std::size_t oldEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
+        FSheet.ReplaceLines(from, static_cast<std::size_t>(lastOld + 1 - first),
+                            static_cast<std::size_t>(lastNew + 1 - first));
+        const std::size_t newEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastNew + 1));
+        // One edit's items are a range of report lines; two or more, the report from the first on.
+        FItemEdit = firstEdit ? std::optional<TItemEdit>({item, oldEnd - item, newEnd - item}) : std::nullopt;
+    }
+    FSheetStale = false;
+}
+
+void TInputReport::Calculate()
+{
+    if (FPutting)
+        return;  // PutText calculates once the text is in
+    const std::uint32_t start = FCalcStart.value_or(GetTickCount());
+    FCalcStart.reset();
+    const auto lines = static_cast<std::size_t>(FInput->document()->blockCount());
+    if (FSheetStale || FSheet.LineCount() != lines) {
+        FReadLine = SIZE_MAX;
+        FSheet.ReplaceLines(0, FSheet.LineCount(), lines);
+        FSheetStale = false;
+        FAllChanged = true;
+    }
+    FSheet.Finish(GetTickCount() - start);
+    // The report lines of the items before the first input line changed are
+    // as they were; the time line changes every time.
+    TLinesChange change;
+    if (!FAllChanged && FItemEdit) {
+        change.first = TSheet::kItemLinesStart + FItemEdit->first;
+        change.removed = FItemEdit->removed;
+        change.added = FItemEdit->added;
+        change.also = {TSheet::kTimeLine, FSheet.TotalReportLine()};
+    } else if (!FAllChanged && FChangedFrom < FSheet.LineCount()) {
+        change.first = TSheet::kItemLinesStart + FSheet.FirstItemOf(FChangedFrom);
+        change.also = {TSheet::kTimeLine};
+    }
+    FChangedFrom = SIZE_MAX;
+    FAllChanged = false;
+    FItemEdit.reset();
+    emit ReportChanged(change);
+}
+
+std::optional<std::size_t> TInputReport::ReportLineOf(TItemPlace place) const
+{
+    if (FCalcStart)
+        return std::nullopt;  // an edit is not yet calculated
+    const std::size_t item = FSheet.FirstItemOf(place.line) + place.ordinal;
+    if (item >= FSheet.ItemCount())
+        return std::nullopt;
+    return TSheet::kItemLinesStart + item;
+}
+
+std::optional<TItemPlace> TInputReport::ItemOf(std::size_t reportLine) const
+{
+    if (FCalcStart || reportLine < TSheet::kItemLinesStart || reportLine - TSheet::kItemLinesStart >= FSheet.ItemCount())
+        return std::nullopt;
+    return FSheet.PlaceOf(reportLine - TSheet::kItemLinesStart);
+}
+
+std::optional<std::size_t> TInputReport::CaretReportLine() const
+{
+    const std::optional<TItemPlace> at = FInput->ItemAtCaret();
+    return at ? ReportLineOf(*at) : std::nullopt;
+}
+
+QString TInputReport::TipAt(QPoint point) const
+{
+    const std::optional<TItemPlace> at = FInput->ItemAt(point);
+    const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;
+    const std::optional<std::size_t> line = item ? ReportLineOf(*at) : std::nullopt;
+    if (!line)
+        return {};
+    QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(*line))).trimmed();
+    if (item->error != TEvalError::None)
+        tip += u'\n' + ErrorMessage(item->error);
+    if (item->commaSplit)
+        tip += u'\n' + QString::fromUtf8("カンマで数が二つに分かれています");
+    return tip;
+}
+
+}  // namespace kelvoro

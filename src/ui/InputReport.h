@@ -1,0 +1,121 @@
+// The input and its report, kept in step: the report of the input pane's text
+// line by line (calc/Sheet.h), which the report pane shows as its model, and
+// the answers that tie the two together: which report line an item has, which
+// item a report line is, an item's tip.
+//
+// Each edit comes in two steps, passed on by the window inside its error
+// handling: Edited (the document's contentsChange) reads and evaluates the
+// lines the edit touched; Calculate (its textChanged) adds up the values and
+// emits ReportChanged with the report lines that changed, which the report
+// pane, screen readers and whatever else shows the report use.
+//
+// A text put in whole (a file, the saved input) takes PutText, the one place
+// where a second thread works for the window: while the input's document
+// builds (the larger part of a large load), the report is computed on that
+// thread from a copy of the text, and adopted in an explicit step once the
+// document holds the text, unless it holds it otherwise than it was given.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextBlock>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/Sheet.h"
+#include "ui/ReportView.h"
+
+namespace kelvoro {
+
+class TInputMemo;
+
+class TInputReport final : public QObject, public TViewLines {
+    Q_OBJECT
+public:
+    explicit TInputReport(TInputMemo* input);
+    ~TInputReport() override;
+    TInputReport(const TInputReport&) = delete;
+    TInputReport& operator=(const TInputReport&) = delete;
+    TInputReport(TInputReport&&) = delete;
+    TInputReport& operator=(TInputReport&&) = delete;
+
+    // The report, as the report pane reads it.
+    std::size_t Count() const override { return FSheet.ReportLineCount(); }
+    std::string Bytes(std::size_t index) const override { return FSheet.ReportLine(index); }
+    std::size_t Widest() const override { return FSheet.WidestReportLine(); }
+
+    // The characters [position, position + added) of the input are new.
+    void Edited(int position, int added);
+    // The input's text changed: the report becomes its report, and says so.
+    void Calculate();
+    // Puts `text` into the input whole, as one undo step or with no undo
+    // history; nothing happens when the input holds it already.
+    void PutText(const QString& text, bool undoable);
+
+    // The total of the last calculation; 0 before the first.
+    Number Total() const { return FSheet.Total(); }
+    std::size_t TotalLine() const { return FSheet.TotalReportLine(); }
+    // The report line of an item; none until the report is the input's again after an edit.
+    std::optional<std::size_t> ReportLineOf(TItemPlace place) const;
+    // The item a report line is; none for the time line, the rules and the total.
+    std::optional<TItemPlace> ItemOf(std::size_t reportLine) const;
+    // The report line of the item at the input's caret.
+    std::optional<std::size_t> CaretReportLine() const;
+    // The tip of the item under a point of the input's viewport: its report
+    // line and what went wrong with it; empty when no item is there.
+    QString TipAt(QPoint point) const;
+
+signals:
+    void ReportChanged(const TLinesChange& change);
+
+private:
+    // Input lines as the sheet reads them.
+    std::string InputLines(std::size_t first, std::size_t count);
+
+    // A text put in whole, with where each of its lines starts (a line feed
+    // ends every one but the last), and its report computed elsewhere.
+    struct TKnownText {
+        QString text;
+        std::vector<std::uint32_t> starts;
+        std::string Lines(std::size_t first, std::size_t count) const;
+    };
+    // None when the document would hold the text otherwise than given.
+    static std::shared_ptr<const TKnownText> KnownText(const QString& text);
+    struct TComputed {
+        TSheet sheet;
+        std::uint32_t ms;  // what computing it took
+    };
+    // The report computed on the second thread, if the document holds `known`
+    // as it was given; otherwise the next calculation reads the whole input.
+    void Adopt(const TKnownText& known, std::future<TComputed>& computed);
+
+    QPointer<TInputMemo> FInput;
+    TSheet FSheet;
+    // When the lines of the coming calculation began to be computed; none
+    // while the report is the input's.
+    std::optional<std::uint32_t> FCalcStart;
+    // The block last read, so that reading lines in order walks the document.
+    std::size_t FReadLine = SIZE_MAX;
+    QTextBlock FReadBlock;
+    // While PutText puts the text in: an edit only says that everything changed.
+    bool FPutting = false;
+    // An edit's lines could not be computed: the next calculation reads all.
+    bool FSheetStale = false;
+    // The first input line an edit touched since the last calculation, or
+    // the whole report made anew.
+    std::size_t FChangedFrom = SIZE_MAX;
+    bool FAllChanged = false;
+    // The items the one edit since the last calculation replaced: from
+    // `first`, `removed` old ones by `added` new ones.
+    struct TItemEdit {
+        std::size_t first, removed, added;
+    };
+    std::optional<TItemEdit> FItemEdit;
+};
+
+}  // namespace kelvoro
