@@ -763,6 +763,34 @@ TEST_F(MainWindow, ALoadedFileIsReportedAsThePaneHoldsIt)
     }
 }
 
+// A file's report is computed on a second thread while the input takes the
+// text. Should that fail, the report is computed from the input instead, and
+// standard error says why; a file the input holds already starts no thread.
+TEST_F(MainWindow, ALoadFallsBackWhenItsSecondThreadFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("input.txt").toStdString();
+    std::ofstream(path, std::ios::binary) << "1 + 2\n3 4\n1,980";
+    TMainForm f;
+    Show(f);
+    int started = 0;
+    P::Report(f).SetWholeReport([&started](TSheet::TLineReader, std::size_t, const TFormatSettings&) -> TSheet {
+        ++started;
+        throw std::runtime_error("no memory left for the test");
+    });
+    testing::internal::CaptureStderr();
+    f.TakeDrop({path}, QPoint(1, 1));
+    f.TakeDrop({path}, QPoint(1, 1));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(started, 1);
+    EXPECT_NE(said.find("no memory left for the test"), std::string::npos) << said;
+    const auto [whole, total] = WholeTextReport(P::memIn(f));
+    EXPECT_EQ(ShownWithoutTimeLine(P::memOut(f)).toStdString(), whole.toStdString());
+    EXPECT_EQ(f.Total(), 991);  // 1,980 is two items
+    EXPECT_EQ(total, 991);
+}
+
 // Edits of every kind a user makes, in random order, each through the keys
 // or the commands the user has; after each, the report pane and the total
 // are those of a calculation of the whole text.
@@ -916,7 +944,8 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
     const char* texts[] = {"1", "980", "2026/12/16", "1/0", "１２３"};
     ASSERT_EQ(items.size(), std::size(texts));
     for (std::size_t k = 0; k < items.size(); ++k)
-        EXPECT_EQ(line.mid(qsizetype(items[k].begin), qsizetype(items[k].end - items[k].begin)).toStdString(), texts[k]) << k;
+        EXPECT_EQ(line.mid(qsizetype(items[k].begin), qsizetype(items[k].end - items[k].begin)).toStdString(), texts[k])
+            << k;
     EXPECT_TRUE(items[0].commaSplit && items[1].commaSplit && !items[2].commaSplit);
     EXPECT_EQ(items[3].error, TEvalError::ZeroDivide);
 

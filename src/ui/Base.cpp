@@ -157,6 +157,27 @@ void TBaseForm::SaveNow()
     RunHandler(this, [this] { FormClose(); });
 }
 
+bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TBaseForm::PreviewKeysOf(QWidget* control) { control->installEventFilter(this); }
 
 void TBaseForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift) { FormKeyDown(sender, key, shift); }
@@ -282,8 +303,8 @@ bool TBaseForm::AddPath(const std::string& path)
         else
             FFiles.push_back(path);
         return true;
-    } catch (...) {
-        return false;  // names neither a file nor a folder: skipped
+    } catch (const Exception&) {
+        return false;  // names neither a file nor a folder (IsFolder's "is not path")
     }
 }
 

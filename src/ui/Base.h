@@ -26,6 +26,9 @@ constexpr int ID_INSTALLFOLDER = 103;
 // Longest path a drop passes on, in bytes.
 constexpr std::size_t kMaxDropPath = 255;
 
+// A modifier or lock key, which on its own is half a command (the Ctrl of Ctrl+C).
+bool IsModifierKey(int key);
+
 class TBaseForm : public QWidget {
     Q_OBJECT
 public:

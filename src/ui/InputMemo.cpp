@@ -63,6 +63,21 @@ bool TInputMemo::Holds(const QString& text) const
     return document()->characterCount() - 1 == text.size() && toPlainText() == WithoutZeros(text);
 }
 
+std::string TInputMemo::TextWithCrLf() const
+{
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    const std::string text = raw.toStdString();
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 void TInputMemo::insertFromMimeData(const QMimeData* source)
 {
     if (source == nullptr || !source->hasText() || !source->text().contains(QChar(0))) {
@@ -127,7 +142,8 @@ std::vector<QRectF> ItemBoxes(const QTextBlock& block, TLineItems& kept, QPointF
     if (kept.xs.size() != kept.items.size() || kept.font != font) {
         kept.xs.clear();
         for (const TLineItem& item : kept.items)
-            kept.xs.emplace_back(line.cursorToX(static_cast<int>(item.begin)), line.cursorToX(static_cast<int>(item.end)));
+            kept.xs.emplace_back(line.cursorToX(static_cast<int>(item.begin)),
+                                 line.cursorToX(static_cast<int>(item.end)));
         kept.font = font;
     }
     const QPointF origin = blockOrigin + layout->position() + QPointF(0, line.y());

@@ -10,6 +10,7 @@
 
 #include <QPlainTextEdit>
 #include <optional>
+#include <string>
 
 #include "ui/ItemMarks.h"
 
@@ -32,6 +33,10 @@ public:
     void Load(const QString& text);
     // Whether the input holds `text` already, as Replace and Load would put it.
     bool Holds(const QString& text) const;
+
+    // The text with CR LF breaks, as a file holds it. No-break spaces stay
+    // as they are, unlike in toPlainText().
+    std::string TextWithCrLf() const;
 
     // A zero character ends a file's text and a saved input's; here it becomes
     // a blank, which separates items just as it did.

@@ -23,11 +23,20 @@ void SayComputedAgain(const char* why)
     std::fprintf(stderr, "kelvoro: the report of the text put in is computed again from the input (%s)\n", why);
 }
 
+TSheet WholeReport(TSheet::TLineReader read, std::size_t lines, const TFormatSettings& settings)
+{
+    TSheet sheet(std::move(read), settings);
+    sheet.ReplaceLines(0, sheet.LineCount(), lines);
+    sheet.Finish(0);
+    return sheet;
+}
+
 }  // namespace
 
 TInputReport::TInputReport(TInputMemo* input)
     : FInput(input),
-      FSheet([this](std::size_t first, std::size_t count) { return InputLines(first, count); }, LocaleFormatSettings())
+      FSheet([this](std::size_t first, std::size_t count) { return InputLines(first, count); }, LocaleFormatSettings()),
+      FWholeReport(WholeReport)
 {
 }
 
@@ -58,8 +67,8 @@ std::shared_ptr<const TInputReport::TKnownText> TInputReport::KnownText(const QS
 std::string TInputReport::TKnownText::Lines(std::size_t first, std::size_t count) const
 {
     const std::size_t from = starts[first];
-    const std::size_t to = first + count < starts.size() ? std::size_t{starts[first + count]} - 1
-                                                         : static_cast<std::size_t>(text.size());
+    const std::size_t to =
+        first + count < starts.size() ? std::size_t{starts[first + count]} - 1 : static_cast<std::size_t>(text.size());
     return Utf16ToCp932(Utf16Of(text).substr(from, to - from));
 }
 
@@ -70,12 +79,11 @@ void TInputReport::PutText(const QString& text, bool undoable)
     const std::shared_ptr<const TKnownText> known = KnownText(text);
     std::future<TComputed> computed;
     if (known) {
-        std::packaged_task<TComputed()> task([known, settings = LocaleFormatSettings()] {
+        // The locale is read here: the C library's reading of it is not for two threads.
+        std::packaged_task<TComputed()> task([known, whole = FWholeReport, settings = LocaleFormatSettings()] {
             const std::uint32_t start = GetTickCount();
-            TSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
-                         settings);
-            sheet.ReplaceLines(0, sheet.LineCount(), known->starts.size());
-            sheet.Finish(0);
+            TSheet sheet = whole([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
+                                 known->starts.size(), settings);
             return TComputed{std::move(sheet), GetTickCount() - start};
         });
         computed = task.get_future();
@@ -226,7 +234,8 @@ std::optional<std::size_t> TInputReport::ReportLineOf(TItemPlace place) const
 
 std::optional<TItemPlace> TInputReport::ItemOf(std::size_t reportLine) const
 {
-    if (FCalcStart || reportLine < TSheet::kItemLinesStart || reportLine - TSheet::kItemLinesStart >= FSheet.ItemCount())
+    if (FCalcStart || reportLine < TSheet::kItemLinesStart ||
+        reportLine - TSheet::kItemLinesStart >= FSheet.ItemCount())
         return std::nullopt;
     return FSheet.PlaceOf(reportLine - TSheet::kItemLinesStart);
 }

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTextBlock>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -56,6 +57,12 @@ public:
     // Puts `text` into the input whole, as one undo step or with no undo
     // history; nothing happens when the input holds it already.
     void PutText(const QString& text, bool undoable);
+
+    // What the second thread runs: the report of `lines` lines that `read`
+    // gives. Tests put in one that fails, to see the fallback.
+    using TWholeReport =
+        std::function<TSheet(TSheet::TLineReader read, std::size_t lines, const TFormatSettings& settings)>;
+    void SetWholeReport(TWholeReport whole) { FWholeReport = std::move(whole); }
 
     // The total of the last calculation; 0 before the first.
     Number Total() const { return FSheet.Total(); }
@@ -96,6 +103,7 @@ private:
 
     QPointer<TInputMemo> FInput;
     TSheet FSheet;
+    TWholeReport FWholeReport;
     // When the lines of the coming calculation began to be computed; none
     // while the report is the input's.
     std::optional<std::uint32_t> FCalcStart;

@@ -1,39 +1,31 @@
 #include "ui/Main.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <future>
-#include <utility>
 
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/BusyPointer.h"
 #include "ui/Design.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
-#include "ui/ItemMarks.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
 
@@ -50,77 +42,6 @@ const char* const Tips[3] = {
     "[CTRL]+[A]で全選択します。",
     "[CTRL]+[R]で入力側のテキストを計算結果で置き換えます。",
 };
-
-namespace {
-
-// A memo's text with CR LF breaks, as a file or the engine holds it, and back.
-// The raw text keeps what the plain one would change (no-break spaces).
-std::string MemoText(const QPlainTextEdit* memo)
-{
-    QString raw = memo->document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, u'\n');
-    std::string text = raw.toStdString();
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-// Files of this size and more take a noticeable time (about 0.3 s and more)
-// to load and compute.
-bool LoadsSlowly(const std::string& path)
-{
-    constexpr off_t kSlowLoadBytes = off_t{2} << 20;
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && st.st_size >= kSlowLoadBytes;
-}
-
-// The busy pointer while a slow load runs, so that it never looks like a hang.
-class TBusyPointer {
-public:
-    explicit TBusyPointer(bool shown) : FShown(shown)
-    {
-        if (FShown)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TBusyPointer()
-    {
-        if (FShown)
-            QApplication::restoreOverrideCursor();
-    }
-    TBusyPointer(const TBusyPointer&) = delete;
-    TBusyPointer& operator=(const TBusyPointer&) = delete;
-
-private:
-    bool FShown = false;
-};
-
-bool IsModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
 
 int TTipRandom::Next(int range)
 {
@@ -325,10 +246,8 @@ void TMainForm::showEvent(QShowEvent* event)
     bool slow = FSavedInputUnread && LoadsSlowly(DataFileName());
     for (const std::string& path : CommandLine())
         slow = slow || LoadsSlowly(path);
-    if (slow) {
-        FStartBusy = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    if (slow)
+        FStartBusy.emplace();
 }
 
 void TMainForm::changeEvent(QEvent* event)
@@ -342,10 +261,7 @@ void TMainForm::changeEvent(QEvent* event)
 void TMainForm::FormShow()
 {
     // The busy pointer of the show goes when the intake ends, however it ends.
-    const auto release = qScopeGuard([this] {
-        if (std::exchange(FStartBusy, false))
-            QApplication::restoreOverrideCursor();
-    });
+    const auto release = qScopeGuard([this] { FStartBusy.reset(); });
     // Unless something was put in the input meanwhile: the saved input, then the command line.
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
@@ -361,7 +277,7 @@ void TMainForm::SaveState()
     WriteSetting("TabIndex", tab->currentIndex());
     // An empty input must not replace a saved text that could not be read.
     if (!FSavedInputUnread)
-        SaveTextFile(DataFileName(), MemoText(memIn));
+        SaveTextFile(DataFileName(), memIn->TextWithCrLf());
 }
 
 void TMainForm::SetInputText(const QString& text) { memIn->Replace(text); }

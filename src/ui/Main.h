@@ -3,17 +3,22 @@
 //
 // The roads through it, for the next reader:
 // - A keystroke: the input pane (TInputMemo) changes its document, which says
-//   which characters changed (contentsChange): memInContentsChange hands the
-//   lines they touch to the sheet (calc/Sheet.h), which reads them, as code
-//   page 932, and evaluates their items. Then textChanged runs memInChange:
-//   the sheet adds up the values and the report pane (TReportView) is told
-//   its lines changed; it asks the sheet for the lines in sight only, and
-//   puts its caret at the end. The report is byte for byte the engine's
-//   whole-text CalcReport (calc/iCalc.h), which the report tool uses.
+//   which characters changed (contentsChange): memInContentsChange passes it
+//   to the input's report (TInputReport, ui/InputReport.h), which hands the
+//   lines they touch to its sheet (calc/Sheet.h); the sheet reads them, as
+//   code page 932, and evaluates their items. Then textChanged runs
+//   memInChange: the input's report adds up the values and emits
+//   ReportChanged with the report lines that changed; ShowReport passes that
+//   to the report pane (TReportView), whose model the input's report is. The
+//   pane reads the lines in sight only, tells screen readers the lines that
+//   changed, and puts its caret at the end. The report is byte for byte the
+//   engine's whole-text CalcReport (calc/iCalc.h), which the report tool uses.
 // - Where an item came from: the input pane marks the items of the lines in
-//   sight when it paints (ui/ItemMarks.h, the engine's ItemMarks); a click on
-//   a report line selects its item (memOutLineClicked, through the sheet's
-//   PlaceOf); the item at the caret bands its report line (UpdateBand).
+//   sight when it paints (ui/ItemMarks.h, over the engine's LineItems); the
+//   input's report says which report line an item has and which item a
+//   report line is (TItemPlace): a click on a report line selects its item
+//   (memOutLineClicked), the item at the caret bands its report line
+//   (UpdateBand), and the item under the pointer gets its tip (TipAt).
 // - Keys first reach the window: Escape and Ctrl+R are window commands
 //   (AddKeyCommand); every other key for a pane passes the pane's event
 //   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
@@ -21,7 +26,9 @@
 // - A file: named on the command line (at the first show), dropped on the
 //   window, or handed over by a second start (kelvoro.cpp) becomes an intake
 //   in TBaseForm (FFiles, FFolders), and FilesReceived loads the first file
-//   into the input pane as one undo step; its change takes the road above.
+//   into the input pane as one undo step (TInputReport::PutText, where a
+//   second thread computes the report while the document takes the text);
+//   its change takes the road above.
 // - Closing (the window, Escape, SIGTERM/SIGHUP/SIGINT through kelvoro.cpp)
 //   runs closeEvent, which saves the tab and the input (SaveState) and then
 //   the bounds (TBaseForm::FormClose); a log-out's commitDataRequest saves the
@@ -29,7 +36,7 @@
 //
 // Names that look unusual to a Qt reader come from the program's first
 // design and are kept on purpose: T for classes (TMainForm), F for fields
-// (FSheet, FFiles), E for exception classes (ESyntaxError), a short type
+// (FReport, FFiles), E for exception classes (ESyntaxError), a short type
 // prefix on controls (memIn: the input memo, memOut: the report memo, tab,
 // Split, pnlHeader, imgLogo), enumeration prefixes (paRight of TPadAlign),
 // TStrings for a line list, and handlers named control plus event
@@ -39,10 +46,12 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
+#include "ui/BusyPointer.h"
 
 class QAction;
 class QFrame;
@@ -155,7 +164,7 @@ private:
     // exit unless the input has changed since.
     bool FSavedInputUnread = false;
     // The busy pointer set at the first show for a slow first intake.
-    bool FStartBusy = false;
+    std::optional<TBusyPointer> FStartBusy;
 };
 
 }  // namespace kelvoro

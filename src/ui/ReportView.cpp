@@ -177,10 +177,7 @@ TReportView::TReportView(QWidget* parent)
     (void)accessible;
 }
 
-void TReportView::SetText(std::string text)
-{
-    SetLines(std::make_shared<TTextLines>(std::move(text)));
-}
+void TReportView::SetText(std::string text) { SetLines(std::make_shared<TTextLines>(std::move(text))); }
 
 void TReportView::SetLines(std::shared_ptr<const TViewLines> lines, const TLinesChange& change)
 {

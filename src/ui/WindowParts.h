@@ -4,6 +4,7 @@
 
 #include "ui/About.h"
 #include "ui/InputMemo.h"
+#include "ui/InputReport.h"
 #include "ui/Main.h"
 #include "ui/ReportView.h"
 
@@ -16,6 +17,7 @@ struct TWindowParts {
     static QSplitter* Split(const TMainForm& f) { return f.Split; }
     static QLabel* imgLogo(const TMainForm& f) { return f.imgLogo; }
     static QAction* MarkItems(const TMainForm& f) { return f.FMarkItems; }
+    static TInputReport& Report(const TMainForm& f) { return *f.FReport; }
 
     static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }
