@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/iCalc.h"
+#include "calc/Items.h"
 #include "calc/jstrm.h"
 
 namespace kelvoro {

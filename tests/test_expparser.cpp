@@ -155,3 +155,18 @@ TEST(EvaluateExpression, TryFormReportsTheSameOutcome)
 }
 
 }  // namespace
+
+// The message a tip shows for an error class is the one its exception carries.
+TEST(EvaluateExpression, EachErrorsMessageIsItsExceptions)
+{
+    for (const TEvalError error : {TEvalError::Symbol, TEvalError::Syntax, TEvalError::ZeroDivide,
+                                   TEvalError::InvalidOp, TEvalError::Overflow}) {
+        try {
+            RaiseEvalError(error);
+        } catch (const Exception& e) {
+            EXPECT_EQ(EvalErrorMessage(error), e.Message());
+            EXPECT_FALSE(e.Message().empty());
+        }
+    }
+    EXPECT_EQ(EvalErrorMessage(TEvalError::None), "");
+}

@@ -1089,8 +1089,7 @@ TEST_F(MainWindow, AnItemsTipTellsItsValue)
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(tipAt(3).toStdString(), "980.000000\nカンマで数が二つに分かれています");
-    EXPECT_EQ(tipAt(7).toStdString(), "[1/0]\n" + ErrorMessage(TEvalError::ZeroDivide).toStdString());
-    EXPECT_FALSE(ErrorMessage(TEvalError::ZeroDivide).isEmpty());
+    EXPECT_EQ(tipAt(7).toStdString(), "[1/0]\n" + EvalErrorMessage(TEvalError::ZeroDivide));
     P::MarkItems(f)->setChecked(false);
     EXPECT_EQ(tipAt(7).toStdString(), "");
 }

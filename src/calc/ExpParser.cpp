@@ -317,6 +317,25 @@ void RaiseEvalError(TEvalError error)
     throw Exception("no error");
 }
 
+std::string EvalErrorMessage(TEvalError error)
+{
+    switch (error) {
+    case TEvalError::Symbol:
+        return ESymbolError().Message();
+    case TEvalError::Syntax:
+        return ESyntaxError().Message();
+    case TEvalError::ZeroDivide:
+        return EZeroDivide().Message();
+    case TEvalError::InvalidOp:
+        return EInvalidOp().Message();
+    case TEvalError::Overflow:
+        return EOverflow().Message();
+    case TEvalError::None:
+        break;
+    }
+    return {};
+}
+
 Number EvaluateExpression(std::string_view text)
 {
     Number value = 0;

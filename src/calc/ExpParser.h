@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "rtl/SysUtils.h"
@@ -37,5 +38,7 @@ TEvalError TryEvaluateExpression(std::string_view text, Number& value) noexcept;
 
 // Throws the exception that stands for `error` (which must not be None).
 [[noreturn]] void RaiseEvalError(TEvalError error);
+// The message of the exception RaiseEvalError throws; empty for None.
+std::string EvalErrorMessage(TEvalError error);
 
 }  // namespace kelvoro

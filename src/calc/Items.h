@@ -4,16 +4,35 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "calc/ExpParser.h"
 #include "calc/WidthStep.h"
-#include "calc/iCalc.h"
+#include "rtl/FloatText.h"
+#include "rtl/SysUtils.h"
 #include "util/iUtils.h"
 
 namespace kelvoro {
+
+// Columns of every report line; lines with longer texts are not cut.
+constexpr int kReportWidth = 20;
+
+// True for the sixteen bytes an item can hold: ( ) * + - . / and the digits.
+constexpr bool IsExpressionChar(unsigned char c) { return (c >= 0x28 && c <= 0x2B) || (c >= 0x2D && c <= 0x39); }
+
+// The one rule of the report's total: a value is added unless the sum would
+// leave the Number range, and then the total keeps its value. False then.
+inline bool AddToTotal(Number& total, Number value)
+{
+    const Number sum = total + value;
+    if (!std::isfinite(sum))
+        return false;
+    total = sum;
+    return true;
+}
 
 namespace items {
 

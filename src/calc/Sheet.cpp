@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "calc/Items.h"
+#include "calc/iCalc.h"
 
 namespace kelvoro {
 
@@ -224,11 +225,8 @@ void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t ad
         // The new chunks' running totals, which nothing else changed.
         Number total = c0 == 0 ? 0 : FChunks[c0 - 1].totalAfter;
         for (std::size_t c = c0; c < c0 + count; ++c) {
-            for (const Number value : FChunks[c].values) {
-                const Number sum = total + value;
-                if (std::isfinite(sum))
-                    total = sum;
-            }
+            for (const Number value : FChunks[c].values)
+                AddToTotal(total, value);
             FChunks[c].totalAfter = total;
         }
     }
@@ -277,13 +275,9 @@ void TSheet::Finish(std::uint32_t elapsedMs)
                 sum += value;
             if (!std::isfinite(sum)) {
                 sum = total;
-                for (std::size_t k = 0; k < chunk.values.size(); ++k) {
-                    const Number next = sum + chunk.values[k];
-                    if (std::isfinite(next))
-                        sum = next;
-                    else
+                for (std::size_t k = 0; k < chunk.values.size(); ++k)
+                    if (!AddToTotal(sum, chunk.values[k]))
                         FLeftRange.push_back(chunk.firstItem + k);
-                }
             }
             total = chunk.totalAfter = sum;
         }

@@ -26,13 +26,7 @@ void AppendItemLine(std::string& out, std::string_view item, Number& total, cons
 {
     const size_t start = out.size();
     try {
-        AppendItemText(out, item, settings, [&total](Number value) {
-            const Number sum = total + value;
-            if (!std::isfinite(sum))
-                return false;  // the total keeps its value
-            total = sum;
-            return true;
-        });
+        AppendItemText(out, item, settings, [&total](Number value) { return AddToTotal(total, value); });
     } catch (const std::bad_alloc&) {
         out.resize(start);
         AppendAlignText(out, {}, "Out of memory", kReportWidth, paRight);
@@ -123,11 +117,8 @@ void AddItems(std::string_view text, Number* totals, int count)
         Number value = 0;
         if (TryEvaluateExpression(item, value) != TEvalError::None)
             return;
-        for (int k = 0; k < count; ++k) {
-            const Number sum = totals[k] + value;
-            if (std::isfinite(sum))  // an addition past the range leaves the total as it was
-                totals[k] = sum;
-        }
+        for (int k = 0; k < count; ++k)
+            AddToTotal(totals[k], value);
     });
 }
 
@@ -183,13 +174,10 @@ void ComputePart(std::string_view text, std::size_t reserve, const TFormatSettin
         ScanItems(text, [&](std::string_view item) {
             // A value past the range is caught after, in text order: no brackets here.
             AppendItemText(lines, item, settings, [&](Number value) {
-                if (!part.sums) {
+                if (!part.sums)
                     values.push_back(value);
-                } else {
-                    const Number sum = total + value;
-                    inRange = inRange && std::isfinite(sum);
-                    total = sum;
-                }
+                else
+                    inRange = AddToTotal(total, value) && inRange;
                 return true;
             });
             lines += lineEnd;
@@ -237,11 +225,8 @@ Number CalcReportParallel(std::string_view sourceText, const TReportSink& sink, 
     // an addition past the range changes a line, so that rare text goes the long way.
     Number total = a.total;
     bool inRange = a.done && b.done && a.inRange;
-    for (size_t k = 0; inRange && k < b.values.size(); ++k) {
-        const Number sum = total + b.values[k];
-        inRange = std::isfinite(sum);
-        total = sum;
-    }
+    for (size_t k = 0; inRange && k < b.values.size(); ++k)
+        inRange = AddToTotal(total, b.values[k]);
     if (!inRange)
         return oneThread();
     std::vector<Number>().swap(b.values);

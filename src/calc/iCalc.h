@@ -11,9 +11,6 @@
 
 namespace kelvoro {
 
-// Columns of every report line; lines with longer texts are not cut.
-constexpr int kReportWidth = 20;
-
 // Recomputes everything from `source` (read once, as its whole text) and
 // replaces the whole of `dest` in one assignment with the report:
 //   dashes, "<clock>(<seconds>sec)", dashes, one line per item, dashes,
@@ -60,8 +57,5 @@ void AddItems(std::string_view text, Number* totals, int count);
 
 // The total as the report's "A." line writes it.
 std::string TotalText(Number total, const TFormatSettings& settings);
-
-// True for the sixteen bytes an item can hold: ( ) * + - . / and the digits.
-constexpr bool IsExpressionChar(unsigned char c) { return (c >= 0x28 && c <= 0x2B) || (c >= 0x2D && c <= 0x39); }
 
 }  // namespace kelvoro

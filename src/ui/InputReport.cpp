@@ -255,7 +255,7 @@ QString TInputReport::TipAt(QPoint point) const
         return {};
     QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(*line))).trimmed();
     if (item->error != TEvalError::None)
-        tip += u'\n' + ErrorMessage(item->error);
+        tip += u'\n' + QString::fromStdString(EvalErrorMessage(item->error));
     if (item->commaSplit)
         tip += u'\n' + QString::fromUtf8("カンマで数が二つに分かれています");
     return tip;

@@ -44,14 +44,4 @@ std::vector<TLineItem> ShownItems(const QString& line)
     return items;
 }
 
-QString ErrorMessage(TEvalError error)
-{
-    try {
-        RaiseEvalError(error);
-    } catch (const Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
-}
-
 }  // namespace kelvoro

@@ -37,7 +37,4 @@ inline char16_t AsRead(char16_t c)
 // are UTF-16 positions in the line.
 std::vector<TLineItem> ShownItems(const QString& line);
 
-// The message of the error class behind a failed item.
-QString ErrorMessage(TEvalError error);
-
 }  // namespace kelvoro
