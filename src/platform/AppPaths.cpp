@@ -18,18 +18,23 @@ std::string ExePath()
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("kelvoro");
 }
 
-std::string ExeFolder()
+std::string ExtractFilePath(const std::string& path)
 {
-    const std::string path = ExePath();
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+std::string ExtractFileName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExeFolder() { return ExtractFilePath(ExePath()); }
+
 std::string ExeTitle()
 {
-    const std::string path = ExePath();
-    const std::size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = ExtractFileName(ExePath());
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.resize(dot);
@@ -63,8 +68,7 @@ bool MakeFolders(const std::string& folder)
 
 std::string ChooseFilesFolder(const std::string& exePath)
 {
-    const std::size_t slash = exePath.rfind('/');
-    const std::string exeFolder = slash == std::string::npos ? "./" : exePath.substr(0, slash + 1);
+    std::string exeFolder = ExtractFilePath(exePath);
     // An installed program's folder is the system's, even where root may write to it.
     const bool installed = exeFolder.starts_with("/usr/") || exeFolder == std::string(kInstallBinDir) + "/";
     if (!installed && access(exeFolder.c_str(), W_OK) == 0)
@@ -76,7 +80,7 @@ std::string ChooseFilesFolder(const std::string& exePath)
         base = std::string(home) + "/.config";
     else
         return exeFolder;  // nowhere better; saving will report the failure
-    const std::string folder = base + "/kelvoro/";
+    std::string folder = base + "/kelvoro/";
     MakeFolders(folder);
     return folder;
 }
@@ -86,9 +90,7 @@ namespace {
 std::string FileNameIn(const std::string& extension)
 {
     const std::string exe = ExePath();
-    const std::size_t slash = exe.rfind('/');
-    const std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
-    return ChangeFileExt(ChooseFilesFolder(exe) + name, extension);
+    return ChangeFileExt(ChooseFilesFolder(exe) + ExtractFileName(exe), extension);
 }
 
 }  // namespace

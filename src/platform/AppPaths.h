@@ -12,6 +12,11 @@ std::string ExeFolder();
 // Its file name without folder and extension (the part before the last ".").
 std::string ExeTitle();
 
+// A path's folder, with its trailing "/" ("./" when it names none), and the
+// name that follows it.
+std::string ExtractFilePath(const std::string& path);
+std::string ExtractFileName(const std::string& path);
+
 // `path` with its extension (from the last "." after the last "/") replaced by
 // `extension`, or `extension` appended when it has none.
 std::string ChangeFileExt(const std::string& path, const std::string& extension);

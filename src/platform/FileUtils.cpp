@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "AppPaths.h"
 #include "UniqueFd.h"
 
 namespace kelvoro {
@@ -54,7 +55,13 @@ std::string ResolveLinks(const std::string& path)
         if (n <= 0)
             return resolved;
         const std::string link(target, static_cast<std::size_t>(n));
-        resolved = link.front() == '/' ? link : FolderOf(resolved) + "/" + link;
+        if (link.front() == '/') {
+            resolved = link;
+        } else {
+            resolved = FolderOf(resolved);
+            resolved += '/';
+            resolved += link;
+        }
     }
     return resolved;
 }
@@ -63,7 +70,7 @@ void RemoveLeftoverTemporaries(const std::string& file)
 {
     const std::string path = ResolveLinks(file);
     const std::string folder = FolderOf(path);
-    const std::string prefix = path.substr(path.rfind('/') + 1) + std::string(kTempMark);
+    const std::string prefix = ExtractFileName(path) + std::string(kTempMark);
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return;

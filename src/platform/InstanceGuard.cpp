@@ -16,7 +16,7 @@ std::string InstanceGuardFolder()
         return runtime;
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    const std::string folder = base + "/kelvoro-" + std::to_string(getuid());
+    std::string folder = base + "/kelvoro-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return "";
     // Someone else may have made the folder first: use it only when it is

@@ -34,10 +34,10 @@ struct Tables {
 
     static size_t Index(unsigned char lead, unsigned char trail) { return lead * 256u + trail; }
 
-    Tables() : dbcs(256 * 256, 0), encode(0x10000, kNone)
+    Tables() : dbcs(std::size_t{256} * 256, 0), encode(0x10000, kNone)
     {
         iconv_t cd = iconv_open("UTF-32LE", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1))
+        if (cd == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr): iconv's failure value
             throw std::runtime_error("the C library has no CP932 converter");
         auto decode = [&](const char* in, size_t inLen) -> char32_t {
             char32_t out[4] = {};
@@ -70,7 +70,7 @@ struct Tables {
         // Encoding: ask the converter for each character it decodes to, so that
         // characters with two codes (NEC and IBM rows) get the converter's choice.
         iconv_t ce = iconv_open("CP932", "UTF-32LE");
-        if (ce == reinterpret_cast<iconv_t>(-1))
+        if (ce == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr): iconv's failure value
             throw std::runtime_error("the C library has no CP932 converter");
         auto learn = [&](char32_t u) {
             if (u == 0 || u >= 0x10000 || encode[u] != kNone)

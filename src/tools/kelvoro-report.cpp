@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,16 @@ void ForEachPiece(std::vector<std::string>& blocks, OnPiece&& piece)
     piece(std::string_view(carry));
 }
 
+// The one form of a failure: what failed, and the system's reason. Returns the exit status.
+int Fail(const char* name, int error)
+{
+    std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(error));
+    return 1;
+}
+
+// The end of a report: everything written and flushed, or the reason why not.
+int Written(bool written) { return written && std::fflush(stdout) == 0 ? 0 : Fail("standard output", errno); }
+
 void WarnCut(const char* name, std::size_t at)
 {
     std::fprintf(stderr,
@@ -150,11 +161,7 @@ int TextReport(std::string_view fileBytes, const char* name, TTextEncoding encod
         text, [&](std::string_view piece) { written = written && (totalOnly || WriteReport(piece)); }, settings, "\n");
     if (totalOnly)
         written = WriteReport(TotalText(total, settings) + "\n");
-    if (!written || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return Written(written);
 }
 
 // The report of a stream. Its total is added up as the text streams by; the
@@ -170,20 +177,16 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
     std::size_t read = 0;
     for (bool first = true;; first = false) {
         std::string block;
-        if (!ReadSomeFrom(fd, block, kReadBlock)) {
-            std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
-            return 1;
-        }
+        if (!ReadSomeFrom(fd, block, kReadBlock))
+            return Fail(name, errno);
         if (block.empty())
             break;
         const TTextEncoding detected = first ? DetectEncoding(block.substr(0, 2)) : TTextEncoding::Cp932;
         if (encoding == TTextEncoding::Auto &&
             (detected == TTextEncoding::Utf16Le || detected == TTextEncoding::Utf16Be)) {
             // UTF-16 (rare from a pipe) is read whole and taken as a file is.
-            if (!ReadAllFrom(fd, block, SIZE_MAX)) {
-                std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
-                return 1;
-            }
+            if (!ReadAllFrom(fd, block, SIZE_MAX))
+                return Fail(name, errno);
             return TextReport(block, name, encoding, totalOnly);
         }
         // The text ends at its first zero byte, as a file's does.
@@ -215,11 +218,7 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
         });
         written = written && WriteReport(ReportFooter(total, settings));
     }
-    if (!written || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kelvoro-report: standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return Written(written);
 }
 
 int Usage(const char* message)
@@ -228,28 +227,34 @@ int Usage(const char* message)
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    std::setlocale(LC_ALL, "");
+struct TOptions {
     TTextEncoding encoding = TTextEncoding::Auto;
     bool totalOnly = false;
-    const char* path = nullptr;
-    bool options = true;
+    const char* path = nullptr;  // standard input when none or "-"
+};
+
+// The options of the command line; an exit status when it asked for no report
+// (--help, --version) or could not be read.
+std::optional<int> ReadOptions(int argc, char** argv, TOptions& options)
+{
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--version") {
+        if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (options.path != nullptr)
+                return Usage("only one FILE may be named");
+            options.path = argv[i];
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--version") {
             std::printf("kelvoro-report %s\n", kVersion);
             return 0;
-        } else if (options && (arg == "--help" || arg == "-h")) {
+        } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (options && arg == "--total") {
-            totalOnly = true;
-        } else if (options && (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0)) {
+        } else if (arg == "--total") {
+            options.totalOnly = true;
+        } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
             std::string value;
             if (arg == "--encoding") {
                 if (++i >= argc)
@@ -259,51 +264,54 @@ int main(int argc, char** argv)
                 value = arg.substr(std::strlen("--encoding="));
             }
             if (value == "auto")
-                encoding = TTextEncoding::Auto;
+                options.encoding = TTextEncoding::Auto;
             else if (value == "cp932" || value == "shift-jis" || value == "sjis")
-                encoding = TTextEncoding::Cp932;
+                options.encoding = TTextEncoding::Cp932;
             else if (value == "utf-8" || value == "utf8")
-                encoding = TTextEncoding::Utf8;
+                options.encoding = TTextEncoding::Utf8;
             else
                 return Usage(("unknown encoding '" + value + "'").c_str());
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return Usage(("unknown option '" + arg + "'").c_str());
-        } else if (path == nullptr) {
-            path = argv[i];
         } else {
-            return Usage("only one FILE may be named");
+            return Usage(("unknown option '" + arg + "'").c_str());
         }
     }
+    return std::nullopt;
+}
 
-    const bool fromStdin = path == nullptr || std::strcmp(path, "-") == 0;
-    const char* name = fromStdin ? "standard input" : path;
-    const int fd = fromStdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+// The report of what the options name: a regular file mapped rather than
+// copied, anything else (a pipe, a terminal) read as a stream.
+int Report(const TOptions& options)
+{
+    const bool fromStdin = options.path == nullptr || std::strcmp(options.path, "-") == 0;
+    const char* name = fromStdin ? "standard input" : options.path;
+    const int fd = fromStdin ? STDIN_FILENO : open(options.path, O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
-        return 1;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(EISDIR));
-        return 1;
-    }
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return Fail(name, errno);
+    if (S_ISDIR(st.st_mode))
+        return Fail(name, EISDIR);
     if (!S_ISREG(st.st_mode))
-        return StreamReport(fd, name, encoding, totalOnly);
-
-    // A regular file is mapped rather than copied.
+        return StreamReport(fd, name, options.encoding, options.totalOnly);
     std::string bytes;
     std::string_view text;
-    void* mapped = MAP_FAILED;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped != MAP_FAILED) {
+    void* mapped =
+        st.st_size > 0 ? mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    if (mapped != MAP_FAILED)
         text = std::string_view(static_cast<const char*>(mapped), static_cast<size_t>(st.st_size));
-    } else if (ReadAllFrom(fd, bytes, SIZE_MAX)) {
+    else if (ReadAllFrom(fd, bytes, SIZE_MAX))
         text = bytes;
-    } else {
-        std::fprintf(stderr, "kelvoro-report: %s: %s\n", name, std::strerror(errno));
-        return 1;
-    }
+    else
+        return Fail(name, errno);
+    return TextReport(text, name, options.encoding, options.totalOnly);
+}
 
-    return TextReport(text, name, encoding, totalOnly);
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    TOptions options;
+    if (const std::optional<int> status = ReadOptions(argc, argv, options))
+        return *status;
+    return Report(options);
 }

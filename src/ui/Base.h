@@ -31,6 +31,7 @@ bool IsModifierKey(int key);
 
 class TBaseForm : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TBaseForm)
 public:
     explicit TBaseForm(QWidget* parent = nullptr);
     ~TBaseForm() override;

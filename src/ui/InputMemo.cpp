@@ -161,7 +161,7 @@ namespace {
 // A translucent tint over the base colour, worked out once: solid fills are cheaper.
 QColor Over(const QColor& base, const QColor& tint)
 {
-    const qreal a = tint.alphaF();
+    const float a = tint.alphaF();
     return QColor::fromRgbF(base.redF() * (1 - a) + tint.redF() * a, base.greenF() * (1 - a) + tint.greenF() * a,
                             base.blueF() * (1 - a) + tint.blueF() * a);
 }

@@ -88,6 +88,7 @@ private:
 
 class TMainForm : public TBaseForm {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainForm)
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;

@@ -420,7 +420,8 @@ int TReportView::ColumnAt(const QString& line, qreal x) const
 
 TTextPos TReportView::PosAt(QPoint point) const
 {
-    const long long row = verticalScrollBar()->value() + std::floor((point.y() - kMargin) / double(LineHeight()));
+    const auto row =
+        verticalScrollBar()->value() + static_cast<long long>(std::floor((point.y() - kMargin) / double(LineHeight())));
     const std::size_t line =
         static_cast<std::size_t>(std::clamp<long long>(row, 0, static_cast<long long>(FLines->Count()) - 1));
     const QString text = Line(line);
