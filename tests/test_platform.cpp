@@ -475,6 +475,13 @@ TEST(MemoryStatus, FiguresFromMeminfo)
     const TMemoryStatus live = GlobalMemoryStatus();
     EXPECT_GT(live.TotalPhys, 0u);
     EXPECT_LE(live.AvailPhys, live.TotalPhys);
+}
+
+TEST(MemoryStatus, HeapBytesInUseSeesABlock)
+{
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the thread sanitizer's allocator keeps no figures the C library can report";
+#endif
     const std::uint64_t before = HeapBytesInUse();
     std::string block(1 << 20, 'x');
     EXPECT_GE(HeapBytesInUse(), before + (1 << 20));
