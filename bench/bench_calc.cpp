@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "TextGen.h"
-#include "calc/Sheet.h"
+#include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "calc/jstrm.h"
 
@@ -28,9 +28,9 @@ void BM_CalcSheet(benchmark::State& state)
 }
 BENCHMARK(BM_CalcSheet)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
-// The line-by-line sheet taking a whole text at once, as a loaded file
+// The line report taking a whole text at once, as a loaded file
 // reaches it: its lines read in batches from the text, computed and added up.
-void BM_SheetLoad(benchmark::State& state)
+void BM_LineReportLoad(benchmark::State& state)
 {
     std::string text = bench::GenerateText(static_cast<size_t>(state.range(0)));
     // The reader's form: a line feed between lines.
@@ -49,14 +49,14 @@ void BM_SheetLoad(benchmark::State& state)
         return lf.substr(begin, end - begin);
     };
     for (auto _ : state) {
-        TSheet sheet(read, TFormatSettings());
-        sheet.ReplaceLines(0, 1, starts.size());
-        sheet.Finish(0);
-        benchmark::DoNotOptimize(sheet.Total());
+        TLineReport report(read, TFormatSettings());
+        report.ReplaceLines(0, 1, starts.size());
+        report.Finish(0);
+        benchmark::DoNotOptimize(report.Total());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_SheetLoad)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineReportLoad)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_NormalizeWidth(benchmark::State& state)
 {

@@ -33,7 +33,7 @@
 #include <set>
 
 #include "BuildInfo.h"
-#include "SheetModel.h"
+#include "LineReportModel.h"
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -775,10 +775,11 @@ TEST_F(MainWindow, ALoadFallsBackWhenItsSecondThreadFails)
     TMainForm f;
     Show(f);
     int started = 0;
-    P::Report(f).SetWholeReport([&started](TSheet::TLineReader, std::size_t, const TFormatSettings&) -> TSheet {
-        ++started;
-        throw std::runtime_error("no memory left for the test");
-    });
+    P::Report(f).SetWholeReport(
+        [&started](TLineReport::TLineReader, std::size_t, const TFormatSettings&) -> TLineReport {
+            ++started;
+            throw std::runtime_error("no memory left for the test");
+        });
     testing::internal::CaptureStderr();
     f.TakeDrop({path}, QPoint(1, 1));
     f.TakeDrop({path}, QPoint(1, 1));
@@ -803,7 +804,7 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
         const auto randomText = [&](std::size_t length) {
             std::u32string text;
             while (text.size() < length)
-                text += rng() % 4 == 0 ? U"1234567.89"[rng() % 10] : kSheetAlphabet[rng() % kSheetAlphabet.size()];
+                text += rng() % 4 == 0 ? U"1234567.89"[rng() % 10] : kReportAlphabet[rng() % kReportAlphabet.size()];
             return QString::fromStdString(ToUtf8(text));
         };
         TMainForm f;
@@ -818,7 +819,7 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
             switch (rng() % 9) {
             case 0:
             case 1: {  // typing, the line breaks included
-                const char32_t c = kSheetAlphabet[rng() % kSheetAlphabet.size()];
+                const char32_t c = kReportAlphabet[rng() % kReportAlphabet.size()];
                 if (c == U'\n')
                     QTest::keyClick(in, Qt::Key_Return);
                 else

@@ -1,6 +1,6 @@
 // Inside the engine: how a text is cut into items and how an item's report
 // line is written, shared by the whole-text report (iCalc.cpp) and the
-// line-by-line sheet (Sheet.cpp), so that both write the same bytes.
+// line report (LineReport.cpp), so that both write the same bytes.
 #pragma once
 
 #include <array>

@@ -12,7 +12,7 @@ namespace kelvoro {
 
 // What one character that starts with a byte from 0x80 up becomes: `consumed`
 // input bytes give the `count` bytes of `bytes`. ASCII bytes always stay as
-// they are. Shared by the whole-text conversion and the sheet calculation,
+// they are. Shared by the whole-text conversion and the line report,
 // which converts as it scans.
 struct TWidthStep {
     unsigned char bytes[2];

@@ -1,4 +1,4 @@
-// The sheet calculation: a whole input text in, the report and the total out.
+// The whole-text report (CalcSheet, CalcReport): a whole input text in, the report and the total out.
 #pragma once
 
 #include <cstdint>

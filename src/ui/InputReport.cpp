@@ -23,19 +23,20 @@ void SayComputedAgain(const char* why)
     std::fprintf(stderr, "kelvoro: the report of the text put in is computed again from the input (%s)\n", why);
 }
 
-TSheet WholeReport(TSheet::TLineReader read, std::size_t lines, const TFormatSettings& settings)
+TLineReport WholeReport(TLineReport::TLineReader read, std::size_t lines, const TFormatSettings& settings)
 {
-    TSheet sheet(std::move(read), settings);
-    sheet.ReplaceLines(0, sheet.LineCount(), lines);
-    sheet.Finish(0);
-    return sheet;
+    TLineReport report(std::move(read), settings);
+    report.ReplaceLines(0, report.LineCount(), lines);
+    report.Finish(0);
+    return report;
 }
 
 }  // namespace
 
 TInputReport::TInputReport(TInputMemo* input)
     : FInput(input),
-      FSheet([this](std::size_t first, std::size_t count) { return InputLines(first, count); }, LocaleFormatSettings()),
+      FLineReport([this](std::size_t first, std::size_t count) { return InputLines(first, count); },
+                  LocaleFormatSettings()),
       FWholeReport(WholeReport)
 {
 }
@@ -57,7 +58,7 @@ std::shared_ptr<const TInputReport::TKnownText> TInputReport::KnownText(const QS
             continue;
         }
         // What the document holds otherwise than it was given, breaks it
-        // otherwise than at a line feed, or the sheet reads as a blank.
+        // otherwise than at a line feed, or the line report reads as a blank.
         if (c == u'\0' || c == u'\r' || AsRead(c) != c)
             return nullptr;
     }
@@ -82,9 +83,10 @@ void TInputReport::PutText(const QString& text, bool undoable)
         // The locale is read here: the C library's reading of it is not for two threads.
         std::packaged_task<TComputed()> task([known, whole = FWholeReport, settings = LocaleFormatSettings()] {
             const std::uint32_t start = GetTickCount();
-            TSheet sheet = whole([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
-                                 known->starts.size(), settings);
-            return TComputed{std::move(sheet), GetTickCount() - start};
+            TLineReport report =
+                whole([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
+                      known->starts.size(), settings);
+            return TComputed{std::move(report), GetTickCount() - start};
         });
         computed = task.get_future();
         // Detached, so that a report nobody adopts never holds up the window.
@@ -116,8 +118,8 @@ void TInputReport::Adopt(const TKnownText& known, std::future<TComputed>& comput
         return;  // held otherwise: Calculate reads the document, as after any edit
     try {
         TComputed result = computed.get();
-        FSheet.TakeOver(std::move(result.sheet));
-        FSheetStale = false;
+        FLineReport.TakeOver(std::move(result.report));
+        FStale = false;
         FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
     } catch (const std::exception& e) {
         SayComputedAgain(e.what());
@@ -159,13 +161,13 @@ void TInputReport::Edited(int position, int added)
         FCalcStart = GetTickCount();
     FReadLine = SIZE_MAX;  // the block read last may be gone
     if (FPutting) {
-        FSheetStale = true;  // unless PutText adopts the report computed meanwhile
+        FStale = true;  // unless PutText adopts the report computed meanwhile
         FAllChanged = true;
         return;
     }
     const QTextDocument* doc = FInput->document();
     const auto lines = static_cast<long long>(doc->blockCount());
-    const auto before = static_cast<long long>(FSheet.LineCount());
+    const auto before = static_cast<long long>(FLineReport.LineCount());
     const int end = std::max(0, doc->characterCount() - 1);
     const long long first = doc->findBlock(std::clamp(position, 0, end)).blockNumber();
     const long long lastNew = doc->findBlock(std::clamp(position + std::max(added, 0), 0, end)).blockNumber();
@@ -173,21 +175,21 @@ void TInputReport::Edited(int position, int added)
     const bool firstEdit = FChangedFrom == SIZE_MAX;  // since the last calculation
     FChangedFrom = std::min(FChangedFrom, static_cast<std::size_t>(std::max(0LL, first)));
     // Should reading or evaluating fail, the next calculation reads everything.
-    const bool stale = std::exchange(FSheetStale, true);
+    const bool stale = std::exchange(FStale, true);
     if (stale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before) {
-        FSheet.ReplaceLines(0, FSheet.LineCount(), static_cast<std::size_t>(lines));
+        FLineReport.ReplaceLines(0, FLineReport.LineCount(), static_cast<std::size_t>(lines));
         FAllChanged = true;
     } else {
         const auto from = static_cast<std::size_t>(first);
-        const std::size_t item = FSheet.FirstItemOf(from);
-        const std::size_t oldEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
-        FSheet.ReplaceLines(from, static_cast<std::size_t>(lastOld + 1 - first),
-                            static_cast<std::size_t>(lastNew + 1 - first));
-        const std::size_t newEnd = FSheet.FirstItemOf(static_cast<std::size_t>(lastNew + 1));
+        const std::size_t item = FLineReport.FirstItemOf(from);
+        const std::size_t oldEnd = FLineReport.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
+        FLineReport.ReplaceLines(from, static_cast<std::size_t>(lastOld + 1 - first),
+                                 static_cast<std::size_t>(lastNew + 1 - first));
+        const std::size_t newEnd = FLineReport.FirstItemOf(static_cast<std::size_t>(lastNew + 1));
         // One edit's items are a range of report lines; two or more, the report from the first on.
         FItemEdit = firstEdit ? std::optional<TItemEdit>({item, oldEnd - item, newEnd - item}) : std::nullopt;
     }
-    FSheetStale = false;
+    FStale = false;
 }
 
 void TInputReport::Calculate()
@@ -197,24 +199,24 @@ void TInputReport::Calculate()
     const std::uint32_t start = FCalcStart.value_or(GetTickCount());
     FCalcStart.reset();
     const auto lines = static_cast<std::size_t>(FInput->document()->blockCount());
-    if (FSheetStale || FSheet.LineCount() != lines) {
+    if (FStale || FLineReport.LineCount() != lines) {
         FReadLine = SIZE_MAX;
-        FSheet.ReplaceLines(0, FSheet.LineCount(), lines);
-        FSheetStale = false;
+        FLineReport.ReplaceLines(0, FLineReport.LineCount(), lines);
+        FStale = false;
         FAllChanged = true;
     }
-    FSheet.Finish(GetTickCount() - start);
+    FLineReport.Finish(GetTickCount() - start);
     // The report lines of the items before the first input line changed are
     // as they were; the time line changes every time.
     TLinesChange change;
     if (!FAllChanged && FItemEdit) {
-        change.first = TSheet::kItemLinesStart + FItemEdit->first;
+        change.first = TLineReport::kItemLinesStart + FItemEdit->first;
         change.removed = FItemEdit->removed;
         change.added = FItemEdit->added;
-        change.also = {TSheet::kTimeLine, FSheet.TotalReportLine()};
-    } else if (!FAllChanged && FChangedFrom < FSheet.LineCount()) {
-        change.first = TSheet::kItemLinesStart + FSheet.FirstItemOf(FChangedFrom);
-        change.also = {TSheet::kTimeLine};
+        change.also = {TLineReport::kTimeLine, FLineReport.TotalReportLine()};
+    } else if (!FAllChanged && FChangedFrom < FLineReport.LineCount()) {
+        change.first = TLineReport::kItemLinesStart + FLineReport.FirstItemOf(FChangedFrom);
+        change.also = {TLineReport::kTimeLine};
     }
     FChangedFrom = SIZE_MAX;
     FAllChanged = false;
@@ -226,18 +228,18 @@ std::optional<std::size_t> TInputReport::ReportLineOf(TItemPlace place) const
 {
     if (FCalcStart)
         return std::nullopt;  // an edit is not yet calculated
-    const std::size_t item = FSheet.FirstItemOf(place.line) + place.ordinal;
-    if (item >= FSheet.ItemCount())
+    const std::size_t item = FLineReport.FirstItemOf(place.line) + place.ordinal;
+    if (item >= FLineReport.ItemCount())
         return std::nullopt;
-    return TSheet::kItemLinesStart + item;
+    return TLineReport::kItemLinesStart + item;
 }
 
 std::optional<TItemPlace> TInputReport::ItemOf(std::size_t reportLine) const
 {
-    if (FCalcStart || reportLine < TSheet::kItemLinesStart ||
-        reportLine - TSheet::kItemLinesStart >= FSheet.ItemCount())
+    if (FCalcStart || reportLine < TLineReport::kItemLinesStart ||
+        reportLine - TLineReport::kItemLinesStart >= FLineReport.ItemCount())
         return std::nullopt;
-    return FSheet.PlaceOf(reportLine - TSheet::kItemLinesStart);
+    return FLineReport.PlaceOf(reportLine - TLineReport::kItemLinesStart);
 }
 
 std::optional<std::size_t> TInputReport::CaretReportLine() const
@@ -253,7 +255,7 @@ QString TInputReport::TipAt(QPoint point) const
     const std::optional<std::size_t> line = item ? ReportLineOf(*at) : std::nullopt;
     if (!line)
         return {};
-    QString tip = QString::fromStdString(Cp932ToUtf8(FSheet.ReportLine(*line))).trimmed();
+    QString tip = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(*line))).trimmed();
     if (item->error != TEvalError::None)
         tip += u'\n' + QString::fromStdString(EvalErrorMessage(item->error));
     if (item->commaSplit)

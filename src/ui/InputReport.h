@@ -1,5 +1,5 @@
 // The input and its report, kept in step: the report of the input pane's text
-// line by line (calc/Sheet.h), which the report pane shows as its model, and
+// line by line (calc/LineReport.h), which the report pane shows as its model, and
 // the answers that tie the two together: which report line an item has, which
 // item a report line is, an item's tip.
 //
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/Sheet.h"
+#include "calc/LineReport.h"
 #include "ui/ReportView.h"
 
 namespace kelvoro {
@@ -46,9 +46,9 @@ public:
     TInputReport& operator=(TInputReport&&) = delete;
 
     // The report, as the report pane reads it.
-    std::size_t Count() const override { return FSheet.ReportLineCount(); }
-    std::string Bytes(std::size_t index) const override { return FSheet.ReportLine(index); }
-    std::size_t Widest() const override { return FSheet.WidestReportLine(); }
+    std::size_t Count() const override { return FLineReport.ReportLineCount(); }
+    std::string Bytes(std::size_t index) const override { return FLineReport.ReportLine(index); }
+    std::size_t Widest() const override { return FLineReport.WidestReportLine(); }
 
     // The characters [position, position + added) of the input are new.
     void Edited(int position, int added);
@@ -61,12 +61,12 @@ public:
     // What the second thread runs: the report of `lines` lines that `read`
     // gives. Tests put in one that fails, to see the fallback.
     using TWholeReport =
-        std::function<TSheet(TSheet::TLineReader read, std::size_t lines, const TFormatSettings& settings)>;
+        std::function<TLineReport(TLineReport::TLineReader read, std::size_t lines, const TFormatSettings& settings)>;
     void SetWholeReport(TWholeReport whole) { FWholeReport = std::move(whole); }
 
     // The total of the last calculation; 0 before the first.
-    Number Total() const { return FSheet.Total(); }
-    std::size_t TotalLine() const { return FSheet.TotalReportLine(); }
+    Number Total() const { return FLineReport.Total(); }
+    std::size_t TotalLine() const { return FLineReport.TotalReportLine(); }
     // The report line of an item; none until the report is the input's again after an edit.
     std::optional<std::size_t> ReportLineOf(TItemPlace place) const;
     // The item a report line is; none for the time line, the rules and the total.
@@ -81,7 +81,7 @@ signals:
     void ReportChanged(const TLinesChange& change);
 
 private:
-    // Input lines as the sheet reads them.
+    // Input lines as the line report reads them.
     std::string InputLines(std::size_t first, std::size_t count);
 
     // A text put in whole, with where each of its lines starts (a line feed
@@ -94,7 +94,7 @@ private:
     // None when the document would hold the text otherwise than given.
     static std::shared_ptr<const TKnownText> KnownText(const QString& text);
     struct TComputed {
-        TSheet sheet;
+        TLineReport report;
         std::uint32_t ms;  // what computing it took
     };
     // The report computed on the second thread, if the document holds `known`
@@ -102,7 +102,7 @@ private:
     void Adopt(const TKnownText& known, std::future<TComputed>& computed);
 
     QPointer<TInputMemo> FInput;
-    TSheet FSheet;
+    TLineReport FLineReport;
     TWholeReport FWholeReport;
     // When the lines of the coming calculation began to be computed; none
     // while the report is the input's.
@@ -113,7 +113,7 @@ private:
     // While PutText puts the text in: an edit only says that everything changed.
     bool FPutting = false;
     // An edit's lines could not be computed: the next calculation reads all.
-    bool FSheetStale = false;
+    bool FStale = false;
     // The first input line an edit touched since the last calculation, or
     // the whole report made anew.
     std::size_t FChangedFrom = SIZE_MAX;

@@ -6,7 +6,7 @@ namespace kelvoro {
 
 namespace {
 
-// The line in code page 932 as the sheet reads it and, for each of its
+// The line in code page 932 as the line report reads it and, for each of its
 // bytes, where its character starts.
 std::string Encode(const QString& line, std::vector<std::size_t>& charOf)
 {

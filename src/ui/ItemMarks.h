@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/Sheet.h"
+#include "calc/LineReport.h"
 
 namespace kelvoro {
 
@@ -16,7 +16,7 @@ inline std::u16string_view Utf16Of(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// A character of the input's document as the sheet reads it: a no-break
+// A character of the input's document as the line report reads it: a no-break
 // space is a blank, as the document's plain text has it, and so is any break
 // or frame mark inside a line, which separates items as a blank does.
 inline char16_t AsRead(char16_t c)
@@ -33,7 +33,7 @@ inline char16_t AsRead(char16_t c)
     }
 }
 
-// The items of the line, in order, as the sheet counts them; their columns
+// The items of the line, in order, as the line report counts them; their columns
 // are UTF-16 positions in the line.
 std::vector<TLineItem> ShownItems(const QString& line);
 

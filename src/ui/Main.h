@@ -5,7 +5,7 @@
 // - A keystroke: the input pane (TInputMemo) changes its document, which says
 //   which characters changed (contentsChange): memInContentsChange passes it
 //   to the input's report (TInputReport, ui/InputReport.h), which hands the
-//   lines they touch to its sheet (calc/Sheet.h); the sheet reads them, as
+//   lines they touch to its line report (calc/LineReport.h); the line report reads them, as
 //   code page 932, and evaluates their items. Then textChanged runs
 //   memInChange: the input's report adds up the values and emits
 //   ReportChanged with the report lines that changed; ShowReport passes that

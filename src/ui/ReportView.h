@@ -1,5 +1,5 @@
 // A read-only memo for long texts. It reads its lines when it draws them, from
-// a text it holds or from lines made on demand (the report of a sheet), and
+// a text it holds or from lines made on demand (a line report), and
 // draws only the lines in sight, so a report of a million lines costs nothing
 // until it is looked at, instead of a text document with a block per line.
 #pragma once

@@ -1,13 +1,13 @@
 // For the tests and the fuzz targets: a text held as lines, edited the way an
 // editor edits it, with the line replacement each edit makes; and the check
-// that a TSheet fed those replacements writes the whole-text report.
+// that a TLineReport fed those replacements writes the whole-text report.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "calc/Sheet.h"
+#include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "rtl/Codec.h"
 
@@ -34,7 +34,7 @@ inline std::string ToUtf8(const std::u32string& text)
 // What the test texts are made of: digits and operators in both widths,
 // separators, words, half-width katakana with their voiced marks and line
 // breaks ('\n': the model's break, written as CR LF, LF or CR when joined).
-inline const std::u32string kSheetAlphabet = U"0123456789()+-*/.,  \t円年月ｶﾞﾊﾟｳﾞ１２９０．＋－（）＊／ア\n";
+inline const std::u32string kReportAlphabet = U"0123456789()+-*/.,  \t円年月ｶﾞﾊﾟｳﾞ１２９０．＋－（）＊／ア\n";
 
 struct TLineEdit {
     std::size_t first = 0, removed = 0, added = 0;
@@ -80,7 +80,7 @@ public:
     }
 
     std::string LineCp932(std::size_t line) const { return Utf8ToCp932(ToUtf8(FLines.at(line))); }
-    // Lines as the sheet reads them: a line feed between two.
+    // Lines as the line report reads them: a line feed between two.
     std::string LinesCp932(std::size_t first, std::size_t count) const
     {
         std::string text;
@@ -118,34 +118,34 @@ inline std::string WithoutTimeLine(const std::string& report)
     return report.substr(0, first + 2) + report.substr(second + 2);
 }
 
-// The sheet's report read a line at a time, as the report pane reads it, with
+// The line report read a line at a time, as the report pane reads it, with
 // CR LF between two lines (the last line is the empty one after the final break).
-inline std::string SheetReport(const TSheet& sheet)
+inline std::string LineReportText(const TLineReport& report)
 {
     std::string text;
-    for (std::size_t i = 0; i < sheet.ReportLineCount(); ++i) {
+    for (std::size_t i = 0; i < report.ReportLineCount(); ++i) {
         if (i != 0)
             text += "\r\n";
-        text += sheet.ReportLine(i);
+        text += report.ReportLine(i);
     }
     return text;
 }
 
-// Empty when the sheet's report and total are those of the whole-text report
+// Empty when the line report and total are those of the whole-text report
 // of the same text; otherwise what differs.
-inline std::string SheetDifference(const TSheet& sheet, const TModelText& model, unsigned breakStyle,
-                                   const TFormatSettings& settings)
+inline std::string LineReportDifference(const TLineReport& report, const TModelText& model, unsigned breakStyle,
+                                        const TFormatSettings& settings)
 {
     std::string whole;
     const Number total = CalcReport(model.Cp932(breakStyle), whole, settings);
-    const std::string mine = SheetReport(sheet);
+    const std::string mine = LineReportText(report);
     if (WithoutTimeLine(mine) != WithoutTimeLine(whole))
         return "report differs:\n" + Cp932ToUtf8(WithoutTimeLine(mine)) + "\nwhole text:\n" +
                Cp932ToUtf8(WithoutTimeLine(whole));
-    const Number sheetTotal = sheet.Total();
-    if (std::memcmp(&total, &sheetTotal, 10) != 0)
+    const Number reportTotal = report.Total();
+    if (std::memcmp(&total, &reportTotal, 10) != 0)
         return "total differs";
-    if (sheet.LineCount() != model.Lines().size())
+    if (report.LineCount() != model.Lines().size())
         return "line count differs";
     return {};
 }

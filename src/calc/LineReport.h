@@ -36,10 +36,10 @@ struct TLineItem {
 };
 
 // The items of one line (code page 932, without its break), in order: the
-// item finder the window shares with the sheet and the whole-text report.
+// item finder the window shares with the line report and the whole-text report.
 std::vector<TLineItem> LineItems(std::string_view line);
 
-class TSheet {
+class TLineReport {
 public:
     // The text of `count` input lines from `first` on, in code page 932, with
     // a line feed between two lines and none in a line (a line feed inside a
@@ -48,7 +48,7 @@ public:
 
     // One empty line, as an empty editor holds; `read` gives the lines, the
     // settings the separators of the report.
-    TSheet(TLineReader read, TFormatSettings settings);
+    TLineReport(TLineReader read, TFormatSettings settings);
 
     // Lines [first, first + removed) of the input were replaced by `added`
     // lines, now at [first, first + added): reads and evaluates those.
@@ -56,9 +56,9 @@ public:
     // Adds up the values as far as an edit may have changed the sum and
     // writes the time line with the milliseconds given.
     void Finish(std::uint32_t elapsedMs);
-    // Becomes `computed`, a sheet of the text this one's reader now gives,
+    // Becomes `computed`, a line report of the text this one's reader now gives,
     // worked out elsewhere (another thread), and keeps its own reader.
-    void TakeOver(TSheet&& computed);
+    void TakeOver(TLineReport&& computed);
 
     std::size_t LineCount() const { return FLineCount; }
     std::size_t ItemCount() const { return FItemCount; }

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "SheetModel.h"
-#include "calc/Sheet.h"
+#include "LineReportModel.h"
+#include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "rtl/Codec.h"
 
@@ -19,22 +19,22 @@ const TFormatSettings kC;
 std::u32string RandomText(std::mt19937& rng, std::size_t length)
 {
     std::u32string text;
-    std::uniform_int_distribution<std::size_t> pick(0, kSheetAlphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, kReportAlphabet.size() - 1);
     while (text.size() < length) {
         // Numbers come in runs, as in real texts.
         if (rng() % 4 == 0)
             text += U"1234567.89"[rng() % 10];
         else
-            text += kSheetAlphabet[pick(rng)];
+            text += kReportAlphabet[pick(rng)];
     }
     return text;
 }
 
-struct TSheetFixture {
+struct TLineReportFixture {
     TModelText model;
-    TSheet sheet{[this](std::size_t first, std::size_t count) { return model.LinesCp932(first, count); }, kC};
+    TLineReport report{[this](std::size_t first, std::size_t count) { return model.LinesCp932(first, count); }, kC};
 
-    void Apply(TLineEdit edit) { sheet.ReplaceLines(edit.first, edit.removed, edit.added); }
+    void Apply(TLineEdit edit) { report.ReplaceLines(edit.first, edit.removed, edit.added); }
 };
 
 // One random edit of the kinds an editor makes.
@@ -46,7 +46,7 @@ TLineEdit RandomEdit(std::mt19937& rng, TModelText& model)
     switch (rng() % 6) {
     case 0:  // a character typed
         return model.Replace(line0, col0, line0, col0,
-                             std::u32string(1, kSheetAlphabet[rng() % kSheetAlphabet.size()]));
+                             std::u32string(1, kReportAlphabet[rng() % kReportAlphabet.size()]));
     case 1:  // a character deleted, the line break included
         return model.Replace(line0, col0, col0 == model.Lines()[line0].size() ? line0 + 1 : line0,
                              col0 == model.Lines()[line0].size() ? 0 : col0 + 1, U"");
@@ -63,31 +63,31 @@ TLineEdit RandomEdit(std::mt19937& rng, TModelText& model)
     }
 }
 
-TEST(Sheet, RandomEditsKeepTheWholeTextReport)
+TEST(LineReport, RandomEditsKeepTheWholeTextReport)
 {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        TSheetFixture f;
+        TLineReportFixture f;
         f.Apply(f.model.Load(RandomText(rng, rng() % 3000)));
         for (int step = 0; step < 40; ++step) {
             f.Apply(RandomEdit(rng, f.model));
             // Several edits may come before one calculation.
             if (rng() % 3 == 0)
                 continue;
-            f.sheet.Finish(0);
-            const std::string difference = SheetDifference(f.sheet, f.model, rng(), kC);
+            f.report.Finish(0);
+            const std::string difference = LineReportDifference(f.report, f.model, rng(), kC);
             ASSERT_EQ(difference, "") << "seed " << seed << " step " << step;
         }
     }
 }
 
-TEST(Sheet, LineByLineMatchesTheWholeReport)
+TEST(LineReport, LineByLineMatchesTheWholeReport)
 {
     std::mt19937 rng(7);
-    TSheetFixture f;
+    TLineReportFixture f;
     f.Apply(f.model.Load(RandomText(rng, 4000)));
     f.Apply(f.model.Replace(3, 2, 5, 1, U"1,980円\n（１２＋３）*2\n1/0 ((\n"));
-    f.sheet.Finish(1234);
+    f.report.Finish(1234);
     // The whole-text report's lines; the last is the empty one after the final break.
     std::string text;
     CalcReport(f.model.Cp932(0), text, kC);
@@ -100,11 +100,11 @@ TEST(Sheet, LineByLineMatchesTheWholeReport)
             lines.back() += text[i];
         }
     }
-    ASSERT_EQ(f.sheet.ReportLineCount(), lines.size());
-    lines[1] = f.sheet.ReportLine(1);  // the time line: its own clock and seconds
+    ASSERT_EQ(f.report.ReportLineCount(), lines.size());
+    lines[1] = f.report.ReportLine(1);  // the time line: its own clock and seconds
     std::size_t widest = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ASSERT_EQ(f.sheet.ReportLine(i), lines[i]) << "line " << i;
+        ASSERT_EQ(f.report.ReportLine(i), lines[i]) << "line " << i;
         widest = std::max(widest, lines[i].size());
     }
     // In any order, as a screen reader or a jump to a clicked line reads them.
@@ -112,17 +112,17 @@ TEST(Sheet, LineByLineMatchesTheWholeReport)
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), rng);
     for (std::size_t i : order)
-        ASSERT_EQ(f.sheet.ReportLine(i), lines[i]) << "line " << i;
-    EXPECT_EQ(f.sheet.ReportLine(f.sheet.WidestReportLine()).size(), widest);
-    EXPECT_NE(f.sheet.ReportLine(1).find("(1.23sec)"), std::string::npos);
+        ASSERT_EQ(f.report.ReportLine(i), lines[i]) << "line " << i;
+    EXPECT_EQ(f.report.ReportLine(f.report.WidestReportLine()).size(), widest);
+    EXPECT_NE(f.report.ReportLine(1).find("(1.23sec)"), std::string::npos);
 }
 
 // Chunk edges: more lines than a chunk holds, a line with more items than a
 // chunk holds, lines removed one by one down to none.
-TEST(Sheet, LongTextsAndLongLines)
+TEST(LineReport, LongTextsAndLongLines)
 {
     std::mt19937 rng(11);
-    TSheetFixture f;
+    TLineReportFixture f;
     std::u32string many;
     for (int i = 0; i < 3000; ++i)
         many += U"1 2\n";
@@ -130,69 +130,69 @@ TEST(Sheet, LongTextsAndLongLines)
     for (int i = 0; i < 9000; ++i)
         wide += U"3,";
     f.Apply(f.model.Load(many + wide + U"\n" + many));
-    f.sheet.Finish(0);
-    ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
+    f.report.Finish(0);
+    ASSERT_EQ(LineReportDifference(f.report, f.model, 0, kC), "");
     for (int i = 0; i < 200; ++i) {
         const std::size_t line = rng() % f.model.Lines().size();
         f.Apply(f.model.Replace(line, 0, line + 1 + rng() % 40, 0, U""));
-        f.sheet.Finish(0);
-        ASSERT_EQ(SheetDifference(f.sheet, f.model, 1, kC), "") << "step " << i;
+        f.report.Finish(0);
+        ASSERT_EQ(LineReportDifference(f.report, f.model, 1, kC), "") << "step " << i;
     }
     while (f.model.Lines().size() > 1) {
         f.Apply(f.model.Replace(0, 0, 1, 0, U""));
         if (f.model.Lines().size() % 97 == 0) {
-            f.sheet.Finish(0);
-            ASSERT_EQ(SheetDifference(f.sheet, f.model, 2, kC), "");
+            f.report.Finish(0);
+            ASSERT_EQ(LineReportDifference(f.report, f.model, 2, kC), "");
         }
     }
-    f.sheet.Finish(0);
-    EXPECT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
+    f.report.Finish(0);
+    EXPECT_EQ(LineReportDifference(f.report, f.model, 0, kC), "");
 }
 
 // A value whose addition would leave the Number range adds nothing and is
 // bracketed; which items those are depends on everything before them.
-TEST(Sheet, AdditionsPastTheRangeFollowEdits)
+TEST(LineReport, AdditionsPastTheRangeFollowEdits)
 {
     std::u32string huge = U"60000";  // 6 x 10^4931: two of them are past the range
     for (int i = 0; i < 379; ++i)
         huge += U"*10000000000000";
-    TSheetFixture f;
+    TLineReportFixture f;
     f.Apply(f.model.Load(U"5\n" + huge + U"\n7\n" + huge + U" " + huge + U"\n-" + huge + U"\n" + huge));
-    f.sheet.Finish(0);
-    ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "");
-    ASSERT_NE(SheetReport(f.sheet).find("6E4931]"), std::string::npos);  // the case is there to follow
+    f.report.Finish(0);
+    ASSERT_EQ(LineReportDifference(f.report, f.model, 0, kC), "");
+    ASSERT_NE(LineReportText(f.report).find("6E4931]"), std::string::npos);  // the case is there to follow
     std::mt19937 rng(3);
     for (int i = 0; i < 30; ++i) {
         const std::size_t line = rng() % f.model.Lines().size();
         f.Apply(i % 3 == 0 ? f.model.Replace(line, 0, line, 0, U"-" + huge + U" ")
                            : f.model.Replace(line, 0, line, 1 + rng() % 20, U""));
-        f.sheet.Finish(0);
-        ASSERT_EQ(SheetDifference(f.sheet, f.model, 0, kC), "") << "step " << i;
+        f.report.Finish(0);
+        ASSERT_EQ(LineReportDifference(f.report, f.model, 0, kC), "") << "step " << i;
     }
 }
 
-TEST(Sheet, PlacesOfItems)
+TEST(LineReport, PlacesOfItems)
 {
-    TSheetFixture f;
+    TLineReportFixture f;
     f.Apply(f.model.Load(U"a 1 b 2\n\n3 4 5\nx"));
-    f.sheet.Finish(0);
+    f.report.Finish(0);
     const std::pair<std::size_t, std::size_t> expected[] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {2, 2}};
     for (std::size_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(f.sheet.PlaceOf(k).line, expected[k].first);
-        EXPECT_EQ(f.sheet.PlaceOf(k).ordinal, expected[k].second);
+        EXPECT_EQ(f.report.PlaceOf(k).line, expected[k].first);
+        EXPECT_EQ(f.report.PlaceOf(k).ordinal, expected[k].second);
     }
-    EXPECT_THROW(f.sheet.PlaceOf(5), std::out_of_range);
-    EXPECT_THROW(f.sheet.ReplaceLines(3, 2, 1), std::out_of_range);
+    EXPECT_THROW(f.report.PlaceOf(5), std::out_of_range);
+    EXPECT_THROW(f.report.ReplaceLines(3, 2, 1), std::out_of_range);
 }
 
 // A reader that gives more or fewer lines than asked for is a fault of the
 // caller's, reported rather than taken as the text.
-TEST(Sheet, AReaderWithOtherLinesIsRefused)
+TEST(LineReport, AReaderWithOtherLinesIsRefused)
 {
     for (const char* given : {"1\n2\n3", "1"}) {
-        TSheet sheet([given](std::size_t, std::size_t) { return std::string(given); }, kC);
-        EXPECT_THROW(sheet.ReplaceLines(0, 1, 2), std::logic_error) << given;
-        EXPECT_EQ(sheet.LineCount(), 1u);  // as it was
+        TLineReport report([given](std::size_t, std::size_t) { return std::string(given); }, kC);
+        EXPECT_THROW(report.ReplaceLines(0, 1, 2), std::logic_error) << given;
+        EXPECT_EQ(report.LineCount(), 1u);  // as it was
     }
 }
 
@@ -226,14 +226,14 @@ TEST(LineItems, PlacesErrorsAndCommaSplits)
     }
 }
 
-TEST(Sheet, FirstItemOfEachLine)
+TEST(LineReport, FirstItemOfEachLine)
 {
-    TSheetFixture f;
+    TLineReportFixture f;
     f.Apply(f.model.Load(U"a 1 b 2\n\n3 4 5\nx"));
-    f.sheet.Finish(0);
+    f.report.Finish(0);
     const std::size_t expected[] = {0, 2, 2, 5};
     for (std::size_t line = 0; line < 4; ++line)
-        EXPECT_EQ(f.sheet.FirstItemOf(line), expected[line]) << line;
+        EXPECT_EQ(f.report.FirstItemOf(line), expected[line]) << line;
 }
 
 }  // namespace

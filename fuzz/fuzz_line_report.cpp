@@ -1,11 +1,11 @@
 // Edit sequences against the whole-text report: the bytes are read as edits
 // (a kind, two places and a text from the test alphabet); after each, the
-// line-by-line sheet must write the report and the total of a calculation of
+// line report must write the report and the total of a calculation of
 // the whole text.
 #include <cstdint>
 #include <string>
 
-#include "../tests/SheetModel.h"
+#include "../tests/LineReportModel.h"
 #include "FuzzCommon.h"
 
 using namespace kelvoro;
@@ -21,7 +21,7 @@ public:
     {
         std::u32string text(Next() % 48, U' ');
         for (char32_t& c : text)
-            c = kSheetAlphabet[Next() % kSheetAlphabet.size()];
+            c = kReportAlphabet[Next() % kReportAlphabet.size()];
         return text;
     }
 
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBytes in(data, size);
     const TFormatSettings settings;
     TModelText model;
-    TSheet sheet([&model](std::size_t first, std::size_t count) { return model.LinesCp932(first, count); }, settings);
+    TLineReport report([&model](std::size_t first, std::size_t count) { return model.LinesCp932(first, count); },
+                       settings);
     while (!in.Empty()) {
         const std::size_t kind = in.Next();
         const std::size_t lines = model.Lines().size();
@@ -45,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t line1 = line0 + in.Next() % 3, col1 = in.Next();
         const TLineEdit edit =
             kind % 8 == 0 ? model.Load(in.Text()) : model.Replace(line0, col0 % 64, line1, col1 % 64, in.Text());
-        sheet.ReplaceLines(edit.first, edit.removed, edit.added);
+        report.ReplaceLines(edit.first, edit.removed, edit.added);
         if (kind & 0x80)
             continue;  // the next edit comes before the calculation
-        sheet.Finish(0);
-        const std::string difference = SheetDifference(sheet, model, static_cast<unsigned>(kind), settings);
+        report.Finish(0);
+        const std::string difference = LineReportDifference(report, model, static_cast<unsigned>(kind), settings);
         if (!difference.empty())
             std::fprintf(stderr, "%s\n", difference.c_str());
-        FUZZ_CHECK(difference.empty(), "sheet differs from the whole-text report");
+        FUZZ_CHECK(difference.empty(), "report differs from the whole-text report");
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "calc/Sheet.h"
+#include "calc/LineReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,8 @@ std::vector<TLineItem> LineItems(std::string_view line)
     return items;
 }
 
-TSheet::TSheet(TLineReader read, TFormatSettings settings) : FRead(std::move(read)), FSettings(std::move(settings))
+TLineReport::TLineReport(TLineReader read, TFormatSettings settings)
+    : FRead(std::move(read)), FSettings(std::move(settings))
 {
     FChunks.emplace_back();
     FChunks.back().lines.emplace_back();
@@ -76,7 +77,7 @@ TSheet::TSheet(TLineReader read, TFormatSettings settings) : FRead(std::move(rea
     FDirtySum = FChunks.size();
 }
 
-void TSheet::ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const
+void TLineReport::ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const
 {
     TLine info;
     std::string scratch;
@@ -103,7 +104,7 @@ void TSheet::ComputeLine(std::string_view text, std::vector<TLine>& lines, std::
     lines.push_back(info);
 }
 
-void TSheet::ComputeLines(std::size_t first, std::size_t count, TRun& run) const
+void TLineReport::ComputeLines(std::size_t first, std::size_t count, TRun& run) const
 {
     for (std::size_t done = 0; done < count;) {
         const std::size_t n = std::min(kReadLines, count - done);
@@ -112,7 +113,7 @@ void TSheet::ComputeLines(std::size_t first, std::size_t count, TRun& run) const
         for (std::size_t k = 0; k < n; ++k) {
             std::size_t end = text.find('\n', start);
             if ((end == std::string::npos) != (k + 1 == n))
-                throw std::logic_error("TSheet: the reader gave a different number of lines");
+                throw std::logic_error("TLineReport: the reader gave a different number of lines");
             if (end == std::string::npos)
                 end = text.size();
             ComputeLine(std::string_view(text).substr(start, end - start), run.open.lines, run.open.values);
@@ -123,13 +124,13 @@ void TSheet::ComputeLines(std::size_t first, std::size_t count, TRun& run) const
     }
 }
 
-void TSheet::TRun::EndLine()
+void TLineReport::TRun::EndLine()
 {
     if (open.lines.size() >= kChunkLines || open.values.size() >= kChunkItems)
         Close();
 }
 
-void TSheet::TRun::Copy(const TChunk& chunk, std::size_t fromLine, std::size_t toLine)
+void TLineReport::TRun::Copy(const TChunk& chunk, std::size_t fromLine, std::size_t toLine)
 {
     std::size_t item = 0;
     for (std::size_t k = 0; k < fromLine; ++k)
@@ -144,7 +145,7 @@ void TSheet::TRun::Copy(const TChunk& chunk, std::size_t fromLine, std::size_t t
     }
 }
 
-void TSheet::TRun::Close()
+void TLineReport::TRun::Close()
 {
     if (open.lines.empty())
         return;
@@ -159,10 +160,10 @@ void TSheet::TRun::Close()
     open = TChunk();
 }
 
-void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t added)
+void TLineReport::ReplaceLines(std::size_t first, std::size_t removed, std::size_t added)
 {
     if (first > FLineCount || removed > FLineCount - first)
-        throw std::out_of_range("TSheet::ReplaceLines: lines outside the text");
+        throw std::out_of_range("TLineReport::ReplaceLines: lines outside the text");
     // The chunks that hold the removed lines, or the place of the added ones.
     std::size_t c0 = 0, c1 = 0;
     if (!FChunks.empty()) {
@@ -234,7 +235,7 @@ void TSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t ad
     FLastWalk = TPlaceWalk();
 }
 
-void TSheet::UpdatePlaces(std::size_t fromChunk)
+void TLineReport::UpdatePlaces(std::size_t fromChunk)
 {
     std::size_t line = 0, item = 0;
     if (fromChunk > 0) {
@@ -251,14 +252,14 @@ void TSheet::UpdatePlaces(std::size_t fromChunk)
     FItemCount = item;
 }
 
-void TSheet::TakeOver(TSheet&& computed)
+void TLineReport::TakeOver(TLineReport&& computed)
 {
     TLineReader read = std::move(FRead);
     *this = std::move(computed);
     FRead = std::move(read);
 }
 
-void TSheet::Finish(std::uint32_t elapsedMs)
+void TLineReport::Finish(std::uint32_t elapsedMs)
 {
     if (FDirtySum < FChunks.size()) {
         const std::size_t from = FDirtySum;
@@ -288,24 +289,24 @@ void TSheet::Finish(std::uint32_t elapsedMs)
     FCachedLine = SIZE_MAX;
 }
 
-std::size_t TSheet::ChunkOfLine(std::size_t line) const
+std::size_t TLineReport::ChunkOfLine(std::size_t line) const
 {
     const auto after = std::upper_bound(FChunks.begin(), FChunks.end(), line,
                                         [](std::size_t l, const TChunk& c) { return l < c.firstLine; });
     return static_cast<std::size_t>(after - FChunks.begin()) - 1;
 }
 
-std::size_t TSheet::ChunkOfItem(std::size_t item) const
+std::size_t TLineReport::ChunkOfItem(std::size_t item) const
 {
     const auto after = std::upper_bound(FChunks.begin(), FChunks.end(), item,
                                         [](std::size_t i, const TChunk& c) { return i < c.firstItem; });
     return static_cast<std::size_t>(after - FChunks.begin()) - 1;
 }
 
-TItemPlace TSheet::PlaceOf(std::size_t item) const
+TItemPlace TLineReport::PlaceOf(std::size_t item) const
 {
     if (item >= FItemCount)
-        throw std::out_of_range("TSheet::PlaceOf: no such item");
+        throw std::out_of_range("TLineReport::PlaceOf: no such item");
     // Lines are mostly read in order (painting, copying the whole report):
     // the walk goes on from the last place found when it can.
     TPlaceWalk walk = FLastWalk;
@@ -326,7 +327,7 @@ TItemPlace TSheet::PlaceOf(std::size_t item) const
     return TItemPlace{chunk.firstLine + walk.line, item - walk.before};
 }
 
-std::size_t TSheet::FirstItemOf(std::size_t line) const
+std::size_t TLineReport::FirstItemOf(std::size_t line) const
 {
     if (line >= FLineCount)
         return FItemCount;
@@ -337,12 +338,12 @@ std::size_t TSheet::FirstItemOf(std::size_t line) const
     return item;
 }
 
-bool TSheet::LeftRange(std::size_t item) const
+bool TLineReport::LeftRange(std::size_t item) const
 {
     return std::binary_search(FLeftRange.begin(), FLeftRange.end(), item);
 }
 
-std::vector<std::string> TSheet::ItemLines(std::size_t line, std::size_t firstItem) const
+std::vector<std::string> TLineReport::ItemLines(std::size_t line, std::size_t firstItem) const
 {
     std::vector<std::string> out;
     std::size_t item = firstItem;
@@ -356,7 +357,7 @@ std::vector<std::string> TSheet::ItemLines(std::size_t line, std::size_t firstIt
     return out;
 }
 
-std::string TSheet::ReportLine(std::size_t index) const
+std::string TLineReport::ReportLine(std::size_t index) const
 {
     if (index < kItemLinesStart)
         return index == 1 ? FTimeLine : std::string(kDashes);
@@ -385,7 +386,7 @@ std::string TSheet::ReportLine(std::size_t index) const
     }
 }
 
-std::size_t TSheet::WidestReportLine() const
+std::size_t TLineReport::WidestReportLine() const
 {
     std::size_t widest = 1;  // the time line
     std::size_t bytes = FTimeLine.size();
