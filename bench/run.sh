@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Engine benchmarks: CalcSheet throughput, then the report tool beside a mawk
-# one-liner that only converts and adds plain numbers, on the same 10 MB text.
+# Every benchmark, each beside its floor: CalcSheet throughput, a keystroke in
+# the window (offscreen, in an X server, with a screen reader's bus), start-up
+# and a large file, then the report tool beside a mawk one-liner that only
+# converts and adds plain numbers, on the same 10 MB text.
+# The output also goes to bench/figures.txt, headed by the date and the
+# machine: the one place the figures in HACKING.md come from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/release
+exec > >(tee bench/figures.txt) 2>&1
+echo "$(date -u +%Y-%m-%d) on $(nproc) cores of $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+  "$(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ -dumpfullversion 2>/dev/null | sed 's/^/g++ /'), Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?')"
+echo
 "$out/bench/bench_calc" --benchmark_filter=BM_CalcSheet
 echo
 "$out/bench/bench_typing" 2>/dev/null
