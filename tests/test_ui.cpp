@@ -731,9 +731,7 @@ std::pair<QString, Number> WholeTextReport(const QPlainTextEdit* input)
 {
     const QString text = input->toPlainText();
     std::string report;
-    const Number total = CalcReport(
-        Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), true), report,
-        LocaleFormatSettings());
+    const Number total = CalcReport(Utf16ToCp932(Utf16Of(text), true), report, LocaleFormatSettings());
     return {QString::fromStdString(Cp932ToUtf8(WithoutTimeLine(report))).replace("\r\n", "\n"), total};
 }
 
