@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
 
 #include "LineReportModel.h"
+#include "ReferenceItems.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "rtl/Codec.h"
@@ -168,6 +171,51 @@ TEST(LineReport, AdditionsPastTheRangeFollowEdits)
                            : f.model.Replace(line, 0, line, 1 + rng() % 20, U""));
         f.report.Finish(0);
         ASSERT_EQ(LineReportDifference(f.report, f.model, 0, kC), "") << "step " << i;
+    }
+}
+
+// The sum of a run of items is the items added from 0 in text order, each
+// addition as the report's; all of them give the report's total bit for bit,
+// and the failed ones are those the report brackets.
+TEST(LineReport, SumsOfItemRangesAddAsTheReportDoes)
+{
+    std::u32string huge = U"60000";  // 6 x 10^4931: two of them are past the range
+    for (int i = 0; i < 379; ++i)
+        huge += U"*10000000000000";
+    std::mt19937 rng(11);
+    TLineReportFixture f;
+    for (int step = 0; step < 40; ++step) {
+        f.Apply(step % 7 == 3 ? f.model.Replace(0, 0, 0, 0, huge + U" -0 0.1 " + huge + U"\n")
+                              : RandomEdit(rng, f.model));
+        f.report.Finish(0);
+        std::vector<Number> values;
+        std::vector<bool> failed;
+        for (const std::string& item : ItemsByDefinition(f.model.Cp932(0))) {
+            Number value = 0;
+            failed.push_back(TryEvaluateExpression(item, value) != TEvalError::None || !std::isfinite(value));
+            values.push_back(failed.back() ? 0 : value);
+        }
+        ASSERT_EQ(values.size(), f.report.ItemCount());
+        const auto expected = [&](std::size_t first, std::size_t count) {
+            TLineReport::TItemsSum sum;
+            for (std::size_t k = first; k < first + count; ++k)
+                sum.failed += failed[k] || !AddToTotal(sum.total, values[k]) ? 1 : 0;
+            return sum;
+        };
+        const std::size_t n = values.size();
+        const TLineReport::TItemsSum all = f.report.SumOfItems(0, n);
+        const Number total = f.report.Total();
+        EXPECT_EQ(std::memcmp(&all.total, &total, 10), 0) << "step " << step;
+        EXPECT_EQ(all.failed, f.report.FailedCount()) << "step " << step;
+        EXPECT_EQ(all.failed, expected(0, n).failed) << "step " << step;
+        for (int k = 0; k < 5 && n > 0; ++k) {
+            const std::size_t first = k == 0 ? 0 : rng() % n;
+            const std::size_t count = rng() % (n - first + 1);
+            const TLineReport::TItemsSum got = f.report.SumOfItems(first, count), want = expected(first, count);
+            EXPECT_EQ(std::memcmp(&got.total, &want.total, 10), 0)
+                << "step " << step << " items " << first << "+" << count;
+            EXPECT_EQ(got.failed, want.failed) << "step " << step << " items " << first << "+" << count;
+        }
     }
 }
 

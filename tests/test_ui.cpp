@@ -1073,6 +1073,78 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
     EXPECT_TRUE(P::memOut(f)->toPlainText().split(u'\n')[5].endsWith("95.000000"));
 }
 
+// The status bar: the items, the failed ones and the total; with a selection
+// made by keys in the input, the items wholly inside it, added as the report
+// adds, and those it cuts; their report lines banded.
+TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
+    f.SetInputText("10 20 1/0 30\n40 50");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150");
+    in->setTextCursor(CursorAt(in, 3));  // before 20
+    in->setFocus();
+    QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);  // to before 50: line 1, column 3
+    EXPECT_EQ(bar(), "選択 項目 4（失敗 1）　合計 90");
+    EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + 1));
+    EXPECT_EQ(P::memOut(f)->BandCount(), 4u);
+    QTest::keyClick(in, Qt::Key_Right, Qt::ShiftModifier);  // into 50
+    EXPECT_EQ(bar(), "選択 項目 4（失敗 1）　合計 90　途中で切れた 1 項目を除く");
+    QTest::keyClick(in, Qt::Key_Right);  // no selection: the report again
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150");
+    EXPECT_EQ(P::memOut(f)->BandCount(), 1u);  // the caret's item, 50
+
+    // A selection in the report: the item lines it touches.
+    TReportView* out = P::memOut(f);
+    out->SetCaret({TLineReport::kItemLinesStart + 3, 0});
+    out->SetCaret({TLineReport::kItemLinesStart + 4, 2}, true);
+    EXPECT_EQ(bar(), "選択 項目 2　合計 70");
+}
+
+// Everything selected gives the report's total bit for bit, however the
+// order of the additions rounds; Ctrl+Shift+C, the menu entry and a click on
+// the bar copy what the bar shows, with an ASCII minus.
+TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    // 10^20 + 1.7 is 10^20 as a Number: in text order the total is -2.9, in
+    // any order that adds the small values first it is about -120.
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += "1.7\n100000000000000000000\n-100000000000000000000\n-2.9\n";
+    f.SetInputText(text);
+    Key(in, Qt::Key_A, Qt::ControlModifier);
+    const Number total = f.Total(), shown = P::stsBar(f)->Total();
+    EXPECT_EQ(std::memcmp(&total, &shown, 10), 0);
+    const QString totalText = QString::fromStdString(TotalText(total, LocaleFormatSettings()));
+    ASSERT_TRUE(totalText.startsWith('-')) << totalText.toStdString();
+    QApplication::clipboard()->clear();
+    Typed(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), totalText);
+
+    EXPECT_EQ(totalText, "-2.9");
+
+    // A part of the text: its own total, from the menu entry and from the bar.
+    in->setTextCursor(CursorAt(in, 0));
+    QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(in, Qt::Key_End, Qt::ShiftModifier);  // "1.7" and 10^20
+    QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(in, Qt::Key_End, Qt::ShiftModifier);  // and -10^20
+    QApplication::clipboard()->clear();
+    P::CopyTotal(f)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "0");
+    QTest::keyClick(in, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(in, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(in, Qt::Key_End, Qt::ShiftModifier);  // "1.7" alone
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(P::stsBar(f), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1.7");
+}
+
 TEST_F(MainWindow, AnItemsTipTellsItsValue)
 {
     TMainForm f;
@@ -1111,8 +1183,9 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
     EXPECT_FALSE(P::memIn(g)->Marks());
 }
 
-// Wherever the window offers the two system commands, it offers the marks' switch too.
-TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitch)
+// Wherever the window offers the two system commands, it offers the marks' switch
+// and the copy of the total too.
+TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
 {
     TMainForm f;
     Show(f);
@@ -1122,7 +1195,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitch)
                        static_cast<QWidget*>(P::tab(f))}) {
         // Read while the menu is open: its own actions go with it.
         QStringList texts;
-        bool marks = false;
+        bool marks = false, copyTotal = false;
         QTimer readMenu;
         readMenu.setSingleShot(true);
         QObject::connect(&readMenu, &QTimer::timeout, [&] {
@@ -1130,6 +1203,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitch)
                 for (const QAction* a : menu->actions()) {
                     texts << a->text();
                     marks = marks || a == P::MarkItems(f);
+                    copyTotal = copyTotal || a == P::CopyTotal(f);
                 }
                 menu->close();
             }
@@ -1141,6 +1215,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitch)
         EXPECT_TRUE(texts.contains("バージョン情報") && texts.contains("インストールフォルダ"))
             << w->metaObject()->className() << ": " << texts.join(", ").toStdString();
         EXPECT_TRUE(marks) << w->metaObject()->className();
+        EXPECT_TRUE(copyTotal) << w->metaObject()->className();
     }
 }
 

@@ -22,10 +22,13 @@ constexpr std::size_t kChunkItems = 4096;
 // Lines read at a time when many are: few calls, a bounded text in hand.
 constexpr std::size_t kReadLines = 16384;
 
-// What an item that adds nothing (a failure, a value that is no number)
-// stores: adding +0 to a total leaves it as it is, bit for bit, since a total
-// that starts at +0 never becomes -0.
-constexpr Number kAddsNothing = 0;
+// What an item that adds nothing because it failed (an error, a value that is
+// no number) stores: -0. Adding it leaves a total as it is, bit for bit (a
+// total that starts at +0 never becomes -0), and its sign tells it from an
+// item whose value is zero, which is kept as +0 for that reason.
+constexpr Number kFailed = -0.0L;
+
+bool IsFailed(Number value) { return value == 0 && std::signbit(value); }
 
 // Only a value this large can take a finite total out of range (the total's
 // rounding swallows anything below half the last step of the largest Number),
@@ -85,12 +88,12 @@ void TLineReport::ComputeLine(std::string_view text, std::vector<TLine>& lines, 
         Number value = 0;
         std::size_t bytes = kReportWidth;
         if (TryEvaluateExpression(item, value) != TEvalError::None) {
-            values.push_back(kAddsNothing);
+            values.push_back(kFailed);
             bytes = item.size() + 2;
         } else if (std::fabs(value) < kFitsTheWidth) {
-            values.push_back(value);
+            values.push_back(value == 0 ? Number{0} : value);
         } else {
-            values.push_back(std::isfinite(value) ? value : kAddsNothing);
+            values.push_back(std::isfinite(value) ? value : kFailed);
             scratch.clear();
             AppendItemValue(scratch, value, FSettings.DecimalSeparator);
             bytes = scratch.size();
@@ -155,6 +158,7 @@ void TLineReport::TRun::Close()
             open.widestLine = k;
         }
     }
+    open.failed = static_cast<std::size_t>(std::count_if(open.values.begin(), open.values.end(), IsFailed));
     lines += open.lines.size();
     chunks.push_back(std::move(open));
     open = TChunk();
@@ -237,19 +241,23 @@ void TLineReport::ReplaceLines(std::size_t first, std::size_t removed, std::size
 
 void TLineReport::UpdatePlaces(std::size_t fromChunk)
 {
-    std::size_t line = 0, item = 0;
+    std::size_t line = 0, item = 0, failed = 0;
     if (fromChunk > 0) {
         const TChunk& before = FChunks[fromChunk - 1];
         line = before.firstLine + before.lines.size();
         item = before.firstItem + before.values.size();
+        failed = before.failedBefore + before.failed;
     }
     for (std::size_t c = fromChunk; c < FChunks.size(); ++c) {
         FChunks[c].firstLine = line;
         FChunks[c].firstItem = item;
+        FChunks[c].failedBefore = failed;
         line += FChunks[c].lines.size();
         item += FChunks[c].values.size();
+        failed += FChunks[c].failed;
     }
     FItemCount = item;
+    FFailedCount = failed;
 }
 
 void TLineReport::TakeOver(TLineReport&& computed)
@@ -336,6 +344,36 @@ std::size_t TLineReport::FirstItemOf(std::size_t line) const
     for (std::size_t k = 0; k < line - chunk.firstLine; ++k)
         item += chunk.lines[k].items;
     return item;
+}
+
+TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t count) const
+{
+    TItemsSum sum;
+    if (count == 0 || first >= FItemCount)
+        return sum;
+    const std::size_t end = first + std::min(count, FItemCount - first);
+    std::size_t c = ChunkOfItem(first);
+    std::size_t k = first - FChunks[c].firstItem;
+    if (first == 0 && FDirtySum == FChunks.size()) {
+        // From the first item on, the running totals are these sums: whole
+        // chunks cost nothing, and all items give the report's total exactly.
+        for (; c < FChunks.size() && FChunks[c].firstItem + FChunks[c].values.size() <= end; ++c) {
+            sum.total = FChunks[c].totalAfter;
+            sum.failed += FChunks[c].failed;
+        }
+        const std::size_t wholeEnd = c < FChunks.size() ? FChunks[c].firstItem : end;
+        sum.failed += static_cast<std::size_t>(std::lower_bound(FLeftRange.begin(), FLeftRange.end(), wholeEnd) -
+                                               FLeftRange.begin());
+    }
+    for (; c < FChunks.size() && FChunks[c].firstItem + k < end; ++c, k = 0) {
+        const TChunk& chunk = FChunks[c];
+        const std::size_t stop = std::min(chunk.values.size(), end - chunk.firstItem);
+        for (; k < stop; ++k) {
+            if (IsFailed(chunk.values[k]) || !AddToTotal(sum.total, chunk.values[k]))
+                ++sum.failed;
+        }
+    }
+    return sum;
 }
 
 bool TLineReport::LeftRange(std::size_t item) const

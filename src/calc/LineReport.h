@@ -64,6 +64,19 @@ public:
     std::size_t ItemCount() const { return FItemCount; }
     // As of the last Finish.
     Number Total() const { return FTotal; }
+    // The items that failed or whose addition would have left the range:
+    // those the report brackets. As of the last Finish.
+    std::size_t FailedCount() const { return FFailedCount + FLeftRange.size(); }
+
+    // Items [first, first + count) added up from 0 in text order, each
+    // addition as the report's, and how many of them added nothing (they
+    // failed, or the sum would have left the range). All items give the
+    // report's total, bit for bit. As of the last Finish.
+    struct TItemsSum {
+        Number total = 0;
+        std::size_t failed = 0;
+    };
+    TItemsSum SumOfItems(std::size_t first, std::size_t count) const;
 
     // The report as CalcReport writes it, a line at a time (without the CR LF
     // that ends each; the last line is the empty one after the final break).
@@ -98,7 +111,8 @@ private:
         std::vector<TLine> lines;
         std::vector<Number> values;  // per item; +0 for one that failed, which adds nothing
         std::size_t firstLine = 0, firstItem = 0;
-        Number totalAfter = 0;  // the running total after its last item
+        std::size_t failed = 0, failedBefore = 0;  // items that failed: in it, and before it
+        Number totalAfter = 0;                     // the running total after its last item
         std::uint32_t widest = 0;
         std::size_t widestLine = 0;  // index into `lines`
     };
@@ -124,7 +138,7 @@ private:
 
     TLineReader FRead;
     std::vector<TChunk> FChunks;
-    std::size_t FLineCount = 0, FItemCount = 0;
+    std::size_t FLineCount = 0, FItemCount = 0, FFailedCount = 0;
     // The first chunk whose sum must be redone; its place when nothing is pending.
     std::size_t FDirtySum;
     Number FTotal = 0;

@@ -242,6 +242,58 @@ std::optional<TItemPlace> TInputReport::ItemOf(std::size_t reportLine) const
     return FLineReport.PlaceOf(reportLine - TLineReport::kItemLinesStart);
 }
 
+TInputReport::TItemRun TInputReport::ItemsWithin(int from, int to) const
+{
+    TItemRun run;
+    if (FCalcStart || from >= to)
+        return run;
+    const QTextDocument* doc = FInput->document();
+    const QTextBlock first = doc->findBlock(from), last = doc->findBlock(to);
+    if (!first.isValid() || !last.isValid())
+        return run;
+    const auto lineOf = [](const QTextBlock& block) { return static_cast<std::size_t>(block.blockNumber()); };
+    const auto column = [](const QTextBlock& block, int position) {
+        return static_cast<std::size_t>(position - block.position());
+    };
+    // Only the first and the last line are looked into: every item of the
+    // lines between lies inside, however many there are.
+    const std::vector<TLineItem> head = ShownItems(first.text());
+    const std::size_t c0 = column(first, from);
+    const std::size_t c1 = column(last, to);
+    std::size_t begin = head.size();  // the first item inside, among the first line's
+    for (std::size_t k = 0; k < head.size(); ++k) {
+        if (head[k].begin >= c0) {
+            begin = k;
+            break;
+        }
+        if (head[k].end > c0)
+            ++run.cut;
+    }
+    const std::vector<TLineItem> tail = first == last ? head : ShownItems(last.text());
+    std::size_t end = 0;  // items of the last line before the first one past `to`
+    for (std::size_t k = 0; k < tail.size(); ++k) {
+        if (tail[k].end <= c1)
+            end = k + 1;
+        else if (tail[k].begin < c1 && (first != last || tail[k].begin >= c0))
+            ++run.cut;
+    }
+    run.first = FLineReport.FirstItemOf(lineOf(first)) + begin;
+    const std::size_t stop = FLineReport.FirstItemOf(lineOf(last)) + end;
+    run.count = stop > run.first ? stop - run.first : 0;
+    return run;
+}
+
+TInputReport::TItemRun TInputReport::ItemsOfReportLines(std::size_t first, std::size_t last) const
+{
+    TItemRun run;
+    const std::size_t items = FLineReport.ItemCount(), start = TLineReport::kItemLinesStart;
+    if (FCalcStart || last < start || first >= start + items || first > last)
+        return run;
+    run.first = std::max(first, start) - start;
+    run.count = std::min(last, start + items - 1) - start - run.first + 1;
+    return run;
+}
+
 std::optional<std::size_t> TInputReport::CaretReportLine() const
 {
     const std::optional<TItemPlace> at = FInput->ItemAtCaret();

@@ -64,8 +64,24 @@ public:
         std::function<TLineReport(TLineReport::TLineReader read, std::size_t lines, const TFormatSettings& settings)>;
     void SetWholeReport(TWholeReport whole) { FWholeReport = std::move(whole); }
 
+    // False between an edit and its calculation, when the report is not yet the input's.
+    bool Current() const { return !FCalcStart; }
     // The total of the last calculation; 0 before the first.
     Number Total() const { return FLineReport.Total(); }
+    std::size_t ItemCount() const { return FLineReport.ItemCount(); }
+    std::size_t FailedCount() const { return FLineReport.FailedCount(); }
+
+    // A run of items: the first and how many, and how many more a selection
+    // cut through and so left out.
+    struct TItemRun {
+        std::size_t first = 0, count = 0, cut = 0;
+    };
+    // The items wholly inside the input's characters [from, to).
+    TItemRun ItemsWithin(int from, int to) const;
+    // The items of the report lines [first, last].
+    TItemRun ItemsOfReportLines(std::size_t first, std::size_t last) const;
+    // Their sum as the report adds, and how many of them failed.
+    TLineReport::TItemsSum Sum(const TItemRun& run) const { return FLineReport.SumOfItems(run.first, run.count); }
     std::size_t TotalLine() const { return FLineReport.TotalReportLine(); }
     // The report line of an item; none until the report is the input's again after an edit.
     std::optional<std::size_t> ReportLineOf(TItemPlace place) const;

@@ -28,6 +28,7 @@
 #include "ui/InputReport.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
+#include "ui/StatusBar.h"
 
 namespace kelvoro {
 
@@ -57,6 +58,8 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     outer->setSpacing(0);
     outer->addWidget(CreateHeader());
     outer->addWidget(CreateBody(), 1);
+    stsBar = new TStatusBar(*FReport, memIn, memOut, this);
+    outer->addWidget(stsBar);
     ConnectCommands();
     RunHandler(this, [this] { FormCreate(); });
 }
@@ -169,6 +172,7 @@ void TMainForm::ConnectCommands()
             menu->exec(control->mapToGlobal(pos));
         });
     };
+    FCopyTotal = stsBar->CreateCopyAction(this);
     FMarkItems = new QAction(QString::fromUtf8("項目を色分け"), this);
     FMarkItems->setCheckable(true);
     FMarkItems->setChecked(memIn->Marks());
@@ -194,7 +198,10 @@ void TMainForm::ConnectCommands()
             [this](int position, int, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
     connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(FReport.get(), &TInputReport::ReportChanged, this, [this](const TLinesChange& c) { ShowReport(c); });
-    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBand(); });
+    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateStatus(); });
+    connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { UpdateStatus(); });
+    connect(memOut, &TReportView::SelectionChanged, this, [this] { UpdateStatus(); });
+    connect(stsBar, &TStatusBar::Clicked, this, [this] { stsBar->CopyTotal(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
     memIn->viewport()->installEventFilter(this);
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
@@ -221,6 +228,7 @@ void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
+    menu->addAction(FCopyTotal);
     menu->addAction(FMarkItems);
 }
 
@@ -343,12 +351,23 @@ void TMainForm::ShowReport(const TLinesChange& change)
     memOut->SetTotalLine(FReport->TotalLine());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
+    UpdateStatus();
+}
+
+void TMainForm::UpdateStatus()
+{
+    if (!FReport->Current() || memOut->LineCount() != FReport->Count())
+        return;  // both follow once the report is calculated and shown
+    stsBar->Update();
     UpdateBand();
 }
 
 void TMainForm::UpdateBand()
 {
-    if (memOut->LineCount() == FReport->Count())  // else the band is set once the report is shown
+    const std::optional<TInputReport::TItemRun> selected = stsBar->Selected();
+    if (selected && selected->count > 0)
+        memOut->SetBand(TLineReport::kItemLinesStart + selected->first, selected->count);
+    else
         memOut->SetBand(FReport->CaretReportLine());
 }
 
@@ -371,6 +390,8 @@ void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shif
 {
     if (key == Qt::Key_Escape && QToolTip::isVisible())
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
+    if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
+        stsBar->CopyTotal();
     TBaseForm::FormKeyDown(sender, key, shift);
     // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the
     // focus moves with the key it modifies, which the report then still handles.

@@ -65,6 +65,7 @@ namespace kelvoro {
 class TInputMemo;
 class TInputReport;
 class TReportView;
+class TStatusBar;
 struct TLinesChange;
 
 // The accessible names of the input, the report, the layout tabs and the logo.
@@ -134,8 +135,11 @@ private:
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
     void ShowReport(const TLinesChange& change);
-    // The report line of the item at the input's caret gets the band.
+    // The report lines of the selected items get the band, or else the
+    // report line of the item at the input's caret.
     void UpdateBand();
+    // The status bar and the band follow the report and the selections.
+    void UpdateStatus();
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
@@ -151,6 +155,7 @@ private:
     QSplitter* Split;
     TInputMemo* memIn;
     TReportView* memOut;
+    TStatusBar* stsBar;
 
     // The input's report, kept in step with it; the report pane's model.
     std::shared_ptr<TInputReport> FReport;
@@ -159,6 +164,7 @@ private:
     void LoadInputFile(const std::string& path, bool undoable);
 
     QAction* FMarkItems = nullptr;
+    QAction* FCopyTotal = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at

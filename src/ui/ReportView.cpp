@@ -336,6 +336,7 @@ void TReportView::selectAll()
 void TReportView::CaretMoved()
 {
     viewport()->update();
+    emit SelectionChanged();
     if (!QAccessible::isActive())
         return;
     QAccessibleTextCursorEvent caret(this, static_cast<int>(Offset(FCaret)));
@@ -444,14 +445,18 @@ void TReportView::UpdateScrollBars()
     horizontalScrollBar()->setSingleStep(Pitch());
 }
 
-void TReportView::SetBand(std::optional<std::size_t> line)
+void TReportView::SetBand(std::optional<std::size_t> line, std::size_t count)
 {
     if (line && *line >= FLines->Count())
         line.reset();
-    if (line == FBand)
+    count = std::max<std::size_t>(count, 1);
+    if (line == FBand && (!line || count == FBandCount))
         return;
     FBand = line;
-    if (FBand) {
+    FBandCount = count;
+    if (FBand && FBandCount > 1) {
+        // A selection's items: they are where the user is looking already.
+    } else if (FBand) {
         // The tops of the view that show the band, narrowed to those that
         // show the total too when both fit; the nearest of them.
         QScrollBar* v = verticalScrollBar();
@@ -519,7 +524,7 @@ void TReportView::paintEvent(QPaintEvent*)
     int y = kMargin;
     for (std::size_t i = static_cast<std::size_t>(verticalScrollBar()->value()); i < FLines->Count() && y < height;
          ++i, y += lineHeight) {
-        if (FBand == i)
+        if (FBand && i >= *FBand && i - *FBand < FBandCount)
             p.fillRect(QRect(0, y, viewport()->width(), lineHeight), design::clReportBand);
         const QString line = Line(i);
         // A long line is drawn from the first column in sight only.

@@ -81,11 +81,12 @@ public:
     // Copy and Select All, as an edit control offers them; the caller owns the menu.
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 
-    // A line shown with a band behind it, brought into sight with as little
-    // scrolling as may be, and together with the total line when both fit
-    // in the pane; none when empty.
-    void SetBand(std::optional<std::size_t> line);
+    // A line shown with a band behind it (and the `count` - 1 lines after
+    // it), brought into sight with as little scrolling as may be, and
+    // together with the total line when both fit in the pane; none when empty.
+    void SetBand(std::optional<std::size_t> line, std::size_t count = 1);
     std::optional<std::size_t> Band() const { return FBand; }
+    std::size_t BandCount() const { return FBand ? FBandCount : 0; }
     // The line kept in sight with the band (the report's total); none by default.
     void SetTotalLine(std::optional<std::size_t> line) { FTotalLine = line; }
     // Scrolls to the end of the text, and then, if need be, back to the band.
@@ -105,6 +106,8 @@ public:
 signals:
     // A click (a press and a release in one place, no double-click after it) on a line.
     void LineClicked(std::size_t line);
+    // The caret moved, or the selection changed.
+    void SelectionChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -143,6 +146,7 @@ private:
     std::optional<QString> FToldText;
     TTextPos FCaret, FAnchor;
     std::optional<std::size_t> FBand;
+    std::size_t FBandCount = 1;
     std::optional<std::size_t> FTotalLine;
     bool FDragging = false;
     // A press that may become a click: where, and the wait for a double-click.

@@ -7,6 +7,7 @@
 #include "ui/InputReport.h"
 #include "ui/Main.h"
 #include "ui/ReportView.h"
+#include "ui/StatusBar.h"
 
 namespace kelvoro {
 
@@ -18,6 +19,8 @@ struct TWindowParts {
     static QLabel* imgLogo(const TMainForm& f) { return f.imgLogo; }
     static QAction* MarkItems(const TMainForm& f) { return f.FMarkItems; }
     static TInputReport& Report(const TMainForm& f) { return *f.FReport; }
+    static TStatusBar* stsBar(const TMainForm& f) { return f.stsBar; }
+    static QAction* CopyTotal(const TMainForm& f) { return f.FCopyTotal; }
 
     static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }

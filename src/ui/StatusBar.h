@@ -1,0 +1,52 @@
+// The status bar under the panes: the number of items, the failed ones and
+// the total; with a selection in either pane, the count and the total of the
+// items it holds wholly, added as the report adds, and how many it cuts
+// through. It keeps the total in sight whatever the report pane shows.
+#pragma once
+
+#include <QLabel>
+#include <optional>
+
+#include "ui/InputReport.h"
+
+class QAction;
+class QPlainTextEdit;
+
+namespace kelvoro {
+
+class TReportView;
+
+class TStatusBar : public QLabel {
+    Q_OBJECT
+public:
+    TStatusBar(const TInputReport& report, const QPlainTextEdit* input, const TReportView* output,
+               QWidget* parent = nullptr);
+
+    // Says again what the report and the selections are now.
+    void Update();
+    // The items a selection holds, when there is one in either pane.
+    std::optional<TInputReport::TItemRun> Selected() const { return FSelected; }
+    // The total the bar shows: the selection's, or the report's.
+    Number Total() const { return FTotal; }
+    // Puts that total on the clipboard as the report's "A." line writes it,
+    // without the padding.
+    void CopyTotal() const;
+    // 「合計をコピー」, which does that, showing the window's key for it
+    // (Ctrl+Shift+C, which the window handles), for `parent`'s menus.
+    QAction* CreateCopyAction(QObject* parent) const;
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const TInputReport& FReport;
+    const QPlainTextEdit* FInput;
+    const TReportView* FOutput;
+    std::optional<TInputReport::TItemRun> FSelected;
+    Number FTotal = 0;
+};
+
+}  // namespace kelvoro
