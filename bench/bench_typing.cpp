@@ -71,6 +71,30 @@ double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repai
     return ms[ms.size() / 2];
 }
 
+// Median milliseconds of a selection from character `from` to the end of the
+// text, until the status bar has its total and everything has painted.
+double MedianSelection(QPlainTextEdit* input, int from, const std::vector<QWidget*>& repaint)
+{
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < 9; ++i) {
+        input->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        timer.start();
+        QTextCursor selection(input->document());
+        selection.setPosition(from);
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        input->setTextCursor(selection);
+        for (QWidget* w : repaint)
+            w->repaint();
+        QApplication::processEvents();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    input->moveCursor(QTextCursor::End);
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 long ResidentKB()
 {
     std::ifstream status("/proc/self/status");
@@ -98,8 +122,10 @@ int main(int argc, char** argv)
     unlink(DataFileName().c_str());
 
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
-    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %10s %5s\n", "lines", "bytes", "keystroke ms", "floor ms",
-                "ratio", "start ms", "floor ms", "unmarked ms", "RSS MB", "a11y");
+    // "all ms": everything selected, the status bar's total included; "part
+    // ms": from the second line to the end, whose total is added item by item.
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %8s %8s %10s %5s\n", "lines", "bytes", "keystroke ms",
+                "floor ms", "ratio", "start ms", "floor ms", "unmarked ms", "all ms", "part ms", "RSS MB", "a11y");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 
@@ -120,16 +146,20 @@ int main(int argc, char** argv)
         form.SetInputText(text);
         QApplication::processEvents();
         QApplication::processEvents();  // a screen reader's bridge hears of the new window
-        const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport()};
+        const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport(),
+                                             P::stsBar(form)};
         const double typing = MedianKeystroke(P::memIn(form), panes);
         const double atStart = MedianKeystroke(P::memIn(form), panes, QTextCursor::Start);
         P::MarkItems(form)->setChecked(false);
         const double unmarked = MedianKeystroke(P::memIn(form), panes);
         P::MarkItems(form)->setChecked(true);
+        const double all = MedianSelection(P::memIn(form), 0, panes);
+        const double part =
+            MedianSelection(P::memIn(form), P::memIn(form)->document()->findBlockByNumber(1).position(), panes);
         // a11y: whether a screen reader's bridge was listening while the keys were typed.
-        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %10.1f %5s\n", lines,
+        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %8.2f %8.2f %10.1f %5s\n", lines,
                     static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor,
-                    unmarked, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
+                    unmarked, all, part, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
         std::fflush(stdout);
         form.SetInputText(QString());
     }

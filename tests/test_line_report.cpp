@@ -185,8 +185,15 @@ TEST(LineReport, SumsOfItemRangesAddAsTheReportDoes)
     std::mt19937 rng(11);
     TLineReportFixture f;
     for (int step = 0; step < 40; ++step) {
-        f.Apply(step % 7 == 3 ? f.model.Replace(0, 0, 0, 0, huge + U" -0 0.1 " + huge + U"\n")
-                              : RandomEdit(rng, f.model));
+        if (step % 10 == 5) {  // chunks of a thousand lines and more, whole in a sum
+            std::u32string lines;
+            for (int i = 0; i < 3000; ++i)
+                lines += i % 1000 == 999 ? huge + U"\n" : U"1.1 -0.3 1/0\n";
+            f.Apply(f.model.Load(lines + RandomText(rng, 100)));
+        } else {
+            f.Apply(step % 7 == 3 ? f.model.Replace(0, 0, 0, 0, huge + U" -0 0.1 " + huge + U"\n")
+                                  : RandomEdit(rng, f.model));
+        }
         f.report.Finish(0);
         std::vector<Number> values;
         std::vector<bool> failed;

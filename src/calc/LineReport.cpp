@@ -368,6 +368,19 @@ TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t co
     for (; c < FChunks.size() && FChunks[c].firstItem + k < end; ++c, k = 0) {
         const TChunk& chunk = FChunks[c];
         const std::size_t stop = std::min(chunk.values.size(), end - chunk.firstItem);
+        if (k == 0 && stop == chunk.values.size()) {
+            // A whole chunk is added without checks, as Finish adds it (a
+            // failed item's -0 adds nothing), and item by item only if its
+            // sum left the range.
+            Number whole = sum.total;
+            for (const Number value : chunk.values)
+                whole += value;
+            if (std::isfinite(whole)) {
+                sum.total = whole;
+                sum.failed += chunk.failed;
+                continue;
+            }
+        }
         for (; k < stop; ++k) {
             if (IsFailed(chunk.values[k]) || !AddToTotal(sum.total, chunk.values[k]))
                 ++sum.failed;
