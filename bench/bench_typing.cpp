@@ -146,8 +146,7 @@ int main(int argc, char** argv)
         form.SetInputText(text);
         QApplication::processEvents();
         QApplication::processEvents();  // a screen reader's bridge hears of the new window
-        const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport(),
-                                             P::stsBar(form)};
+        const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport(), P::stsBar(form)};
         const double typing = MedianKeystroke(P::memIn(form), panes);
         const double atStart = MedianKeystroke(P::memIn(form), panes, QTextCursor::Start);
         P::MarkItems(form)->setChecked(false);

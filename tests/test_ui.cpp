@@ -1183,6 +1183,63 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
     EXPECT_FALSE(P::memIn(g)->Marks());
 }
 
+// Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 and Ctrl with the wheel zoom both panes
+// together within 6 to 48 points; the size is kept as FontSize after the
+// other keys, and a click on a report line still finds its item.
+TEST_F(MainWindow, ZoomSizesBothPanesAndIsRemembered)
+{
+    const QFont design = design::FixedFont(design::kMainFontPixels);
+    {
+        TMainForm f;
+        Show(f);
+        TInputMemo* in = P::memIn(f);
+        TReportView* out = P::memOut(f);
+        const auto points = [&] {
+            EXPECT_EQ(in->font(), out->font());
+            return in->font().pointSize();
+        };
+        Key(in, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(points(), 10);
+        Key(out, Qt::Key_Equal, Qt::ControlModifier);
+        EXPECT_EQ(points(), 11);
+        Key(in, Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_EQ(points(), 10);
+        Key(in, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(in->font(), design);
+        EXPECT_EQ(out->font(), design);
+        const auto wheel = [&](int delta) {
+            const QPoint at = out->viewport()->rect().center();
+            QWheelEvent event(at, out->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(out->viewport(), &event);
+        };
+        wheel(-120);
+        EXPECT_EQ(points(), 9);
+        for (int i = 0; i < 60; ++i)
+            wheel(120);
+        EXPECT_EQ(points(), 48);
+        for (int i = 0; i < 60; ++i)
+            Key(in, Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_EQ(points(), 6);
+        EXPECT_EQ(in->toPlainText(), "");  // the keys typed nothing
+
+        Key(in, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(points(), 7);
+        for (int i = 0; i < 13; ++i)
+            wheel(120);
+        ASSERT_EQ(points(), 20);
+        f.SetInputText("a 12 b 7\nc 5");
+        in->moveCursor(QTextCursor::Start);
+        QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, out->CharacterRect(TTextPos{4, 18}).center());
+        EXPECT_TRUE(WaitFor([&] { return in->textCursor().selectedText() == "7"; }));
+        f.close();
+    }
+    const std::string ini = Get(SettingsFileName());
+    EXPECT_GT(ini.find("FontSize=20\r\n"), ini.find("MarkItems=")) << ini;
+    TMainForm g;
+    EXPECT_EQ(P::memIn(g)->font().pointSize(), 20);
+}
+
 // Wherever the window offers the two system commands, it offers the marks' switch
 // and the copy of the total too.
 TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)

@@ -357,6 +357,16 @@ void TBaseForm::WMSysCommand(int command)
     }
 }
 
+void TBaseForm::OfferMenu(QWidget* control, std::function<QMenu*(QPoint)> makeMenu)
+{
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, this, [this, control, makeMenu](const QPoint& pos) {
+        const std::unique_ptr<QMenu> menu(makeMenu(pos));
+        ExtendMenu(menu.get());
+        menu->exec(control->mapToGlobal(pos));
+    });
+}
+
 void TBaseForm::ExtendMenu(QMenu* menu)
 {
     menu->addSeparator();

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     void SetAboutBox(TAboutBox* box) { FAboutBox = box; }
     // Appends the separator and the two commands to a menu of the window.
     virtual void ExtendMenu(QMenu* menu);
+    // `control`'s context menu: the one `makeMenu` makes at a point of the
+    // control, extended as above.
+    void OfferMenu(QWidget* control, std::function<QMenu*(QPoint)> makeMenu);
 
     const std::vector<std::string>& Files() const { return FFiles; }
     const std::vector<std::string>& Folders() const { return FFolders; }

@@ -17,6 +17,9 @@ inline constexpr int kBaseFontPixels = 12;
 // The main window (its bounds are the stored bounds' defaults).
 inline constexpr QRect kMainBounds(236, 194, 292, 376);
 inline constexpr int kMainFontPixels = 13;
+// The panes' zoom, in points.
+inline constexpr int kZoomMinPoints = 6;
+inline constexpr int kZoomMaxPoints = 48;
 inline constexpr int kHeaderBorder = 2;
 inline constexpr int kLogoMinHeight = 61;
 inline constexpr QSize kBodyMinimum(284, 284);

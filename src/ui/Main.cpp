@@ -26,6 +26,7 @@
 #include "ui/Design.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
+#include "ui/PaneZoom.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
 #include "ui/StatusBar.h"
@@ -43,12 +44,6 @@ const char* const Tips[3] = {
     "[CTRL]+[A]で全選択します。",
     "[CTRL]+[R]で入力側のテキストを計算結果で置き換えます。",
 };
-
-int TTipRandom::Next(int range)
-{
-    FState = FState * 134775813u + 1u;
-    return static_cast<int>((static_cast<std::uint64_t>(FState) * static_cast<std::uint32_t>(range)) >> 32);
-}
 
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 {
@@ -151,6 +146,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memOut->setPalette(green);
     memOut->SetText(design::kReportDesignText);
 
+    FZoom = new TPaneZoom({memIn, memOut}, this);
     Split->addWidget(memIn);
     Split->addWidget(memOut);
     Split->setStretchFactor(0, 1);
@@ -164,22 +160,14 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
 // Context menus, key commands, the tip timer and the change handlers.
 void TMainForm::ConnectCommands()
 {
-    const auto offerSystemCommands = [this](QWidget* control, auto makeMenu) {
-        control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(control, &QWidget::customContextMenuRequested, this, [this, control, makeMenu](const QPoint& pos) {
-            std::unique_ptr<QMenu> menu(makeMenu(pos));
-            ExtendMenu(menu.get());
-            menu->exec(control->mapToGlobal(pos));
-        });
-    };
     FCopyTotal = stsBar->CreateCopyAction(this);
     FMarkItems = new QAction(QString::fromUtf8("項目を色分け"), this);
     FMarkItems->setCheckable(true);
     FMarkItems->setChecked(memIn->Marks());
     connect(FMarkItems, &QAction::toggled, this, [this](bool on) { memIn->SetMarks(on); });
-    offerSystemCommands(pnlHeader, [this](QPoint) { return new QMenu(this); });
-    offerSystemCommands(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
-    offerSystemCommands(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
+    OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
+    OfferMenu(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
+    OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
 
     // Ctrl+R is the window's; the keys the panes would take themselves
     // (Ctrl+A, Ctrl+Delete) and the focus moving reach it through the filter.
@@ -221,6 +209,7 @@ void TMainForm::FormClose()
     SaveState();  // an error ends the close here: the bounds are not stored
     TBaseForm::FormClose();
     WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
+    WriteSetting("FontSize", FZoom->Points());
 }
 
 void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
@@ -235,6 +224,7 @@ void TMainForm::ExtendMenu(QMenu* menu)
 void TMainForm::LoadState()
 {
     FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
+    FZoom->SetPoints(ReadSetting("FontSize", 0));
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
@@ -392,6 +382,7 @@ void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shif
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
     if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
         stsBar->CopyTotal();
+    FZoom->Key(key, shift);
     TBaseForm::FormKeyDown(sender, key, shift);
     // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the
     // focus moves with the key it modifies, which the report then still handles.
@@ -489,6 +480,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (event->type() == QEvent::Wheel && FZoom->Wheel(*static_cast<QWheelEvent*>(event)))
+        return true;  // Ctrl with the wheel zooms both panes and scrolls nothing
     if (event->type() == QEvent::Wheel && isActiveWindow() && watched == QApplication::widgetAt(QCursor::pos()))
         FormMouseWheel(static_cast<QWheelEvent*>(event)->globalPosition().toPoint());
     return TBaseForm::eventFilter(watched, event);

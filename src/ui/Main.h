@@ -65,6 +65,7 @@ namespace kelvoro {
 class TInputMemo;
 class TInputReport;
 class TReportView;
+class TPaneZoom;
 class TStatusBar;
 struct TLinesChange;
 
@@ -81,7 +82,11 @@ extern const char* const Tips[3];
 // tips come in the same order each time.
 class TTipRandom {
 public:
-    int Next(int range);
+    int Next(int range)
+    {
+        FState = FState * 134775813u + 1u;
+        return static_cast<int>((static_cast<std::uint64_t>(FState) * static_cast<std::uint32_t>(range)) >> 32);
+    }
 
 private:
     std::uint32_t FState = 0;
@@ -165,6 +170,7 @@ private:
 
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;
+    TPaneZoom* FZoom = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at

@@ -68,7 +68,8 @@ void TStatusBar::CopyTotal() const { QGuiApplication::clipboard()->setText(Numbe
 QAction* TStatusBar::CreateCopyAction(QObject* parent) const
 {
     const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-    auto* action = new QAction(QString::fromUtf8("合計をコピー") + u'\t' + key.toString(QKeySequence::NativeText), parent);
+    auto* action =
+        new QAction(QString::fromUtf8("合計をコピー") + u'\t' + key.toString(QKeySequence::NativeText), parent);
     connect(action, &QAction::triggered, this, [this] { CopyTotal(); });
     return action;
 }

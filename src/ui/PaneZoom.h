@@ -1,0 +1,35 @@
+// Both panes' font made larger or smaller together, a point at a time, from
+// design::kZoomMinPoints to design::kZoomMaxPoints; the design's size until
+// the user zooms and after Ctrl+0.
+#pragma once
+
+#include <QObject>
+#include <vector>
+
+class QWheelEvent;
+class QWidget;
+
+namespace kelvoro {
+
+class TPaneZoom : public QObject {
+    Q_OBJECT
+public:
+    TPaneZoom(std::vector<QWidget*> panes, QObject* parent);
+
+    // The panes' size in points; 0 for the design's size.
+    int Points() const { return FPoints; }
+    // Kept within the range; 0 (or a value that is no size) gives the design's size.
+    void SetPoints(int points);
+    // One point larger (steps > 0) or smaller per step.
+    void Step(int steps);
+    // The zoom's keys (Ctrl with +, =, - or 0) and Ctrl with the wheel;
+    // false for anything else.
+    bool Key(int key, Qt::KeyboardModifiers modifiers);
+    bool Wheel(const QWheelEvent& wheel);
+
+private:
+    std::vector<QWidget*> FPanes;
+    int FPoints = 0;
+};
+
+}  // namespace kelvoro
