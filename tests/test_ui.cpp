@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -1240,8 +1241,52 @@ TEST_F(MainWindow, ZoomSizesBothPanesAndIsRemembered)
     EXPECT_EQ(P::memIn(g)->font().pointSize(), 20);
 }
 
-// Wherever the window offers the two system commands, it offers the marks' switch
-// and the copy of the total too.
+// Japanese input: off at first, so digits go straight in; switched on from the
+// menu and kept as InputMethod. A composition on show calculates nothing; its
+// commit is calculated once, as a typed key is.
+TEST_F(MainWindow, JapaneseInputCalculatesOncePerCommit)
+{
+    {
+        TMainForm f;
+        Show(f);
+        TInputMemo* in = P::memIn(f);
+        EXPECT_FALSE(in->testAttribute(Qt::WA_InputMethodEnabled));
+        P::InputMethod(f)->trigger();
+        EXPECT_TRUE(in->testAttribute(Qt::WA_InputMethodEnabled));
+        f.SetInputText("12 ");
+        in->moveCursor(QTextCursor::End);
+        in->setFocus();
+        int calculations = 0;
+        QObject::connect(&P::Report(f), &TInputReport::ReportChanged, [&] { ++calculations; });
+        for (const char* shown : {"さ", "さん", "３"}) {
+            QInputMethodEvent preedit(QString::fromUtf8(shown), {});
+            QApplication::sendEvent(in, &preedit);
+        }
+        EXPECT_EQ(calculations, 0);
+        EXPECT_EQ(f.Total(), 12);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("昼食３"));
+        QApplication::sendEvent(in, &commit);
+        EXPECT_EQ(calculations, 1);
+        EXPECT_EQ(in->toPlainText(), QString::fromUtf8("12 昼食３"));
+        EXPECT_EQ(f.Total(), 15);
+        EXPECT_EQ(P::stsBar(f)->text(), QString::fromUtf8("項目 2　合計 15"));
+        // A composition begun over a selection takes it out at once.
+        in->selectAll();
+        QInputMethodEvent over(QString::fromUtf8("に"), {});
+        QApplication::sendEvent(in, &over);
+        EXPECT_EQ(f.Total(), 0);
+        f.close();
+    }
+    const std::string ini = Get(SettingsFileName());
+    EXPECT_GT(ini.find("InputMethod=1\r\n"), ini.find("FontSize=")) << ini;
+    TMainForm g;
+    EXPECT_TRUE(P::InputMethod(g)->isChecked());
+    EXPECT_TRUE(P::memIn(g)->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// Wherever the window offers the two system commands, it offers the marks'
+// switch, the copy of the total and the Japanese input's switch too.
 TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
 {
     TMainForm f;
@@ -1252,7 +1297,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
                        static_cast<QWidget*>(P::tab(f))}) {
         // Read while the menu is open: its own actions go with it.
         QStringList texts;
-        bool marks = false, copyTotal = false;
+        bool marks = false, copyTotal = false, inputMethod = false;
         QTimer readMenu;
         readMenu.setSingleShot(true);
         QObject::connect(&readMenu, &QTimer::timeout, [&] {
@@ -1261,6 +1306,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
                     texts << a->text();
                     marks = marks || a == P::MarkItems(f);
                     copyTotal = copyTotal || a == P::CopyTotal(f);
+                    inputMethod = inputMethod || a == P::InputMethod(f);
                 }
                 menu->close();
             }
@@ -1273,6 +1319,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
             << w->metaObject()->className() << ": " << texts.join(", ").toStdString();
         EXPECT_TRUE(marks) << w->metaObject()->className();
         EXPECT_TRUE(copyTotal) << w->metaObject()->className();
+        EXPECT_TRUE(inputMethod) << w->metaObject()->className();
     }
 }
 

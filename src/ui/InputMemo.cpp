@@ -1,7 +1,9 @@
 #include "ui/InputMemo.h"
 
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -76,6 +78,16 @@ std::string TInputMemo::TextWithCrLf() const
         out += c;
     }
     return out;
+}
+
+void TInputMemo::SetInputMethod(bool on) { setAttribute(Qt::WA_InputMethodEnabled, on); }
+
+void TInputMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A composition begun over a selection takes the selection out: that is an edit.
+    FPreeditOnly = event->commitString().isEmpty() && event->replacementLength() == 0 && !textCursor().hasSelection();
+    const auto done = qScopeGuard([this] { FPreeditOnly = false; });
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void TInputMemo::insertFromMimeData(const QMimeData* source)

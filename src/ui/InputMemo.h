@@ -42,6 +42,12 @@ public:
     // a blank, which separates items just as it did.
     static QString WithoutZeros(QString text);
 
+    // The input method (Japanese input): off at first, so that keys type digits directly.
+    void SetInputMethod(bool on);
+    // True while a composition changes what it shows but commits nothing:
+    // the document says it changed, but its text is as it was.
+    bool PreeditOnly() const { return FPreeditOnly; }
+
     // Items tinted, failed ones and comma-split ones underlined; on at first.
     void SetMarks(bool on);
     bool Marks() const { return FMarks; }
@@ -56,10 +62,12 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool FMarks = true;
+    bool FPreeditOnly = false;
 };
 
 }  // namespace kelvoro

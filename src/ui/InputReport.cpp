@@ -157,6 +157,8 @@ std::string TInputReport::InputLines(std::size_t first, std::size_t count)
 // holding its end replace as many old lines as the count of lines says.
 void TInputReport::Edited(int position, int added)
 {
+    if (FInput->PreeditOnly())
+        return;  // a composition on show: the text is as it was
     if (!FCalcStart)
         FCalcStart = GetTickCount();
     FReadLine = SIZE_MAX;  // the block read last may be gone
@@ -194,8 +196,8 @@ void TInputReport::Edited(int position, int added)
 
 void TInputReport::Calculate()
 {
-    if (FPutting)
-        return;  // PutText calculates once the text is in
+    if (FPutting || FInput->PreeditOnly())
+        return;  // PutText calculates once the text is in; a composition changed no text
     const std::uint32_t start = FCalcStart.value_or(GetTickCount());
     FCalcStart.reset();
     const auto lines = static_cast<std::size_t>(FInput->document()->blockCount());

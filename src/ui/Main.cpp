@@ -126,7 +126,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->setLineWrapMode(QPlainTextEdit::NoWrap);
     memIn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memIn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memIn->setAttribute(Qt::WA_InputMethodEnabled, false);
+    memIn->SetInputMethod(false);
     memIn->setAcceptDrops(false);
     memIn->viewport()->setAcceptDrops(false);
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
@@ -161,10 +161,15 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
 void TMainForm::ConnectCommands()
 {
     FCopyTotal = stsBar->CreateCopyAction(this);
-    FMarkItems = new QAction(QString::fromUtf8("項目を色分け"), this);
-    FMarkItems->setCheckable(true);
-    FMarkItems->setChecked(memIn->Marks());
-    connect(FMarkItems, &QAction::toggled, this, [this](bool on) { memIn->SetMarks(on); });
+    const auto switchItem = [this](const char* text, bool on, auto toggled) {
+        auto* item = new QAction(QString::fromUtf8(text), this);
+        item->setCheckable(true);
+        item->setChecked(on);
+        connect(item, &QAction::toggled, this, toggled);
+        return item;
+    };
+    FMarkItems = switchItem("項目を色分け", memIn->Marks(), [this](bool on) { memIn->SetMarks(on); });
+    FInputMethod = switchItem("日本語入力", false, [this](bool on) { memIn->SetInputMethod(on); });
     OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
     OfferMenu(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
     OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
@@ -210,6 +215,7 @@ void TMainForm::FormClose()
     TBaseForm::FormClose();
     WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
     WriteSetting("FontSize", FZoom->Points());
+    WriteSetting("InputMethod", FInputMethod->isChecked() ? 1 : 0);
 }
 
 void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
@@ -217,14 +223,14 @@ void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
-    menu->addAction(FCopyTotal);
-    menu->addAction(FMarkItems);
+    menu->addActions({FCopyTotal, FMarkItems, FInputMethod});
 }
 
 void TMainForm::LoadState()
 {
     FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
     FZoom->SetPoints(ReadSetting("FontSize", 0));
+    FInputMethod->setChecked(ReadSetting("InputMethod", 0) != 0);
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event

@@ -170,6 +170,7 @@ private:
 
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;
+    QAction* FInputMethod = nullptr;
     TPaneZoom* FZoom = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;

@@ -21,6 +21,7 @@ struct TWindowParts {
     static TInputReport& Report(const TMainForm& f) { return *f.FReport; }
     static TStatusBar* stsBar(const TMainForm& f) { return f.stsBar; }
     static QAction* CopyTotal(const TMainForm& f) { return f.FCopyTotal; }
+    static QAction* InputMethod(const TMainForm& f) { return f.FInputMethod; }
 
     static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }
