@@ -5,7 +5,9 @@
 #     killed copy left its socket behind;
 #   - killed at random moments while it saves at exit, 200 times: the saved
 #     input and the settings file are always the old or the new version, whole,
-#     and the next start removes the temporary files the kills left;
+#     every earlier input kept as a version is whole, and the next start
+#     removes the temporary files the kills left; a history folder that cannot
+#     be made costs neither the save nor time;
 #   - bad settings files: it starts and keeps working.
 # usage: fault_tests.sh KELVORO_EXECUTABLE
 set -u
@@ -98,6 +100,26 @@ done
 echo "kill test: 200 runs, saved input old $olds times, new $news times, $lost files lost or cut," \
      "a save's temporary file left $leftovers times"
 check "no file lost or cut in 200 kills" "$lost"
+# Each exit first kept the old saved input as a version, whole or not at all.
+cut_versions=0
+for v in "$work"/kelvoro.history/*.dat; do
+  [ -e "$v" ] && [ "$(cat "$v")" != "$old_dat" ] && cut_versions=$((cut_versions + 1))
+done
+check "versions were kept during the kills" "$(ls "$work/kelvoro.history" | grep -q '\.dat$'; echo $?)"
+check "no version cut by a kill" "$cut_versions"
+
+# A history folder that cannot be made costs neither the save nor time.
+rm -rf "$work/kelvoro.history"; printf 'not a folder' > "$work/kelvoro.history"
+printf '%s' "$old_dat" > "$work/kelvoro.dat"
+"$work/kelvoro" "$new_file" >/dev/null 2>"$work/history.err" &
+pid=$!
+sleep 1
+start=$(date +%s%N); kill -TERM "$pid"; wait "$pid"; status=$?; ms=$((($(date +%s%N) - start) / 1000000))
+check "an unusable history folder: the input saved, status 0, within a second ($ms ms)" \
+  "$([ "$status" -eq 0 ] && [ "$ms" -lt 1000 ] &&
+     [ "$(tr -d '\r' < "$work/kelvoro.dat")" = "$(printf '%s' "$new_dat" | tr -d '\r')" ]; echo $?)"
+check "and standard error says the version was not kept" "$(grep -q 'could not be kept' "$work/history.err"; echo $?)"
+rm -f "$work/kelvoro.history"
 # The next start removes what interrupted saves left, and nothing else.
 printf 'x' > "$work/kelvoro.dat.kelvoro-save.Ab12Cd"
 printf 'x' > "$work/kelvoro.ini.kelvoro-save.zz99ZZ"

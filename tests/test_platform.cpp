@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "platform/AppPaths.h"
 #include "platform/FileUtils.h"
+#include "platform/History.h"
 #include "platform/IniFile.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceGuard.h"
@@ -329,6 +330,36 @@ TEST(AppPaths, NamesAndFolders)
     // The build tree is writable: the files lie beside the executable.
     EXPECT_EQ(DataFileName(), ExeFolder() + "engine_tests.dat");
     EXPECT_EQ(SettingsFileName(), ExeFolder() + "engine_tests.ini");
+}
+
+// Versions come back newest first, whole, at most 30 of them and 64 MB
+// together, the oldest dropped first; a folder that cannot be made keeps none.
+TEST(History, KeepsTheNewestWithinTheLimits)
+{
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    THistory history(temp.Path("kelvoro.history"));
+    EXPECT_TRUE(history.Versions().empty());
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(history.Keep("text " + std::to_string(i), 1000 + i / 2));  // two in each second
+    std::vector<THistory::TVersion> versions = history.Versions();
+    ASSERT_EQ(versions.size(), THistory::kMaxVersions);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(versions.front().path, bytes));
+    EXPECT_EQ(bytes, "text 31");
+    ASSERT_TRUE(ReadWholeFile(versions.back().path, bytes));
+    EXPECT_EQ(bytes, "text 2");
+    EXPECT_EQ(versions.front().unixSeconds, 1015);
+
+    const std::string big(std::size_t{20} << 20, 'x');
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(history.Keep(big, 2000 + i));
+    versions = history.Versions();
+    ASSERT_EQ(versions.size(), 3u);  // 60 MB; a fourth would pass 64
+    EXPECT_EQ(versions.back().unixSeconds, 2001);
+
+    std::ofstream(temp.Path("file")) << "x";
+    EXPECT_FALSE(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1));
 }
 
 TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)

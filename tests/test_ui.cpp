@@ -28,6 +28,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -70,6 +71,7 @@ protected:
     {
         unlink(DataFileName().c_str());
         unlink(SettingsFileName().c_str());
+        std::filesystem::remove_all(ChangeFileExt(DataFileName(), ".history"));
         reports.clear();
         SetErrorReporter(CollectReport);
     }
@@ -1283,6 +1285,58 @@ TEST_F(MainWindow, JapaneseInputCalculatesOncePerCommit)
     TMainForm g;
     EXPECT_TRUE(P::InputMethod(g)->isChecked());
     EXPECT_TRUE(P::memIn(g)->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// Each exit that changes the saved input keeps the one before as a version;
+// 「以前の入力」 lists them newest first with their first line and total, and
+// choosing one puts it in as one undo step. A version that cannot be read is
+// shown as such; History=0 keeps none.
+TEST_F(MainWindow, EarlierInputsAreKeptAndCanBeChosen)
+{
+    const std::string folder = ChangeFileExt(DataFileName(), ".history");
+    std::filesystem::remove_all(folder);
+    for (const char* text : {"昼食 800\n1 2", "夕食 1200", "今日 5"}) {
+        TMainForm f;
+        Show(f);
+        f.SetInputText(QString::fromUtf8(text));
+        f.close();
+    }
+    mkfifo((folder + "/000000000001-00.dat").c_str(), 0600);  // older than all, and no file to read
+    TMainForm f;
+    Show(f);
+    QMenu menu;
+    P::Earlier(f).AddTo(&menu);
+    QStringList texts;
+    std::vector<QAction*> actions;
+    for (QAction* a : menu.actions().value(0)->menu()->actions()) {
+        texts << a->text().section(QString::fromUtf8("　"), 1) + (a->isEnabled() ? "" : " (off)");
+        actions.push_back(a);
+    }
+    EXPECT_EQ(texts.join(" | ").toStdString(), "夕食 1200　合計 1200 | 昼食 800　合計 803 | （読めません） (off)");
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(P::memIn(f)->toPlainText().toStdString(), "今日 5");
+    actions[1]->trigger();
+    EXPECT_EQ(P::memIn(f)->toPlainText().toStdString(), "昼食 800\n1 2");
+    EXPECT_EQ(f.Total(), 803);
+    Key(P::memIn(f), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(P::memIn(f)->toPlainText().toStdString(), "今日 5");
+    f.close();
+    EXPECT_EQ(THistory(folder).Versions().size(), 3u);  // the exit changed nothing: no new version
+
+    std::filesystem::remove_all(folder);
+    unlink(SettingsFileName().c_str());
+    std::ofstream(SettingsFileName()) << "[TMainForm]\r\nHistory=0\r\n";
+    {
+        TMainForm g;
+        Show(g);
+        g.SetInputText("1");
+        g.close();
+        QMenu none;
+        P::Earlier(g).AddTo(&none);
+        EXPECT_TRUE(none.actions().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    std::filesystem::remove_all(folder);
 }
 
 // Wherever the window offers the two system commands, it offers the marks'

@@ -66,20 +66,23 @@ std::string ResolveLinks(const std::string& path)
     return resolved;
 }
 
-void RemoveLeftoverTemporaries(const std::string& file)
+namespace {
+
+// Removes this program's temporary files in `folder` whose name starts with
+// `prefix` (any of them when it is empty): only regular files of this user.
+void RemoveTemporaries(const std::string& folder, const std::string& prefix)
 {
-    const std::string path = ResolveLinks(file);
-    const std::string folder = FolderOf(path);
-    const std::string prefix = ExtractFileName(path) + std::string(kTempMark);
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name(entry->d_name);
-        if (name.size() != prefix.size() + kTempRandom || !name.starts_with(prefix))
+        const std::size_t mark = name.find(kTempMark);
+        if (mark == std::string_view::npos || name.size() != mark + kTempMark.size() + kTempRandom ||
+            !name.starts_with(prefix) || (!prefix.empty() && mark + kTempMark.size() != prefix.size()))
             continue;
         bool random = true;
-        for (char c : name.substr(prefix.size()))
+        for (char c : name.substr(mark + kTempMark.size()))
             random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
         const std::string full = folder + "/" + std::string(name);
         struct stat st {};
@@ -88,6 +91,16 @@ void RemoveLeftoverTemporaries(const std::string& file)
     }
     closedir(dir);
 }
+
+}  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& file)
+{
+    const std::string path = ResolveLinks(file);
+    RemoveTemporaries(FolderOf(path), ExtractFileName(path) + std::string(kTempMark));
+}
+
+void RemoveLeftoverTemporariesIn(const std::string& folder) { RemoveTemporaries(folder, std::string()); }
 
 bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
 {

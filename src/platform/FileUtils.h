@@ -40,5 +40,7 @@ std::string ResolveLinks(const std::string& path);
 // the file its link points to): only this program's temporary names, only
 // regular files of this user.
 void RemoveLeftoverTemporaries(const std::string& file);
+// The same for every file of a folder.
+void RemoveLeftoverTemporariesIn(const std::string& folder);
 
 }  // namespace kelvoro

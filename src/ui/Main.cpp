@@ -24,6 +24,7 @@
 #include "rtl/Codec.h"
 #include "ui/BusyPointer.h"
 #include "ui/Design.h"
+#include "ui/EarlierInputs.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
 #include "ui/PaneZoom.h"
@@ -171,7 +172,10 @@ void TMainForm::ConnectCommands()
     FMarkItems = switchItem("項目を色分け", memIn->Marks(), [this](bool on) { memIn->SetMarks(on); });
     FInputMethod = switchItem("日本語入力", false, [this](bool on) { memIn->SetInputMethod(on); });
     OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
-    OfferMenu(memIn, [this](QPoint pos) { return memIn->createStandardContextMenu(pos); });
+    FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
+    connect(FEarlier, &TEarlierInputs::Chosen, this,
+            [this](const std::string& path) { RunHandler(this, [&] { LoadInputFile(path, true); }); });
+    OfferMenu(memIn, [this](QPoint pos) { return FEarlier->AddTo(memIn->createStandardContextMenu(pos)); });
     OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
 
     // Ctrl+R is the window's; the keys the panes would take themselves
@@ -231,6 +235,7 @@ void TMainForm::LoadState()
     FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
     FZoom->SetPoints(ReadSetting("FontSize", 0));
     FInputMethod->setChecked(ReadSetting("InputMethod", 0) != 0);
+    FEarlier->SetOn(ReadSetting("History", 1) != 0);
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
@@ -280,8 +285,11 @@ void TMainForm::SaveState()
 {
     WriteSetting("TabIndex", tab->currentIndex());
     // An empty input must not replace a saved text that could not be read.
-    if (!FSavedInputUnread)
-        SaveTextFile(DataFileName(), memIn->TextWithCrLf());
+    if (!FSavedInputUnread) {
+        const std::string text = memIn->TextWithCrLf();
+        FEarlier->KeepBefore(DataFileName(), EncodeForSaving(text));
+        SaveTextFile(DataFileName(), text);
+    }
 }
 
 void TMainForm::SetInputText(const QString& text) { memIn->Replace(text); }
@@ -297,26 +305,20 @@ void TMainForm::tabChange()
     memOut->ShowEnd();  // the total stays in sight, whatever is selected
 }
 
-void TMainForm::LayoutHorizontal()
-{
-    if (Split->orientation() == Qt::Horizontal)
-        return;
-    // The report keeps its breadth: its height below becomes its width at the right.
-    const int breadth = memOut->height();
-    Split->setOrientation(Qt::Horizontal);
-    memIn->setMinimumSize(design::kPaneFloor, 0);
-    const int total = Split->width() - Split->handleWidth();
-    Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
-}
+void TMainForm::LayoutHorizontal() { LayOut(Qt::Horizontal); }
 
-void TMainForm::LayoutVertical()
+void TMainForm::LayoutVertical() { LayOut(Qt::Vertical); }
+
+void TMainForm::LayOut(Qt::Orientation orientation)
 {
-    if (Split->orientation() == Qt::Vertical)
+    if (Split->orientation() == orientation)
         return;
-    const int breadth = memOut->width();
-    Split->setOrientation(Qt::Vertical);
-    memIn->setMinimumSize(0, design::kPaneFloor);
-    const int total = Split->height() - Split->handleWidth();
+    // The report keeps its breadth: its height below becomes its width at the right, and back.
+    const bool across = orientation == Qt::Horizontal;
+    const int breadth = across ? memOut->height() : memOut->width();
+    Split->setOrientation(orientation);
+    memIn->setMinimumSize(across ? design::kPaneFloor : 0, across ? 0 : design::kPaneFloor);
+    const int total = (across ? Split->width() : Split->height()) - Split->handleWidth();
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
 }
 

@@ -62,6 +62,7 @@ class QTimer;
 
 namespace kelvoro {
 
+class TEarlierInputs;
 class TInputMemo;
 class TInputReport;
 class TReportView;
@@ -136,6 +137,7 @@ private:
     void tabChange();
     void LayoutHorizontal();
     void LayoutVertical();
+    void LayOut(Qt::Orientation orientation);
     void memInContentsChange(int position, int added);
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
@@ -172,6 +174,7 @@ private:
     QAction* FCopyTotal = nullptr;
     QAction* FInputMethod = nullptr;
     TPaneZoom* FZoom = nullptr;
+    TEarlierInputs* FEarlier = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/About.h"
+#include "ui/EarlierInputs.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
 #include "ui/Main.h"
@@ -22,6 +23,7 @@ struct TWindowParts {
     static TStatusBar* stsBar(const TMainForm& f) { return f.stsBar; }
     static QAction* CopyTotal(const TMainForm& f) { return f.FCopyTotal; }
     static QAction* InputMethod(const TMainForm& f) { return f.FInputMethod; }
+    static TEarlierInputs& Earlier(const TMainForm& f) { return *f.FEarlier; }
 
     static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }

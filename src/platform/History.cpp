@@ -1,0 +1,90 @@
+#include "History.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "FileUtils.h"
+
+namespace kelvoro {
+
+namespace {
+
+// A version's name: the seconds it was kept, ten digits or more so that
+// names sort as times do, and a count for two in one second.
+constexpr const char* kSuffix = ".dat";
+
+std::string VersionName(std::int64_t unixSeconds, int count)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%012lld-%02d%s", static_cast<long long>(unixSeconds), count, kSuffix);
+    return name;
+}
+
+bool ParseVersionName(const std::string& name, std::int64_t& unixSeconds)
+{
+    long long seconds = 0;
+    int count = 0, used = 0;
+    if (std::sscanf(name.c_str(), "%12lld-%2d.dat%n", &seconds, &count, &used) != 2 ||
+        static_cast<std::size_t>(used) != name.size())
+        return false;
+    unixSeconds = seconds;
+    return true;
+}
+
+}  // namespace
+
+std::vector<THistory::TVersion> THistory::Versions() const
+{
+    std::vector<std::pair<std::string, std::int64_t>> named;
+    if (DIR* dir = opendir(FFolder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            std::int64_t seconds = 0;
+            if (ParseVersionName(entry->d_name, seconds))
+                named.emplace_back(entry->d_name, seconds);
+        }
+        closedir(dir);
+    }
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<TVersion> versions;
+    for (const auto& [name, seconds] : named)
+        versions.push_back(TVersion{FFolder + "/" + name, seconds});
+    return versions;
+}
+
+bool THistory::Keep(std::string_view bytes, std::int64_t unixSeconds)
+{
+    if (mkdir(FFolder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    RemoveLeftoverTemporariesIn(FFolder);  // what a write cut short left
+    std::string path;
+    struct stat st {};
+    for (int count = 0; count < 100 && path.empty(); ++count) {
+        const std::string candidate = FFolder + "/" + VersionName(unixSeconds, count);
+        if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
+            path = candidate;
+    }
+    if (path.empty() || !ReplaceFileAtomically(path, bytes))
+        return false;
+    // The newest stay: the oldest go while there are too many or too much.
+    std::uint64_t total = 0;
+    std::size_t kept = 0;
+    bool full = false;
+    for (const TVersion& version : Versions()) {
+        const std::uint64_t size = stat(version.path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        full = full || kept == kMaxVersions || total + size > kMaxBytes;
+        if (full) {
+            unlink(version.path.c_str());
+        } else {
+            total += size;
+            ++kept;
+        }
+    }
+    return true;
+}
+
+}  // namespace kelvoro
