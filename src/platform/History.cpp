@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 #include "FileUtils.h"
 
@@ -51,6 +51,7 @@ std::vector<THistory::TVersion> THistory::Versions() const
     }
     std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<TVersion> versions;
+    versions.reserve(named.size());
     for (const auto& [name, seconds] : named)
         versions.push_back(TVersion{FFolder + "/" + name, seconds});
     return versions;

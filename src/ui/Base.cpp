@@ -357,7 +357,7 @@ void TBaseForm::WMSysCommand(int command)
     }
 }
 
-void TBaseForm::OfferMenu(QWidget* control, std::function<QMenu*(QPoint)> makeMenu)
+void TBaseForm::OfferMenu(QWidget* control, const std::function<QMenu*(QPoint)>& makeMenu)
 {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(control, &QWidget::customContextMenuRequested, this, [this, control, makeMenu](const QPoint& pos) {

@@ -49,7 +49,7 @@ public:
     virtual void ExtendMenu(QMenu* menu);
     // `control`'s context menu: the one `makeMenu` makes at a point of the
     // control, extended as above.
-    void OfferMenu(QWidget* control, std::function<QMenu*(QPoint)> makeMenu);
+    void OfferMenu(QWidget* control, const std::function<QMenu*(QPoint)>& makeMenu);
 
     const std::vector<std::string>& Files() const { return FFiles; }
     const std::vector<std::string>& Folders() const { return FFolders; }
