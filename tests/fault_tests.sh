@@ -7,14 +7,14 @@
 #     input and the settings file are always the old or the new version, whole,
 #     every earlier input kept as a version is whole, and the next start
 #     removes the temporary files the kills left; a history folder that cannot
-#     be made costs neither the save nor time;
+#     be made, or a full disk, costs neither the save nor time;
 #   - bad settings files: it starts and keeps working.
 # usage: fault_tests.sh KELVORO_EXECUTABLE
 set -u
 exe=$1
 work=$(mktemp -d)
 # Only what this script started is ended, by its process id.
-trap 'kill -KILL $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill -KILL $(jobs -p) 2>/dev/null; umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/kelvoro"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
 passed=0 failed=0
@@ -120,6 +120,29 @@ check "an unusable history folder: the input saved, status 0, within a second ($
      [ "$(tr -d '\r' < "$work/kelvoro.dat")" = "$(printf '%s' "$new_dat" | tr -d '\r')" ]; echo $?)"
 check "and standard error says the version was not kept" "$(grep -q 'could not be kept' "$work/history.err"; echo $?)"
 rm -f "$work/kelvoro.history"
+
+# A full disk: the earlier input finds no room, the input is still saved (it
+# is smaller), and the exit is prompt. Needs a small file system of its own
+# (a tmpfs, which root may mount); without one this part is left out, and says so.
+full="$work/full"
+mkdir -p "$full"
+if mount -t tmpfs -o size=32m tmpfs "$full" 2>/dev/null && mountpoint -q "$full"; then
+  cp "$work/kelvoro" "$full/kelvoro"
+  printf 'old text %s\r\n' $(seq 20000) > "$full/kelvoro.dat"  # 300 KB
+  printf '1 2 3' > "$work/small.txt"
+  "$full/kelvoro" "$work/small.txt" >/dev/null 2>"$work/full.err" &
+  pid=$!
+  sleep 1
+  dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null  # until the disk is full
+  truncate -s -64k "$full/filler"
+  start=$(date +%s%N); kill -TERM "$pid"; wait "$pid"; status=$?; ms=$((($(date +%s%N) - start) / 1000000))
+  check "a full disk: the input saved, status 0, within a second ($ms ms)" \
+    "$([ "$status" -eq 0 ] && [ "$ms" -lt 1000 ] && [ "$(cat "$full/kelvoro.dat")" = '1 2 3' ]; echo $?)"
+  check "and no version left cut" "$(! ls "$full/kelvoro.history" 2>/dev/null | grep -q .; echo $?)"
+  umount "$full"
+else
+  echo "full disk: left out (no tmpfs could be mounted here)"
+fi
 # The next start removes what interrupted saves left, and nothing else.
 printf 'x' > "$work/kelvoro.dat.kelvoro-save.Ab12Cd"
 printf 'x' > "$work/kelvoro.ini.kelvoro-save.zz99ZZ"
