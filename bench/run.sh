@@ -30,7 +30,8 @@ echo
 echo "10 MB generated text: $(stat -c %s "$text") bytes, $items items"
 hyperfine -N -w 3 -r 20 \
   "$out/kelvoro-report $text" \
-  "mawk 'BEGIN{RS=\"[^0-9.+*/()-]+\"} NF{s+=\$0} END{printf \"%.15g\\n\", s}' $text"
+  "mawk 'BEGIN{RS=\"[^0-9.+*/()-]+\"} NF{s+=\$0} END{printf \"%.15g\\n\", s}' $text" |
+  sed "s|$text|the-10MB-text.txt|g"  # the temporary file's name says nothing
 echo
 /usr/bin/time -f "kelvoro-report peak memory: %M KB for a $(( $(stat -c %s "$text") / 1024 )) KB input" \
   "$out/kelvoro-report" "$text" > /dev/null
