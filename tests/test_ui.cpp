@@ -1121,6 +1121,13 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
         text += "1.7\n100000000000000000000\n-100000000000000000000\n-2.9\n";
     f.SetInputText(text);
     Key(in, Qt::Key_A, Qt::ControlModifier);
+    // Every item line is banded; a resize still shows the report's end, its total.
+    TReportView* out = P::memOut(f);
+    EXPECT_EQ(out->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart));
+    EXPECT_EQ(out->BandCount(), 400u);
+    f.resize(f.width(), f.height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(out->LastVisibleLine(), out->LineCount() - 1);
     const Number total = f.Total(), shown = P::stsBar(f)->Total();
     EXPECT_EQ(std::memcmp(&total, &shown, 10), 0);
     const QString totalText = QString::fromStdString(TotalText(total, LocaleFormatSettings()));

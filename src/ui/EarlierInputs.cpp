@@ -37,8 +37,7 @@ QString TEarlierInputs::Describe(const THistory::TVersion& version)
     QString described;
     try {
         const std::string text = LoadTextFile(version.path, "\n");
-        const QString whole = QString::fromStdString(text);
-        QString first = whole.section(u'\n', 0, 0).trimmed();
+        QString first = QString::fromStdString(text.substr(0, text.find('\n'))).trimmed();
         if (first.size() > kFirstLineChars)
             first = first.left(kFirstLineChars) + QString::fromUtf8("…");
         Number total = 0;

@@ -345,10 +345,15 @@ void TMainForm::memInChange()
 
 void TMainForm::ShowReport(const TLinesChange& change)
 {
-    memOut->SetLines(FReport, change);
-    memOut->SetTotalLine(FReport->TotalLine());
-    memOut->SetCaret(memOut->End());
-    memOut->EnsureCaretVisible();
+    {
+        // The status bar and the band follow once, after the caret's scroll.
+        const QSignalBlocker quiet(memOut);
+        memOut->SetLines(FReport, change);
+        memOut->SetTotalLine(FReport->TotalLine());
+        memOut->SetCaret(memOut->End());
+        memOut->EnsureCaretVisible();
+    }
+    stsBar->ReportChanged();
     UpdateStatus();
 }
 
@@ -357,11 +362,7 @@ void TMainForm::UpdateStatus()
     if (!FReport->Current() || memOut->LineCount() != FReport->Count())
         return;  // both follow once the report is calculated and shown
     stsBar->Update();
-    UpdateBand();
-}
-
-void TMainForm::UpdateBand()
-{
+    // The band: the selected items' report lines, or the caret item's.
     const std::optional<TInputReport::TItemRun> selected = stsBar->Selected();
     if (selected && selected->count > 0)
         memOut->SetBand(TLineReport::kItemLinesStart + selected->first, selected->count);

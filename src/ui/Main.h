@@ -18,7 +18,7 @@
 //   input's report says which report line an item has and which item a
 //   report line is (TItemPlace): a click on a report line selects its item
 //   (memOutLineClicked), the item at the caret bands its report line
-//   (UpdateBand), and the item under the pointer gets its tip (TipAt).
+//   (UpdateStatus), and the item under the pointer gets its tip (TipAt).
 // - Keys first reach the window: Escape and Ctrl+R are window commands
 //   (AddKeyCommand); every other key for a pane passes the pane's event
 //   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
@@ -142,10 +142,9 @@ private:
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
     void ShowReport(const TLinesChange& change);
-    // The report lines of the selected items get the band, or else the
-    // report line of the item at the input's caret.
-    void UpdateBand();
-    // The status bar and the band follow the report and the selections.
+    // The status bar and the band follow the report and the selections: the
+    // report lines of the selected items get the band, or else the report
+    // line of the item at the input's caret.
     void UpdateStatus();
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);

@@ -29,7 +29,7 @@ void TPaneZoom::Step(int steps)
     // goes to the whole point above or below it.
     const double now = FPoints != 0 ? FPoints : design::kMainFontPixels * 72.0 / 96.0;
     const int next = steps > 0 ? static_cast<int>(std::floor(now)) + steps : static_cast<int>(std::ceil(now)) + steps;
-    SetPoints(std::clamp(next, design::kZoomMinPoints, design::kZoomMaxPoints));
+    SetPoints(std::max(next, design::kZoomMinPoints));  // 0 would mean the design's size
 }
 
 bool TPaneZoom::Key(int key, Qt::KeyboardModifiers modifiers)

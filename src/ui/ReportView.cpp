@@ -454,9 +454,9 @@ void TReportView::SetBand(std::optional<std::size_t> line, std::size_t count)
         return;
     FBand = line;
     FBandCount = count;
-    if (FBand && FBandCount > 1) {
-        // A selection's items: they are where the user is looking already.
-    } else if (FBand) {
+    // A selection's items (a band of several lines) are where the user is
+    // looking already: only a single line's band scrolls.
+    if (FBand && FBandCount == 1) {
         // The tops of the view that show the band, narrowed to those that
         // show the total too when both fit; the nearest of them.
         QScrollBar* v = verticalScrollBar();
@@ -469,7 +469,7 @@ void TReportView::SetBand(std::optional<std::size_t> line, std::size_t count)
                 lowest = std::max(lowest, total - page + 1);
         }
         v->setValue(static_cast<int>(std::clamp<long long>(v->value(), std::max(0LL, lowest), highest)));
-    } else {
+    } else if (!FBand) {
         ShowEnd();  // no band to show: the total
     }
     viewport()->update();
@@ -479,7 +479,7 @@ void TReportView::ShowEnd()
 {
     QScrollBar* v = verticalScrollBar();
     v->setValue(v->maximum());
-    if (FBand && static_cast<long long>(*FBand) < v->value())
+    if (FBand && FBandCount == 1 && static_cast<long long>(*FBand) < v->value())
         v->setValue(static_cast<int>(*FBand));
 }
 

@@ -13,18 +13,14 @@
 
 namespace kelvoro {
 
-namespace {
-
-QString NumberText(Number total)
+QString TStatusBar::NumberText(Number total) const
 {
-    return QString::fromStdString(Cp932ToUtf8(TotalText(total, LocaleFormatSettings())));
+    return QString::fromStdString(Cp932ToUtf8(TotalText(total, FSettings)));
 }
-
-}  // namespace
 
 TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, const TReportView* output,
                        QWidget* parent)
-    : QLabel(parent), FReport(report), FInput(input), FOutput(output)
+    : QLabel(parent), FReport(report), FInput(input), FOutput(output), FSettings(LocaleFormatSettings())
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
     const int margin = design::kStatusMargin;
@@ -35,8 +31,12 @@ TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, 
 
 void TStatusBar::Update()
 {
-    FSelected.reset();
     const QTextCursor caret = FInput->textCursor();
+    const TSelections shown(caret.selectionStart(), caret.selectionEnd(), FOutput->Anchor(), FOutput->Caret());
+    if (FShown == shown)
+        return;
+    FShown = shown;
+    FSelected.reset();
     if (caret.hasSelection()) {
         FSelected = FReport.ItemsWithin(caret.selectionStart(), caret.selectionEnd());
     } else if (FOutput->HasSelection()) {

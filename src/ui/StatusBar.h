@@ -6,15 +6,15 @@
 
 #include <QLabel>
 #include <optional>
+#include <tuple>
 
 #include "ui/InputReport.h"
+#include "ui/ReportView.h"
 
 class QAction;
 class QPlainTextEdit;
 
 namespace kelvoro {
-
-class TReportView;
 
 class TStatusBar : public QLabel {
     Q_OBJECT
@@ -22,8 +22,12 @@ public:
     TStatusBar(const TInputReport& report, const QPlainTextEdit* input, const TReportView* output,
                QWidget* parent = nullptr);
 
-    // Says again what the report and the selections are now.
+    // Says again what the report and the selections are now; nothing is
+    // added again while neither the selections nor the report changed (a
+    // selection key tells the input twice: its caret and its selection moved).
     void Update();
+    // The report changed: the next Update adds up again.
+    void ReportChanged() { FShown.reset(); }
     // The items a selection holds, when there is one in either pane.
     std::optional<TInputReport::TItemRun> Selected() const { return FSelected; }
     // The total the bar shows: the selection's, or the report's.
@@ -45,8 +49,15 @@ private:
     const TInputReport& FReport;
     const QPlainTextEdit* FInput;
     const TReportView* FOutput;
+    // The total as the report's "A." line writes it.
+    QString NumberText(Number total) const;
+
+    // The selections the text shows: the input's, the report's anchor and caret.
+    using TSelections = std::tuple<int, int, TTextPos, TTextPos>;
+    std::optional<TSelections> FShown;
     std::optional<TInputReport::TItemRun> FSelected;
     Number FTotal = 0;
+    const TFormatSettings FSettings;  // the locale's, read once: every key shows a total
 };
 
 }  // namespace kelvoro
