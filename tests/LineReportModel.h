@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/Items.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "rtl/Codec.h"
@@ -34,7 +35,7 @@ inline std::string ToUtf8(const std::u32string& text)
 // What the test texts are made of: digits and operators in both widths,
 // separators, words, half-width katakana with their voiced marks and line
 // breaks ('\n': the model's break, written as CR LF, LF or CR when joined).
-inline const std::u32string kReportAlphabet = U"0123456789()+-*/.,  \t円年月ｶﾞﾊﾟｳﾞ１２９０．＋－（）＊／ア\n";
+inline const std::u32string kReportAlphabet = U"0123456789()+-*/.,  \t円年月ｶﾞﾊﾟｳﾞ１２９０．＋－（）＊／ア\n%:個×計$";
 
 struct TLineEdit {
     std::size_t first = 0, removed = 0, added = 0;
@@ -147,6 +148,32 @@ inline std::string LineReportDifference(const TLineReport& report, const TModelT
         return "total differs";
     if (report.LineCount() != model.Lines().size())
         return "line count differs";
+    return {};
+}
+
+// The items that carry a hint and the sum of the others, as the line report
+// keeps them, against each line's items found afresh; empty when they agree.
+inline std::string HintDifference(const TLineReport& report, const TModelText& model)
+{
+    std::size_t hinted = 0;
+    Number unhinted = 0;
+    for (std::size_t line = 0; line < model.Lines().size(); ++line) {
+        std::vector<std::string> texts;
+        const std::vector<TLineItem> items = LineItems(model.LinesCp932(line, 1), texts);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            Number value = 0;
+            if (items[k].hints != 0)
+                ++hinted;
+            else if (TryEvaluateExpression(texts[k], value) == TEvalError::None)
+                AddToTotal(unhinted, value);
+        }
+    }
+    const TLineReport::TItemsSum all = report.SumOfItems(0, report.ItemCount());
+    if (report.HintedCount() != hinted || all.hinted != hinted)
+        return "hinted items: " + std::to_string(report.HintedCount()) + " and " + std::to_string(all.hinted) +
+               ", not " + std::to_string(hinted);
+    if (std::memcmp(&all.unhinted, &unhinted, 10) != 0)
+        return "the sum without hinted items differs";
     return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "LineReportModel.h"
 #include "ReferenceItems.h"
+#include "calc/Hints.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "rtl/Codec.h"
@@ -80,6 +81,7 @@ TEST(LineReport, RandomEditsKeepTheWholeTextReport)
             f.report.Finish(0);
             const std::string difference = LineReportDifference(f.report, f.model, rng(), kC);
             ASSERT_EQ(difference, "") << "seed " << seed << " step " << step;
+            ASSERT_EQ(HintDifference(f.report, f.model), "") << "seed " << seed << " step " << step;
         }
     }
 }
@@ -196,17 +198,26 @@ TEST(LineReport, SumsOfItemRangesAddAsTheReportDoes)
         }
         f.report.Finish(0);
         std::vector<Number> values;
-        std::vector<bool> failed;
+        std::vector<bool> failed, hinted;
         for (const std::string& item : ItemsByDefinition(f.model.Cp932(0))) {
             Number value = 0;
             failed.push_back(TryEvaluateExpression(item, value) != TEvalError::None || !std::isfinite(value));
             values.push_back(failed.back() ? 0 : value);
         }
+        for (std::size_t line = 0; line < f.model.Lines().size(); ++line)
+            for (const TLineItem& item : LineItems(f.model.LinesCp932(line, 1)))
+                hinted.push_back(item.hints != 0);
         ASSERT_EQ(values.size(), f.report.ItemCount());
+        ASSERT_EQ(hinted.size(), f.report.ItemCount());
         const auto expected = [&](std::size_t first, std::size_t count) {
             TLineReport::TItemsSum sum;
-            for (std::size_t k = first; k < first + count; ++k)
+            for (std::size_t k = first; k < first + count; ++k) {
                 sum.failed += failed[k] || !AddToTotal(sum.total, values[k]) ? 1 : 0;
+                if (hinted[k])
+                    ++sum.hinted;
+                else
+                    AddToTotal(sum.unhinted, values[k]);
+            }
             return sum;
         };
         const std::size_t n = values.size();
@@ -222,6 +233,18 @@ TEST(LineReport, SumsOfItemRangesAddAsTheReportDoes)
             EXPECT_EQ(std::memcmp(&got.total, &want.total, 10), 0)
                 << "step " << step << " items " << first << "+" << count;
             EXPECT_EQ(got.failed, want.failed) << "step " << step << " items " << first << "+" << count;
+            EXPECT_EQ(got.hinted, want.hinted) << "step " << step << " items " << first << "+" << count;
+            EXPECT_EQ(std::memcmp(&got.unhinted, &want.unhinted, 10), 0)
+                << "step " << step << " items " << first << "+" << count;
+            // The next hinted item each way, as F8 and Shift+F8 find it.
+            const auto next = std::find(hinted.begin() + static_cast<std::ptrdiff_t>(first), hinted.end(), true);
+            const std::optional<std::size_t> found = f.report.NextHinted(first, true);
+            EXPECT_EQ(found.value_or(n), static_cast<std::size_t>(next - hinted.begin())) << "step " << step;
+            std::size_t before = first;
+            while (before > 0 && !hinted[before - 1])
+                --before;
+            EXPECT_EQ(f.report.NextHinted(first, false).value_or(SIZE_MAX), before == 0 ? SIZE_MAX : before - 1)
+                << "step " << step;
         }
     }
 }
@@ -277,7 +300,7 @@ TEST(LineItems, PlacesErrorsAndCommaSplits)
     for (std::size_t k = 0; k < items.size(); ++k) {
         EXPECT_EQ(Cp932ToUtf8(line.substr(items[k].begin, items[k].end - items[k].begin)), expected[k].text) << k;
         EXPECT_EQ(items[k].error, expected[k].error) << k;
-        EXPECT_EQ(items[k].commaSplit, expected[k].commaSplit) << k;
+        EXPECT_EQ((items[k].hints & HintBit(THintKind::Comma)) != 0, expected[k].commaSplit) << k;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,137 @@ TEST(ReportTool, UsageErrorsAndHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--encoding"), std::string::npos);
     EXPECT_NE(help.out.find("--total"), std::string::npos);
+    EXPECT_NE(help.out.find("--items"), std::string::npos);
+    EXPECT_EQ(RunTool("--items --total").status, 2);
+}
+
+// The code points of UTF-8 text (the tests' texts are valid UTF-8).
+std::u32string CodePoints(const std::string& utf8)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+        for (int k = 1; k < n; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += c;
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text, char at)
+{
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == at)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// --items against the report: one line per item line of the report, with its
+// result; each item's text stands at its line and column of the input.
+void ExpectItemsAgree(const std::string& utf8)
+{
+    const ToolRun items = RunTool("--items", utf8);
+    const ToolRun report = RunTool("", utf8);
+    ASSERT_EQ(items.status, 0);
+    std::vector<std::string> reportLines = Split(report.out, '\n');
+    ASSERT_GE(reportLines.size(), 7u);
+    reportLines.erase(reportLines.begin(), reportLines.begin() + 3);
+    reportLines.resize(reportLines.size() - 4);  // the rule, the total, the rule, the end
+    std::vector<std::string> listed = Split(items.out, '\n');
+    ASSERT_EQ(listed.back(), "");
+    listed.pop_back();
+    ASSERT_EQ(listed.size(), reportLines.size()) << utf8;
+    // The input's lines, as --items counts them.
+    std::vector<std::u32string> lines(1);
+    const std::u32string text = CodePoints(utf8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r' || text[i] == U'\n') {
+            i += text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n' ? 1 : 0;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const std::vector<std::string> fields = Split(listed[k], '\t');
+        ASSERT_EQ(fields.size(), 4u) << listed[k];
+        const std::size_t colon = fields[0].find(':');
+        const std::size_t line = std::stoul(fields[0].substr(0, colon)),
+                          column = std::stoul(fields[0].substr(colon + 1));
+        ASSERT_TRUE(line >= 1 && line <= lines.size() && column >= 1) << listed[k];
+        const std::u32string item = CodePoints(fields[1]);
+        EXPECT_EQ(lines[line - 1].substr(column - 1, item.size()), item) << listed[k];
+        EXPECT_EQ(fields[2], reportLines[k].substr(reportLines[k].find_first_not_of(' '))) << listed[k];
+        EXPECT_FALSE(fields[3].empty());
+    }
+}
+
+TEST(ReportTool, ItemsAgreeWithTheReport)
+{
+    std::ifstream file(std::string(KELVORO_SOURCE_DIR) + "/examples/receipt.txt", std::ios::binary);
+    ExpectItemsAgree(std::string(std::istreambuf_iterator<char>(file), {}));
+    ExpectItemsAgree("１２０円×３\r\n10 20\r\n");
+    ExpectItemsAgree("〒160-0022 2026/12/16 18:42\r小計 ¥1,980\n\n1/0 (8% -¥110 1e4932*10 " + std::string(30, '9'));
+    // Random texts of the characters items, hints and breaks are made of.
+    const std::u32string alphabet = U"0123456789()+-*/.,:% \t\r\n円年月日時分個×÷¥￥〒小計１２．－（ｶﾞ😀";
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        std::u32string text;
+        const std::size_t length = rng() % 400;
+        while (text.size() < length)
+            text += rng() % 3 == 0 ? U"0123456789"[rng() % 10] : alphabet[rng() % alphabet.size()];
+        std::string utf8;
+        for (const char32_t c : text) {
+            if (c < 0x80) {
+                utf8 += static_cast<char>(c);
+            } else if (c < 0x800) {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                utf8 += static_cast<char>(0xE0 | (c >> 12));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                utf8 += static_cast<char>(0xF0 | (c >> 18));
+                utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        SCOPED_TRACE(round);
+        ExpectItemsAgree(utf8);
+    }
+}
+
+// A pipe is listed as it arrives, in every encoding, as a file is.
+TEST(ReportTool, ItemsFromAPipeAsFromAFile)
+{
+    const std::string dir = testing::TempDir() + "kv_items_" + std::to_string(getpid());
+    std::string text;
+    for (int i = 0; i < 150000; ++i)
+        text += std::to_string(i % 977) + (i % 7 == 0 ? "\xef\xbc\x85" : " ") + (i % 5 ? "\n" : "\r\n");
+    for (const char* encoding : {"", " --encoding utf-8"}) {
+        std::ofstream(dir, std::ios::binary) << text;
+        const std::string tool = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " --items" + encoding;
+        ASSERT_EQ(std::system((tool + " " + dir + " >" + dir + ".file").c_str()), 0);
+        ASSERT_EQ(std::system(("cat " + dir + " | " + tool + " >" + dir + ".pipe").c_str()), 0);
+        std::ifstream a(dir + ".file", std::ios::binary), b(dir + ".pipe", std::ios::binary);
+        const std::string fromFile(std::istreambuf_iterator<char>(a), {}),
+            fromPipe(std::istreambuf_iterator<char>(b), {});
+        EXPECT_GT(fromFile.size(), text.size());
+        EXPECT_EQ(fromFile, fromPipe) << encoding;
+        EXPECT_NE(fromFile.find("\t1\t1.000000\tpercent\n"), std::string::npos);
+    }
+    std::remove(dir.c_str());
+    std::remove((dir + ".file").c_str());
+    std::remove((dir + ".pipe").c_str());
 }
 
 }  // namespace

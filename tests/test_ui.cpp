@@ -948,7 +948,9 @@ TEST_F(MainWindow, ItemsAreMarkedWhereTheyStand)
     for (std::size_t k = 0; k < items.size(); ++k)
         EXPECT_EQ(line.mid(qsizetype(items[k].begin), qsizetype(items[k].end - items[k].begin)).toStdString(), texts[k])
             << k;
-    EXPECT_TRUE(items[0].commaSplit && items[1].commaSplit && !items[2].commaSplit);
+    EXPECT_EQ(items[0].hints, HintBit(THintKind::Comma));
+    EXPECT_EQ(items[1].hints, HintBit(THintKind::Comma));
+    EXPECT_EQ(items[2].hints, HintBit(THintKind::Date));
     EXPECT_EQ(items[3].error, TEvalError::ZeroDivide);
 
     TMainForm f;

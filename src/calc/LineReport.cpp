@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "calc/Hints.h"
 #include "calc/Items.h"
 #include "calc/iCalc.h"
 
@@ -38,8 +39,6 @@ const Number kMayLeaveRange = std::ldexp(Number{1}, std::numeric_limits<Number>:
 // whatever its rounding: eleven digits, the point and six decimals, a sign.
 constexpr Number kFitsTheWidth = 1e11L;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool SameBits(Number a, Number b)
 {
     // The extended format's ten bytes; the rest of its storage is padding.
@@ -49,26 +48,55 @@ bool SameBits(Number a, Number b)
 
 }  // namespace
 
-std::vector<TLineItem> LineItems(std::string_view line)
-{
+namespace {
+
+// A line's items, their values and texts, in buffers kept from line to line.
+struct TLineScan {
     std::vector<TLineItem> items;
-    std::string previous;
+    std::vector<Number> values;  // kFailed for one that failed
+    std::string texts;           // the items' texts one after the other
+    std::vector<std::size_t> ends;
+    std::vector<std::string_view> views;
+};
+
+void ScanLine(std::string_view line, TLineScan& scan)
+{
+    scan.items.clear();
+    scan.values.clear();
+    scan.texts.clear();
+    scan.ends.clear();
     ScanItemsAt(line, [&](std::string_view item, std::size_t begin, std::size_t end) {
         TLineItem found;
         found.begin = begin;
         found.end = end;
         Number value = 0;
         found.error = TryEvaluateExpression(item, value);
-        if (!items.empty()) {
-            const std::string_view between = line.substr(items.back().end, begin - items.back().end);
-            const bool comma = between == "," || between == "\x81\x43";  // ASCII or full-width
-            if (comma && IsDigit(previous.back()) && IsDigit(item.front()))
-                items.back().commaSplit = found.commaSplit = true;
-        }
-        previous.assign(item);
-        items.push_back(found);
+        scan.values.push_back(found.error != TEvalError::None ? kFailed : value == 0 ? Number{0} : value);
+        scan.items.push_back(found);
+        scan.texts += item;
+        scan.ends.push_back(scan.texts.size());
     });
-    return items;
+    scan.views.clear();
+    for (std::size_t k = 0, start = 0; k < scan.ends.size(); start = scan.ends[k++])
+        scan.views.emplace_back(std::string_view(scan.texts).substr(start, scan.ends[k] - start));
+    FindHints(line, scan.items, scan.views);
+}
+
+}  // namespace
+
+std::vector<TLineItem> LineItems(std::string_view line)
+{
+    TLineScan scan;
+    ScanLine(line, scan);
+    return std::move(scan.items);
+}
+
+std::vector<TLineItem> LineItems(std::string_view line, std::vector<std::string>& texts)
+{
+    TLineScan scan;
+    ScanLine(line, scan);
+    texts.assign(scan.views.begin(), scan.views.end());
+    return std::move(scan.items);
 }
 
 TLineReport::TLineReport(TLineReader read, TFormatSettings settings)
@@ -80,31 +108,32 @@ TLineReport::TLineReport(TLineReader read, TFormatSettings settings)
     FDirtySum = FChunks.size();
 }
 
-void TLineReport::ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const
+void TLineReport::ComputeLine(std::string_view text, TChunk& chunk) const
 {
+    thread_local TLineScan scan;
+    ScanLine(text, scan);
     TLine info;
     std::string scratch;
-    ScanItems(text, [&](std::string_view item) {
-        Number value = 0;
+    for (std::size_t k = 0; k < scan.items.size(); ++k) {
+        const Number value = scan.values[k];
         std::size_t bytes = kReportWidth;
-        if (TryEvaluateExpression(item, value) != TEvalError::None) {
-            values.push_back(kFailed);
-            bytes = item.size() + 2;
-        } else if (std::fabs(value) < kFitsTheWidth) {
-            values.push_back(value == 0 ? Number{0} : value);
-        } else {
-            values.push_back(std::isfinite(value) ? value : kFailed);
+        if (IsFailed(value)) {
+            bytes = scan.views[k].size() + 2;
+        } else if (std::fabs(value) >= kFitsTheWidth) {
             scratch.clear();
             AppendItemValue(scratch, value, FSettings.DecimalSeparator);
             bytes = scratch.size();
             if (!std::isfinite(value) || std::fabs(value) >= kMayLeaveRange)
                 bytes += 2;
         }
+        // A value that is no number adds nothing, as a failed item.
+        chunk.values.push_back(std::isfinite(value) ? value : kFailed);
+        chunk.hinted.push_back(scan.items[k].hints != 0 ? 1 : 0);
         ++info.items;
         const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(bytes, UINT32_MAX));
         info.widest = std::max({info.widest, width, static_cast<std::uint32_t>(kReportWidth)});
-    });
-    lines.push_back(info);
+    }
+    chunk.lines.push_back(info);
 }
 
 void TLineReport::ComputeLines(std::size_t first, std::size_t count, TRun& run) const
@@ -119,7 +148,7 @@ void TLineReport::ComputeLines(std::size_t first, std::size_t count, TRun& run) 
                 throw std::logic_error("TLineReport: the reader gave a different number of lines");
             if (end == std::string::npos)
                 end = text.size();
-            ComputeLine(std::string_view(text).substr(start, end - start), run.open.lines, run.open.values);
+            ComputeLine(std::string_view(text).substr(start, end - start), run.open);
             run.EndLine();
             start = end + 1;
         }
@@ -143,6 +172,8 @@ void TLineReport::TRun::Copy(const TChunk& chunk, std::size_t fromLine, std::siz
         open.lines.push_back(chunk.lines[k]);
         open.values.insert(open.values.end(), chunk.values.begin() + static_cast<std::ptrdiff_t>(item),
                            chunk.values.begin() + static_cast<std::ptrdiff_t>(item + items));
+        open.hinted.insert(open.hinted.end(), chunk.hinted.begin() + static_cast<std::ptrdiff_t>(item),
+                           chunk.hinted.begin() + static_cast<std::ptrdiff_t>(item + items));
         item += items;
         EndLine();
     }
@@ -159,6 +190,7 @@ void TLineReport::TRun::Close()
         }
     }
     open.failed = static_cast<std::size_t>(std::count_if(open.values.begin(), open.values.end(), IsFailed));
+    open.hints = static_cast<std::size_t>(std::count(open.hinted.begin(), open.hinted.end(), 1));
     lines += open.lines.size();
     chunks.push_back(std::move(open));
     open = TChunk();
@@ -203,7 +235,9 @@ void TLineReport::ReplaceLines(std::size_t first, std::size_t removed, std::size
                     ++oldChunk;
                     oldItem = 0;
                 }
-                same = oldChunk < c1 && SameBits(chunk.values[k], FChunks[oldChunk].values[oldItem++]);
+                same = oldChunk < c1 && SameBits(chunk.values[k], FChunks[oldChunk].values[oldItem]) &&
+                       chunk.hinted[k] == FChunks[oldChunk].hinted[oldItem];
+                ++oldItem;
             }
         }
         while (same && oldChunk < c1 && oldItem == FChunks[oldChunk].values.size()) {
@@ -229,10 +263,16 @@ void TLineReport::ReplaceLines(std::size_t first, std::size_t removed, std::size
     } else if (FDirtySum > c0) {
         // The new chunks' running totals, which nothing else changed.
         Number total = c0 == 0 ? 0 : FChunks[c0 - 1].totalAfter;
+        Number unhinted = c0 == 0 ? 0 : FChunks[c0 - 1].unhintedAfter;
         for (std::size_t c = c0; c < c0 + count; ++c) {
-            for (const Number value : FChunks[c].values)
-                AddToTotal(total, value);
+            const TChunk& chunk = FChunks[c];
+            for (std::size_t k = 0; k < chunk.values.size(); ++k) {
+                AddToTotal(total, chunk.values[k]);
+                if (chunk.hinted[k] == 0)
+                    AddToTotal(unhinted, chunk.values[k]);
+            }
             FChunks[c].totalAfter = total;
+            FChunks[c].unhintedAfter = unhinted;
         }
     }
     FCachedLine = SIZE_MAX;
@@ -241,23 +281,27 @@ void TLineReport::ReplaceLines(std::size_t first, std::size_t removed, std::size
 
 void TLineReport::UpdatePlaces(std::size_t fromChunk)
 {
-    std::size_t line = 0, item = 0, failed = 0;
+    std::size_t line = 0, item = 0, failed = 0, hints = 0;
     if (fromChunk > 0) {
         const TChunk& before = FChunks[fromChunk - 1];
         line = before.firstLine + before.lines.size();
         item = before.firstItem + before.values.size();
         failed = before.failedBefore + before.failed;
+        hints = before.hintsBefore + before.hints;
     }
     for (std::size_t c = fromChunk; c < FChunks.size(); ++c) {
         FChunks[c].firstLine = line;
         FChunks[c].firstItem = item;
         FChunks[c].failedBefore = failed;
+        FChunks[c].hintsBefore = hints;
         line += FChunks[c].lines.size();
         item += FChunks[c].values.size();
         failed += FChunks[c].failed;
+        hints += FChunks[c].hints;
     }
     FItemCount = item;
     FFailedCount = failed;
+    FHintedCount = hints;
 }
 
 void TLineReport::TakeOver(TLineReport&& computed)
@@ -275,6 +319,7 @@ void TLineReport::Finish(std::uint32_t elapsedMs)
                          FLeftRange.end());
         // In text order, each addition rounded, exactly as CalcReport adds.
         Number total = from == 0 ? 0 : FChunks[from - 1].totalAfter;
+        Number unhinted = from == 0 ? 0 : FChunks[from - 1].unhintedAfter;
         for (std::size_t c = from; c < FChunks.size(); ++c) {
             TChunk& chunk = FChunks[c];
             // A sum that leaves the range stays out of it (every value is
@@ -289,6 +334,7 @@ void TLineReport::Finish(std::uint32_t elapsedMs)
                         FLeftRange.push_back(chunk.firstItem + k);
             }
             total = chunk.totalAfter = sum;
+            unhinted = chunk.unhintedAfter = UnhintedSum(chunk, 0, chunk.values.size(), unhinted);
         }
     }
     FDirtySum = FChunks.size();
@@ -359,7 +405,9 @@ TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t co
         // chunks cost nothing, and all items give the report's total exactly.
         for (; c < FChunks.size() && FChunks[c].firstItem + FChunks[c].values.size() <= end; ++c) {
             sum.total = FChunks[c].totalAfter;
+            sum.unhinted = FChunks[c].unhintedAfter;
             sum.failed += FChunks[c].failed;
+            sum.hinted += FChunks[c].hints;
         }
         const std::size_t wholeEnd = c < FChunks.size() ? FChunks[c].firstItem : end;
         sum.failed += static_cast<std::size_t>(std::lower_bound(FLeftRange.begin(), FLeftRange.end(), wholeEnd) -
@@ -368,7 +416,9 @@ TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t co
     for (; c < FChunks.size() && FChunks[c].firstItem + k < end; ++c, k = 0) {
         const TChunk& chunk = FChunks[c];
         const std::size_t stop = std::min(chunk.values.size(), end - chunk.firstItem);
+        sum.unhinted = UnhintedSum(chunk, k, stop, sum.unhinted);
         if (k == 0 && stop == chunk.values.size()) {
+            sum.hinted += chunk.hints;
             // A whole chunk is added without checks, as Finish adds it (a
             // failed item's -0 adds nothing), and item by item only if its
             // sum left the range.
@@ -380,6 +430,10 @@ TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t co
                 sum.failed += chunk.failed;
                 continue;
             }
+        } else {
+            sum.hinted +=
+                static_cast<std::size_t>(std::count(chunk.hinted.begin() + static_cast<std::ptrdiff_t>(k),
+                                                    chunk.hinted.begin() + static_cast<std::ptrdiff_t>(stop), 1));
         }
         for (; k < stop; ++k) {
             if (IsFailed(chunk.values[k]) || !AddToTotal(sum.total, chunk.values[k]))
@@ -387,6 +441,49 @@ TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t co
         }
     }
     return sum;
+}
+
+Number TLineReport::UnhintedSum(const TChunk& chunk, std::size_t from, std::size_t to, Number sum)
+{
+    if (chunk.hints == 0 && from == 0 && to == chunk.values.size()) {
+        Number whole = sum;
+        for (const Number value : chunk.values)
+            whole += value;
+        if (std::isfinite(whole))
+            return whole;
+    }
+    // A hinted item adds -0: nothing, bit for bit, as a failed one.
+    Number whole = sum;
+    for (std::size_t k = from; k < to; ++k)
+        whole += chunk.hinted[k] != 0 ? kFailed : chunk.values[k];
+    if (std::isfinite(whole))
+        return whole;
+    for (std::size_t k = from; k < to; ++k)
+        if (chunk.hinted[k] == 0)
+            AddToTotal(sum, chunk.values[k]);
+    return sum;
+}
+
+std::optional<std::size_t> TLineReport::NextHinted(std::size_t from, bool forward) const
+{
+    if (FHintedCount == 0 || FChunks.empty() || (forward && from >= FItemCount) || (!forward && from == 0))
+        return std::nullopt;
+    const std::size_t start = forward ? from : std::min(from, FItemCount) - 1;
+    // Chunks without a hint are passed over whole.
+    for (std::size_t c = ChunkOfItem(start);; forward ? ++c : --c) {
+        const TChunk& chunk = FChunks[c];
+        if (chunk.hints > 0) {
+            const std::size_t n = chunk.values.size();
+            const std::size_t at = start >= chunk.firstItem && start < chunk.firstItem + n ? start - chunk.firstItem
+                                   : forward                                               ? 0
+                                                                                           : n - 1;
+            for (std::size_t k = at; k < n; forward ? ++k : --k)
+                if (chunk.hinted[k] != 0)
+                    return chunk.firstItem + k;
+        }
+        if ((forward && c + 1 == FChunks.size()) || (!forward && c == 0))
+            return std::nullopt;
+    }
 }
 
 bool TLineReport::LeftRange(std::size_t item) const

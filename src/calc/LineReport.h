@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,18 +27,23 @@ struct TItemPlace {
     std::size_t ordinal = 0;
 };
 
-// One item of a line: its columns and how it evaluated.
+// Where the text around an item suggests it meant something else: one bit
+// per THintKind (calc/Hints.h).
+using THints = std::uint16_t;
+
+// One item of a line: its columns, how it evaluated and its hints.
 struct TLineItem {
     std::size_t begin = 0, end = 0;  // its bytes in the line's code page 932 text, or wherever the caller maps them
     TEvalError error = TEvalError::None;
-    // A single comma between its digits and a neighbour's ("1,980"): the
-    // text probably meant one number where the report sees two.
-    bool commaSplit = false;
+    THints hints = 0;
 };
 
 // The items of one line (code page 932, without its break), in order: the
-// item finder the window shares with the line report and the whole-text report.
+// item finder the window and the report tool share with the line report and
+// the whole-text report.
 std::vector<TLineItem> LineItems(std::string_view line);
+// The same, with each item's text as the report reads it (normalised).
+std::vector<TLineItem> LineItems(std::string_view line, std::vector<std::string>& texts);
 
 class TLineReport {
 public:
@@ -72,11 +78,20 @@ public:
     // addition as the report's, and how many of them added nothing (they
     // failed, or the sum would have left the range). All items give the
     // report's total, bit for bit. As of the last Finish.
+    // How many of them carry a hint, and the sum of those that do not, added
+    // in the same way: what the items add up to when the hinted ones are left out.
     struct TItemsSum {
         Number total = 0;
         std::size_t failed = 0;
+        std::size_t hinted = 0;
+        Number unhinted = 0;
     };
     TItemsSum SumOfItems(std::size_t first, std::size_t count) const;
+    // The items that carry a hint, as of the last Finish.
+    std::size_t HintedCount() const { return FHintedCount; }
+    // The first item from `from` on (forward) or before `from` (backward)
+    // that carries a hint; none when there is none.
+    std::optional<std::size_t> NextHinted(std::size_t from, bool forward) const;
 
     // The report as CalcReport writes it, a line at a time (without the CR LF
     // that ends each; the last line is the empty one after the final break).
@@ -109,10 +124,13 @@ private:
     // the sum restart where an edit's chunk starts.
     struct TChunk {
         std::vector<TLine> lines;
-        std::vector<Number> values;  // per item; +0 for one that failed, which adds nothing
+        std::vector<Number> values;        // per item; -0 for one that failed, which adds nothing
+        std::vector<std::uint8_t> hinted;  // per item: 1 when it carries a hint
         std::size_t firstLine = 0, firstItem = 0;
         std::size_t failed = 0, failedBefore = 0;  // items that failed: in it, and before it
+        std::size_t hints = 0, hintsBefore = 0;    // items that carry a hint: in it, and before it
         Number totalAfter = 0;                     // the running total after its last item
+        Number unhintedAfter = 0;                  // and that of the items without a hint
         std::uint32_t widest = 0;
         std::size_t widestLine = 0;  // index into `lines`
     };
@@ -127,9 +145,12 @@ private:
         void Close();
     };
 
-    void ComputeLine(std::string_view text, std::vector<TLine>& lines, std::vector<Number>& values) const;
+    void ComputeLine(std::string_view text, TChunk& chunk) const;
     void ComputeLines(std::size_t first, std::size_t count, TRun& run) const;
     void UpdatePlaces(std::size_t fromChunk);
+    // `sum` plus the values of the chunk's items [from, to) that carry no hint,
+    // each addition as the report's.
+    static Number UnhintedSum(const TChunk& chunk, std::size_t from, std::size_t to, Number sum);
     std::size_t ChunkOfLine(std::size_t line) const;
     std::size_t ChunkOfItem(std::size_t item) const;
     bool LeftRange(std::size_t item) const;
@@ -138,7 +159,7 @@ private:
 
     TLineReader FRead;
     std::vector<TChunk> FChunks;
-    std::size_t FLineCount = 0, FItemCount = 0, FFailedCount = 0;
+    std::size_t FLineCount = 0, FItemCount = 0, FFailedCount = 0, FHintedCount = 0;
     // The first chunk whose sum must be redone; its place when nothing is pending.
     std::size_t FDirtySum;
     Number FTotal = 0;

@@ -122,6 +122,8 @@ bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
     }
 }
 
+bool WriteAllTo(int fd, std::string_view bytes) { return WriteAll(fd, bytes); }
+
 bool ReadSomeFrom(int fd, std::string& bytes, std::size_t want)
 {
     const std::size_t start = bytes.size();

@@ -19,6 +19,9 @@ bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit);
 // (nothing appended then); false, errno set, on failure.
 bool ReadSomeFrom(int fd, std::string& bytes, std::size_t want);
 
+// Writes all of `bytes` to `fd`; false, errno set, on failure.
+bool WriteAllTo(int fd, std::string_view bytes);
+
 // Reads a regular file whole. False, with errno set, for anything else: a
 // missing or unreadable file, a folder, a FIFO or device (never waited on),
 // a file over kMaxReadBytes.

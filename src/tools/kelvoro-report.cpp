@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BuildInfo.h"
+#include "calc/ItemList.h"
 #include "calc/StreamTotal.h"
 #include "calc/iCalc.h"
 #include "platform/FileUtils.h"
@@ -26,7 +27,7 @@ using namespace kelvoro;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kelvoro-report [--encoding auto|cp932|utf-8] [--total] [FILE]\n"
+    "Usage: kelvoro-report [--encoding auto|cp932|utf-8] [--total | --items] [FILE]\n"
     "\n"
     "Adds up every number in a text and prints the report the Kelvoro window shows:\n"
     "a time line, one right-aligned value per item, failed items in [brackets],\n"
@@ -42,6 +43,14 @@ constexpr const char* kUsage =
     "  --encoding cp932     read the text as code page 932\n"
     "  --encoding utf-8     read the text as UTF-8\n"
     "  --total              print only the total\n"
+    "  --items              print, instead of the report, one line per item:\n"
+    "                       LINE:COLUMN<TAB>ITEM<TAB>RESULT<TAB>HINTS, LINE and\n"
+    "                       COLUMN from 1 (the column in characters of the line),\n"
+    "                       ITEM as the text has it, RESULT its report line without\n"
+    "                       the padding, HINTS what the text around it suggests it\n"
+    "                       is (date, time, phone, postal, percent, summary, code,\n"
+    "                       address, quantity, comma, times, sign; comma-separated)\n"
+    "                       or -. Lines end at CR LF, CR or LF.\n"
     "  --help               print this help\n"
     "  --version            print the version\n"
     "\n"
@@ -221,6 +230,142 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
     return Written(written);
 }
 
+// Calls onLine for each line of `text` (CR LF, CR or LF ends one) and
+// returns what follows the last break, or, when `whole`, passes that on too.
+template <typename OnLine>
+std::string_view ForEachLine(std::string_view text, bool whole, OnLine&& onLine)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos || (!whole && text[end] == '\r' && end + 1 == text.size()))
+            break;  // a CR at the end of a block may be the first half of a CR LF
+        onLine(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (!whole)
+        return text.substr(start);
+    if (start < text.size())
+        onLine(text.substr(start));
+    return {};
+}
+
+// The items of the text, line by line, written as they are found.
+class TItemsOut {
+public:
+    explicit TItemsOut(TTextEncoding encoding) : FEncoding(encoding), FList(LocaleFormatSettings()) {}
+    void Line(std::string_view line)
+    {
+        FList.AddLine(FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding), FOut);
+        if (FOut.size() >= kFlushAt)
+            Flush();
+    }
+    int Finish()
+    {
+        Flush();
+        return Written(FWritten);
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+    void Flush()
+    {
+        FWritten = FWritten && std::fwrite(FOut.data(), 1, FOut.size(), stdout) == FOut.size();
+        FOut.clear();
+    }
+    TTextEncoding FEncoding;
+    TItemList FList;
+    std::string FOut;
+    bool FWritten = true;
+};
+
+// The items of a text held whole (a mapped file), read by the window's rule.
+int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encoding)
+{
+    const TFileText file = FileText(fileBytes, encoding);
+    if (file.cut)
+        WarnCut(name, file.bytes.size());
+    std::string_view text = file.bytes;
+    std::string decoded;
+    TTextEncoding lines = file.encoding;
+    if (lines == TTextEncoding::Utf16Le || lines == TTextEncoding::Utf16Be) {
+        decoded = DecodeText(text, lines);  // UTF-16 is rare: decoded whole
+        text = decoded;
+        lines = TTextEncoding::Utf8;
+    } else if (lines == TTextEncoding::Utf8 && text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    TItemsOut out(lines);
+    ForEachLine(text, true, [&](std::string_view line) { out.Line(line); });
+    return out.Finish();
+}
+
+// The items of a stream. Read as the encoding says, it is listed as it
+// arrives; read as `auto`, the encoding depends on the whole text, which is
+// first copied to an unnamed temporary file: either way the memory stays that
+// of a block and the longest line.
+int StreamItems(int fd, const char* name, TTextEncoding encoding)
+{
+    if (encoding == TTextEncoding::Auto) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kelvoro-report-XXXXXX";
+        const int spool = mkstemp(path.data());
+        if (spool < 0)
+            return Fail("temporary file", errno);
+        unlink(path.c_str());
+        std::string block;
+        std::size_t size = 0;
+        for (;;) {
+            block.clear();
+            if (!ReadSomeFrom(fd, block, kReadBlock)) {
+                close(spool);
+                return Fail(name, errno);
+            }
+            if (block.empty())
+                break;
+            if (!WriteAllTo(spool, block)) {
+                const int error = errno;
+                close(spool);
+                return Fail("temporary file", error);
+            }
+            size += block.size();
+        }
+        void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, spool, 0) : nullptr;
+        close(spool);
+        if (mapped == MAP_FAILED)
+            return Fail("temporary file", errno);
+        const int status = TextItems(std::string_view(static_cast<const char*>(mapped), size), name, encoding);
+        if (mapped != nullptr)
+            munmap(mapped, size);
+        return status;
+    }
+    TItemsOut out(encoding);
+    std::string carry, block;
+    std::size_t read = 0;
+    for (bool first = true;; first = false) {
+        block.clear();
+        if (!ReadSomeFrom(fd, block, kReadBlock))
+            return Fail(name, errno);
+        if (block.empty())
+            break;
+        const std::size_t zero = block.find('\0');
+        if (zero != std::string::npos) {
+            WarnCut(name, read + zero);
+            block.resize(zero);
+        }
+        read += block.size();
+        if (first && encoding == TTextEncoding::Utf8 && block.starts_with("\xEF\xBB\xBF"))
+            block.erase(0, 3);
+        carry += block;
+        const std::string_view rest = ForEachLine(carry, false, [&](std::string_view line) { out.Line(line); });
+        carry.erase(0, carry.size() - rest.size());
+        if (zero != std::string::npos)
+            break;
+    }
+    ForEachLine(carry, true, [&](std::string_view line) { out.Line(line); });
+    return out.Finish();
+}
+
 int Usage(const char* message)
 {
     std::fprintf(stderr, "kelvoro-report: %s\nTry 'kelvoro-report --help'.\n", message);
@@ -230,6 +375,7 @@ int Usage(const char* message)
 struct TOptions {
     TTextEncoding encoding = TTextEncoding::Auto;
     bool totalOnly = false;
+    bool items = false;
     const char* path = nullptr;  // standard input when none or "-"
 };
 
@@ -254,6 +400,8 @@ std::optional<int> ReadOptions(int argc, char** argv, TOptions& options)
             return 0;
         } else if (arg == "--total") {
             options.totalOnly = true;
+        } else if (arg == "--items") {
+            options.items = true;
         } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
             std::string value;
             if (arg == "--encoding") {
@@ -275,6 +423,8 @@ std::optional<int> ReadOptions(int argc, char** argv, TOptions& options)
             return Usage(("unknown option '" + arg + "'").c_str());
         }
     }
+    if (options.totalOnly && options.items)
+        return Usage("--total and --items cannot be given together");
     return std::nullopt;
 }
 
@@ -291,7 +441,8 @@ int Report(const TOptions& options)
     if (S_ISDIR(st.st_mode))
         return Fail(name, EISDIR);
     if (!S_ISREG(st.st_mode))
-        return StreamReport(fd, name, options.encoding, options.totalOnly);
+        return options.items ? StreamItems(fd, name, options.encoding)
+                             : StreamReport(fd, name, options.encoding, options.totalOnly);
     std::string bytes;
     std::string_view text;
     void* mapped =
@@ -302,7 +453,8 @@ int Report(const TOptions& options)
         text = bytes;
     else
         return Fail(name, errno);
-    return TextReport(text, name, options.encoding, options.totalOnly);
+    return options.items ? TextItems(text, name, options.encoding)
+                         : TextReport(text, name, options.encoding, options.totalOnly);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ void PaintLineMarks(QPainter& p, const TMarkStyle& style, const std::vector<TLin
             continue;
         }
         p.fillRect(box, style.tints[k % 2]);
-        if (item.commaSplit) {
+        if ((item.hints & HintBit(THintKind::Comma)) != 0) {
             p.setPen(style.dotted);
             p.drawLine(QPointF(box.left(), baseline + 1), QPointF(box.right(), baseline + 1));
         }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "calc/Hints.h"
 #include "ui/ItemMarks.h"
 
 namespace kelvoro {

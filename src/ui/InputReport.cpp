@@ -312,7 +312,7 @@ QString TInputReport::TipAt(QPoint point) const
     QString tip = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(*line))).trimmed();
     if (item->error != TEvalError::None)
         tip += u'\n' + QString::fromStdString(EvalErrorMessage(item->error));
-    if (item->commaSplit)
+    if ((item->hints & HintBit(THintKind::Comma)) != 0)
         tip += u'\n' + QString::fromUtf8("カンマで数が二つに分かれています");
     return tip;
 }

@@ -1,0 +1,895 @@
+#include "calc/Hints.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "calc/WidthStep.h"
+#include "rtl/Codec.h"
+
+namespace kelvoro {
+
+const std::array<THintRule, kHintKinds> kHintRules = {{
+    {THintKind::Comma,
+     "comma",
+     "カンマ",
+     "a single comma between the digits of two items: digit grouping the report reads as two numbers",
+     {"家賃 【78】,000", "1,【980】円", "【１２】，８００", "", "", ""},
+     {"1, 2", "78000", "a,1", ""}},
+    {THintKind::Date,
+     "date",
+     "日付",
+     "year/month/day with - / or . (year 1900-2199), month/day with two digits each or a weekday after, "
+     "the numbers of 年 月 日 and of an era (令和8年, R8.12.16)",
+     {"【2026/12/16】 18:42", "【２０２６－１２－１６】", "【12/16】", "2026年【12】月16日", "令和【8】年12月16日",
+      "R【8.12.16】"},
+     {"1/2", "12.5*(3-1)/4", "3/15", ""}},
+    {THintKind::Time,
+     "time",
+     "時刻",
+     "hours:minutes(:seconds) with two-digit minutes, and the numbers of 時 分 秒 (not 時間)",
+     {"【18】:42", "18:【42】:05", "【18】時42分", "18時【42】分", "", ""},
+     {"2:3", "2時間 600", "", ""}},
+    {THintKind::Phone,
+     "phone",
+     "電話番号",
+     "0 and 9 or 10 more digits in three groups with hyphens or brackets, or a number starting with 0 after "
+     "電話, TEL or ℡",
+     {"【03-1234-5678】", "【090-1234-5678】", "【0120-123-456】", "【(03)1234-5678】", "TEL 【0312345678】",
+      "電話：【03-1234-5678】"},
+     {"1000-200-300", "03-12", "300-150", ""}},
+    {THintKind::Postal,
+     "postal",
+     "郵便番号",
+     "three digits, a hyphen and four digits (or seven digits) after 〒 or 郵便番号",
+     {"〒【160-0022】", "郵便番号 【160-0022】", "〒 【1600022】", "", "", ""},
+     {"160-0022", "500-300", "", ""}},
+    {THintKind::Percent,
+     "percent",
+     "割合",
+     "a number followed by %, ％ or 割",
+     {"【8】%", "【10】％引き", "【3】割引", "消費税【(8】%)", "", ""},
+     {"8", "80円", "", ""}},
+    {THintKind::Summary,
+     "summary",
+     "合計の行",
+     "the numbers after a label that sums or settles other lines: 小計, 合計, 総計, 計, 税, 消費税, 内税, 外税, "
+     "対象, お預り, 預り, お釣り, 釣銭, 現計, 値引, 割引 and their usual spellings",
+     {"小計 【3000】", "合計 ￥【3300】", "お預り 【5000】", "お釣り 【1700】", "消費税 【300】", "計 【1200】"},
+     {"時計 12000", "計算 5", "税込 500", ""}},
+    {THintKind::Code,
+     "code",
+     "番号",
+     "10 or more digits, or a number after No., №, 番号, レジ, 伝票 or 責",
+     {"【12345678901】", "No. 【1234】", "レジ【2】", "伝票番号 【4567】", "責【105】", ""},
+     {"123456789", "Note 5", "番号なし 500", ""}},
+    {THintKind::Address,
+     "address",
+     "番地",
+     "1-2, 1-2-3 after a place name (都 道 府 県 区 市 町 村 丁目) or on a line with 〒 or 郵便番号, and a number "
+     "before 丁目 or 番地",
+     {"東京都新宿区西新宿【2-8-1】", "新宿区【１－２－３】", "〒160-0022 新宿【1-2-3】", "【2】丁目", "", ""},
+     {"1-2-3", "10-3", "", ""}},
+    {THintKind::Quantity,
+     "quantity",
+     "数量",
+     "a number followed by a counter or a unit (個 本 枚 袋 箱 点 人 回 件 冊 杯 泊, ml L g kg cm mm m km), "
+     "or after × or x with no number before it",
+     {"りんご 【3】個", "牛乳 【1】L", "【500】ml", "食パン 【6】枚切", "コーヒー ×【2】", ""},
+     {"3LDK 80000", "500円", "本 1200", ""}},
+    {THintKind::Times,
+     "times",
+     "掛け算・割り算の記号",
+     "two numbers with ×, x or ÷ between them, which the report does not take as operators",
+     {"【120】×3", "120×【3】", "【4】 x 2", "【10】÷4", "", ""},
+     {"120*3", "Box 2", "×2", ""}},
+    {THintKind::Sign,
+     "sign",
+     "離れた符号",
+     "a minus or plus standing alone before a number, parted from it by ¥, ￥, $ (or any character code page 932 "
+     "lacks), or by blanks at the start of a line",
+     {"【-】¥110", "-￥【110】", "【+】$5", "【-】 300", "", ""},
+     {"¥-110", "昼食 - 850", "-110", ""}},
+}};
+
+const std::array<std::string_view, 10> kPlainLines = {
+    "昼食 850",    "電車 ２３０円", "家賃 78000", "12.5*(3-1)/4", "コーヒー ¥500",
+    "書籍 1580円", "￥3000",        "-500",       "本 1200",      "交通費 (230+230)*2",
+};
+
+namespace {
+
+using TCode = std::uint16_t;
+
+// A line read character by character, full-width forms folded to ASCII as
+// the report folds them: an ASCII character is its byte, any other the two
+// bytes of its code page 932 form.
+struct TChars {
+    std::vector<TCode> code;
+    std::vector<std::uint32_t> byte;  // where each starts; one more for the end
+    std::size_t size() const { return code.size(); }
+    TCode at(std::size_t i) const { return i < code.size() ? code[i] : 0; }
+};
+
+void Decode(std::string_view line, TChars& out)
+{
+    out.code.clear();
+    out.byte.clear();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    for (std::size_t i = 0; i < line.size();) {
+        out.byte.push_back(static_cast<std::uint32_t>(i));
+        if (bytes[i] < 0x80) {
+            out.code.push_back(bytes[i]);
+            ++i;
+            continue;
+        }
+        const TWidthStep step = NormalizeNonAscii(bytes + i, line.size() - i);
+        out.code.push_back(step.count == 1 ? TCode{step.bytes[0]}
+                                           : static_cast<TCode>((step.bytes[0] << 8) | step.bytes[1]));
+        i += step.consumed;
+    }
+    out.byte.push_back(static_cast<std::uint32_t>(line.size()));
+}
+
+using TWord = std::vector<TCode>;
+
+TWord Word(std::string_view utf8)
+{
+    TChars chars;
+    Decode(Utf8ToCp932(utf8), chars);
+    return chars.code;
+}
+
+std::vector<TWord> Words(std::initializer_list<std::string_view> utf8)
+{
+    std::vector<TWord> words;
+    for (const std::string_view w : utf8)
+        words.push_back(Word(w));
+    return words;
+}
+
+// The characters and words the rules look for, in their folded form.
+struct TCodes {
+    TCode year = Word("年")[0], month = Word("月")[0], day = Word("日")[0];
+    TCode hour = Word("時")[0], minute = Word("分")[0], second = Word("秒")[0], between = Word("間")[0];
+    TCode postalMark = Word("〒")[0], wari = Word("割")[0];
+    TCode times = Word("×")[0], divide = Word("÷")[0];
+    std::vector<TCode> weekdays = Word("月火水木金土日");
+    std::vector<TWord> eras = Words({"令和", "平成", "昭和"});
+    TWord postalLabel = Word("郵便番号");
+    std::vector<TWord> phoneLabels = Words({"電話", "TEL", "Tel", "tel", "℡"});
+    std::vector<TWord> codeLabels = Words({"No", "NO", "no", "№", "番号", "レジ", "伝票", "責"});
+    std::vector<TCode> places = Word("都道府県区市町村");
+    TWord chome = Word("丁目"), banchi = Word("番地");
+    std::vector<TWord> summaries =
+        Words({"小計", "合計", "総計", "現計", "お会計", "消費税", "内税", "外税", "税額", "対象", "預り", "預かり",
+               "お釣", "釣銭", "釣り銭", "おつり", "値引", "割引"});
+    // Labels that are summaries only as words of their own: 時計 or 税込 are not.
+    std::vector<TCode> summaryAlone = Word("計税");
+    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊");
+    std::vector<std::string_view> units = {"ml", "mL", "L", "l", "g", "kg", "mg", "cm", "mm", "m", "km"};
+};
+
+const TCodes& Codes()
+{
+    static const TCodes codes;
+    return codes;
+}
+
+bool IsDigit(TCode c) { return c >= '0' && c <= '9'; }
+bool IsLetter(TCode c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsBlank(TCode c) { return c == ' ' || c == '\t'; }
+bool Contains(const std::vector<TCode>& set, TCode c) { return std::find(set.begin(), set.end(), c) != set.end(); }
+
+bool AllDigits(std::string_view t)
+{
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The value of a run of at most nine digits.
+int Value(std::string_view digits)
+{
+    int v = 0;
+    for (const char c : digits.substr(0, 9))
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+// The digit groups of `t` between `sep` characters; none when anything else
+// is in it or a group is empty.
+std::vector<std::string_view> Groups(std::string_view t, char sep)
+{
+    std::vector<std::string_view> groups;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(t.find(sep, start), t.size());
+        const std::string_view g = t.substr(start, end - start);
+        if (!AllDigits(g))
+            return {};
+        groups.push_back(g);
+        if (end == t.size())
+            return groups;
+        start = end + 1;
+    }
+}
+
+std::size_t Digits(const std::vector<std::string_view>& groups)
+{
+    std::size_t n = 0;
+    for (const std::string_view g : groups)
+        n += g.size();
+    return n;
+}
+
+bool IsMonth(std::string_view g) { return g.size() <= 2 && Value(g) >= 1 && Value(g) <= 12; }
+bool IsDay(std::string_view g) { return g.size() <= 2 && Value(g) >= 1 && Value(g) <= 31; }
+
+// The items as the rules see them.
+struct TItem {
+    std::size_t begin, end;  // characters
+    std::string_view text;   // as the report reads it
+};
+
+class THintFinder {
+public:
+    THintFinder(const TChars& chars, const std::vector<TItem>& items)
+        : c(chars), items(items), codes(Codes()), hints(items.size(), 0)
+    {
+    }
+
+    std::vector<THints> Run()
+    {
+        FindSummaryStart();
+        for (std::size_t k = 0; k < items.size(); ++k)
+            Item(k);
+        for (std::size_t k = 0; k + 1 < items.size(); ++k)
+            Pair(k);
+        Clock();
+        Times();
+        return hints;
+    }
+
+private:
+    const TChars& c;
+    const std::vector<TItem>& items;
+    const TCodes& codes;
+    std::vector<THints> hints;
+    std::size_t summaryFrom = SIZE_MAX;  // items from this character on are a summary's
+
+    void Add(std::size_t k, THintKind kind) { hints[k] |= HintBit(kind); }
+    TCode Before(std::size_t k, std::size_t back = 1) const
+    {
+        return items[k].begin >= back ? c.at(items[k].begin - back) : 0;
+    }
+    TCode After(std::size_t k, std::size_t ahead = 0) const { return c.at(items[k].end + ahead); }
+
+    bool WordAt(std::size_t at, const TWord& word) const
+    {
+        if (at + word.size() > c.size())
+            return false;
+        return std::equal(word.begin(), word.end(), c.code.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    // Whether `word` occurs among the characters [from, to).
+    bool WordIn(std::size_t from, std::size_t to, const TWord& word) const
+    {
+        for (std::size_t i = from; i + word.size() <= to; ++i)
+            if (WordAt(i, word))
+                return true;
+        return false;
+    }
+    // The label a number follows: one of `words` ending where blanks, colons,
+    // # and points before item k end.
+    bool LabelBefore(std::size_t k, const std::vector<TWord>& words) const
+    {
+        std::size_t end = items[k].begin;
+        while (end > 0 &&
+               (IsBlank(c.code[end - 1]) || c.code[end - 1] == ':' || c.code[end - 1] == '#' || c.code[end - 1] == '.'))
+            --end;
+        for (const TWord& w : words)
+            if (end >= w.size() && WordAt(end - w.size(), w) &&
+                !(IsLetter(w[0]) && end > w.size() && IsLetter(c.code[end - w.size() - 1])))
+                return true;
+        return false;
+    }
+
+    void FindSummaryStart()
+    {
+        bool japanese = false;
+        for (const TCode code : c.code)
+            japanese = japanese || code > 0xFF;
+        if (!japanese)
+            return;
+        for (std::size_t i = 0; i < c.size() && summaryFrom == SIZE_MAX; ++i) {
+            for (const TWord& w : codes.summaries) {
+                if (WordAt(i, w)) {
+                    summaryFrom = i + w.size();
+                    break;
+                }
+            }
+            // 計 and 税 alone, not inside 時計 or 税込.
+            if (Contains(codes.summaryAlone, c.code[i]) && (i == 0 || c.code[i - 1] <= 0xFF) && c.at(i + 1) <= 0xFF)
+                summaryFrom = std::min(summaryFrom, i + 1);
+        }
+    }
+
+    bool IsPhone(std::size_t k) const
+    {
+        const std::string_view t = items[k].text;
+        std::vector<std::string_view> g;
+        if (t.starts_with('(')) {
+            const std::size_t close = t.find(')');
+            if (close == std::string_view::npos)
+                return false;
+            g = Groups(t.substr(close + 1), '-');
+            g.insert(g.begin(), t.substr(1, close - 1));
+            if (!AllDigits(g.front()))
+                return false;
+        } else {
+            g = Groups(t, '-');
+            if (g.size() == 1 && g[0].starts_with('0') && (g[0].size() == 10 || g[0].size() == 11))
+                return LabelBefore(k, codes.phoneLabels);
+        }
+        return g.size() == 3 && g[0].starts_with('0') && g[0].size() >= 2 && g[0].size() <= 5 && g[1].size() <= 4 &&
+               g[2].size() >= 3 && g[2].size() <= 4 && Digits(g) >= 10 && Digits(g) <= 11;
+    }
+
+    bool PostalMarkBefore(std::size_t k) const
+    {
+        std::size_t end = items[k].begin;
+        while (end > 0 && IsBlank(c.code[end - 1]))
+            --end;
+        return (end > 0 && c.code[end - 1] == codes.postalMark) || WordIn(0, items[k].begin, codes.postalLabel);
+    }
+    bool IsPostal(std::size_t k) const
+    {
+        const std::vector<std::string_view> g = Groups(items[k].text, '-');
+        const bool shape =
+            (g.size() == 2 && g[0].size() == 3 && g[1].size() == 4) || (g.size() == 1 && g[0].size() == 7);
+        return shape && PostalMarkBefore(k);
+    }
+
+    bool WeekdayAfter(std::size_t k) const
+    {
+        return items[k].text.ends_with('(') && Contains(codes.weekdays, After(k)) && After(k, 1) == ')';
+    }
+    bool IsDateShape(std::size_t k) const
+    {
+        std::string_view t = items[k].text;
+        const bool weekday = WeekdayAfter(k);
+        if (weekday)
+            t.remove_suffix(1);
+        for (const char sep : {'/', '-', '.'}) {
+            const std::vector<std::string_view> g = Groups(t, sep);
+            if (g.size() == 3 && IsMonth(g[1]) && IsDay(g[2])) {
+                if (g[0].size() == 4 && Value(g[0]) >= 1900 && Value(g[0]) <= 2199)
+                    return true;
+                const TCode era = Before(k);
+                if (g[0].size() <= 2 &&
+                    (era == 'R' || era == 'H' || era == 'S' || era == 'r' || era == 'h' || era == 's'))
+                    return !IsLetter(Before(k, 2));
+            }
+            if (sep == '/' && g.size() == 2 && IsMonth(g[0]) && IsDay(g[1]))
+                return weekday || (g[0].size() == 2 && g[1].size() == 2);
+        }
+        return false;
+    }
+    bool IsKanjiDate(std::size_t k) const
+    {
+        const std::string_view t = items[k].text;
+        if (!AllDigits(t))
+            return false;
+        const TCode after = After(k);
+        if (after == codes.month)
+            return IsMonth(t);
+        if (after == codes.day)
+            return IsDay(t) && Before(k) == codes.month;
+        if (after != codes.year)
+            return false;
+        for (const TWord& era : codes.eras)
+            if (items[k].begin >= era.size() && WordAt(items[k].begin - era.size(), era))
+                return true;
+        // A year is followed by its month.
+        return k + 1 < items.size() && items[k + 1].begin == items[k].end + 1 && items[k + 1].end < c.size() &&
+               c.code[items[k + 1].end] == codes.month;
+    }
+
+    bool IsKanjiTime(std::size_t k) const
+    {
+        const std::string_view t = items[k].text;
+        if (!AllDigits(t) || t.size() > 2)
+            return false;
+        const TCode after = After(k);
+        if (after == codes.hour)
+            return Value(t) <= 47 && After(k, 1) != codes.between;
+        if (after == codes.minute)
+            return Value(t) <= 59 && Before(k) == codes.hour;
+        if (after == codes.second)
+            return Value(t) <= 59 && Before(k) == codes.minute;
+        return false;
+    }
+
+    bool IsAddress(std::size_t k) const
+    {
+        const std::string_view t = items[k].text;
+        if (AllDigits(t))
+            return WordAt(items[k].end, codes.chome) || WordAt(items[k].end, codes.banchi);
+        const std::vector<std::string_view> g = Groups(t, '-');
+        if (g.size() < 2 || g.size() > 4 ||
+            std::any_of(g.begin(), g.end(), [](std::string_view x) { return x.size() > 4; }))
+            return false;
+        for (std::size_t i = 0; i < items[k].begin; ++i)
+            if (Contains(codes.places, c.code[i]) || c.code[i] == codes.postalMark)
+                return true;
+        return WordIn(0, items[k].begin, codes.chome) || WordIn(0, c.size(), codes.postalLabel);
+    }
+
+    bool IsNumber(std::string_view t) const
+    {
+        const std::size_t point = t.find('.');
+        if (point == std::string_view::npos)
+            return AllDigits(t);
+        return point > 0 && AllDigits(t.substr(0, point)) && (point + 1 == t.size() || AllDigits(t.substr(point + 1)));
+    }
+    bool IsQuantity(std::size_t k) const
+    {
+        if (!IsNumber(items[k].text))
+            return false;
+        const TCode after = After(k);
+        if (Contains(codes.counters, after))
+            return true;
+        std::size_t end = items[k].end;
+        while (end < c.size() && IsLetter(c.code[end]))
+            ++end;
+        if (end > items[k].end) {
+            std::string unit;
+            for (std::size_t i = items[k].end; i < end; ++i)
+                unit += static_cast<char>(c.code[i]);
+            if (std::find(codes.units.begin(), codes.units.end(), unit) != codes.units.end())
+                return true;
+        }
+        // ×2 or x2 with no number before the sign: how many, as receipts
+        // write it; a longer number there is a price each.
+        if (items[k].text.size() > 2)
+            return false;
+        const TCode before = Before(k);
+        const bool sign = before == codes.times || ((before == 'x' || before == 'X') && !IsLetter(Before(k, 2)));
+        if (!sign)
+            return false;
+        std::size_t i = items[k].begin - 1;
+        while (i > 0 && IsBlank(c.code[i - 1]))
+            --i;
+        return k == 0 || items[k - 1].end != i;
+    }
+
+    bool IsCode(std::size_t k) const
+    {
+        const std::string_view t = items[k].text;
+        if (AllDigits(t) && t.size() >= 10)
+            return true;
+        return LabelBefore(k, codes.codeLabels) &&
+               (AllDigits(t) || (t.size() > 1 && t[0] == '.' && AllDigits(t.substr(1))));
+    }
+
+    void Item(std::size_t k)
+    {
+        const bool phone = IsPhone(k);
+        const bool postal = !phone && IsPostal(k);
+        const bool date = !phone && !postal && (IsDateShape(k) || IsKanjiDate(k));
+        if (phone)
+            Add(k, THintKind::Phone);
+        if (postal)
+            Add(k, THintKind::Postal);
+        // A weekday's brackets, (水), are items of their own, or end the date's.
+        const bool weekday = (items[k].text == "(" && WeekdayAfter(k)) ||
+                             (items[k].text == ")" && Contains(codes.weekdays, Before(k)) && Before(k, 2) == '(');
+        if (date || weekday)
+            Add(k, THintKind::Date);
+        if (IsKanjiTime(k))
+            Add(k, THintKind::Time);
+        if (!phone && !postal && !date && IsAddress(k))
+            Add(k, THintKind::Address);
+        if (!phone && !postal && IsCode(k))
+            Add(k, THintKind::Code);
+        const TCode after = After(k);
+        if (after == '%' || after == codes.wari)
+            Add(k, THintKind::Percent);
+        if (IsQuantity(k))
+            Add(k, THintKind::Quantity);
+        if (items[k].begin >= summaryFrom)
+            Add(k, THintKind::Summary);
+    }
+
+    // What lies between item k and the next.
+    std::pair<std::size_t, std::size_t> Gap(std::size_t k) const { return {items[k].end, items[k + 1].begin}; }
+
+    void Pair(std::size_t k)
+    {
+        const TItem &a = items[k], &b = items[k + 1];
+        const auto [from, to] = Gap(k);
+        // A single comma between digits: grouping read as two numbers.
+        if (to == from + 1 && c.code[from] == ',' && IsDigit(static_cast<TCode>(a.text.back())) &&
+            IsDigit(static_cast<TCode>(b.text.front()))) {
+            Add(k, THintKind::Comma);
+            Add(k + 1, THintKind::Comma);
+        }
+        // A sign on its own before a number, parted from it by a currency or blanks.
+        if ((a.text == "-" || a.text == "+") && to > from &&
+            (IsDigit(static_cast<TCode>(b.text.front())) || b.text.front() == '.')) {
+            bool parted = true, currency = false;
+            for (std::size_t i = from; i < to && parted; ++i) {
+                const TCode x = c.code[i];
+                const bool money = x == '\\' || x == '$' || x == static_cast<TCode>(kUnmappable);
+                currency = currency || money;
+                parted = money || IsBlank(x);
+            }
+            bool lineStart = true;
+            for (std::size_t i = 0; i < a.begin; ++i)
+                lineStart = lineStart && IsBlank(c.code[i]);
+            if (parted && (currency || lineStart)) {
+                Add(k, THintKind::Sign);
+                Add(k + 1, THintKind::Sign);
+            }
+        }
+    }
+
+    // Hours and minutes (and seconds): items joined by single colons, the
+    // first a number of the hour, the rest two digits of a minute.
+    void Clock()
+    {
+        for (std::size_t k = 0; k < items.size();) {
+            std::size_t j = k;
+            while (j + 1 < items.size() && items[j + 1].begin == items[j].end + 1 && c.code[items[j].end] == ':')
+                ++j;
+            const std::size_t n = j - k + 1;
+            bool clock = (n == 2 || n == 3) && AllDigits(items[k].text) && items[k].text.size() <= 2 &&
+                         Value(items[k].text) <= 47;
+            for (std::size_t i = k + 1; i <= j && clock; ++i)
+                clock = AllDigits(items[i].text) && items[i].text.size() == 2 && Value(items[i].text) <= 59;
+            for (std::size_t i = k; i <= j && clock; ++i)
+                Add(i, THintKind::Time);
+            k = j + 1;
+        }
+    }
+
+    void Times()
+    {
+        for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+            std::size_t from = items[k].end, to = items[k + 1].begin;
+            while (from < to && IsBlank(c.code[from]))
+                ++from;
+            while (to > from && IsBlank(c.code[to - 1]))
+                --to;
+            if (to != from + 1)
+                continue;
+            const TCode op = c.code[from];
+            const bool letter = op == 'x' || op == 'X';
+            if (op != codes.times && op != codes.divide && !letter)
+                continue;
+            const std::string_view a = items[k].text, b = items[k + 1].text;
+            const bool operands = (IsDigit(static_cast<TCode>(a.back())) || a.back() == ')') &&
+                                  (IsDigit(static_cast<TCode>(b.front())) || b.front() == '(');
+            if (operands) {
+                Add(k, THintKind::Times);
+                Add(k + 1, THintKind::Times);
+            }
+        }
+    }
+};
+
+thread_local TChars tChars;
+
+}  // namespace
+
+void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::vector<std::string_view>& texts)
+{
+    if (items.empty())
+        return;
+    TChars& chars = tChars;
+    Decode(line, chars);
+    std::vector<TItem> seen;
+    seen.reserve(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const auto charOf = [&](std::size_t byte) {
+            return static_cast<std::size_t>(std::lower_bound(chars.byte.begin(), chars.byte.end(), byte) -
+                                            chars.byte.begin());
+        };
+        seen.push_back(TItem{charOf(items[k].begin), charOf(items[k].end), texts[k]});
+    }
+    const std::vector<THints> found = THintFinder(chars, seen).Run();
+    for (std::size_t k = 0; k < items.size(); ++k)
+        items[k].hints = found[k];
+}
+
+std::string HintNames(THints hints)
+{
+    std::string names;
+    for (const THintRule& rule : kHintRules) {
+        if ((hints & HintBit(rule.kind)) == 0)
+            continue;
+        if (!names.empty())
+            names += ',';
+        names += rule.name;
+    }
+    return names.empty() ? std::string("-") : names;
+}
+
+namespace {
+
+// An item's text as the input holds it.
+std::string TypedText(std::string_view line, const TLineItem& item)
+{
+    return Cp932ToUtf8(line.substr(item.begin, item.end - item.begin));
+}
+
+// The normalised texts of a line's items, in order.
+std::vector<std::string> NormalisedTexts(std::string_view line, const std::vector<TLineItem>& items)
+{
+    std::vector<std::string> texts;
+    for (const TLineItem& item : items) {
+        std::string text;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t i = item.begin; i < item.end;) {
+            if (bytes[i] < 0x80) {
+                text += line[i++];
+                continue;
+            }
+            const TWidthStep step = NormalizeNonAscii(bytes + i, item.end - i);
+            text.append(reinterpret_cast<const char*>(step.bytes), step.count);
+            i += step.consumed;
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+// How the report counted an item: 2026/12/16 as 2026÷12÷16.
+std::string Counted(const std::string& typed, std::string_view text, TEvalError error)
+{
+    if (error != TEvalError::None)
+        return typed + " は計算できず、足していません";
+    if (AllDigits(text))
+        return typed + " を数として足しています";
+    std::string shown;
+    for (const char ch : text) {
+        if (ch == '/')
+            shown += "÷";
+        else if (ch == '*')
+            shown += "×";
+        else if (ch == '-')
+            shown += "−";
+        else
+            shown += ch;
+    }
+    return typed + " を " + shown + " として数えています";
+}
+
+constexpr std::string_view kNotAnAmount = "金額でないなら、この数を消すか、状態欄の「注意を除く」合計を見ます";
+
+// The digits a comma split, joined: 78 and 000 as 78000.
+std::string Joined(std::string_view line, const std::vector<TLineItem>& items, const std::vector<std::string>& texts,
+                   std::size_t k)
+{
+    std::size_t first = k, last = k;
+    const auto joined = [&](std::size_t a) {
+        const std::string_view between = line.substr(items[a].end, items[a + 1].begin - items[a].end);
+        return (items[a].hints & items[a + 1].hints & HintBit(THintKind::Comma)) != 0 &&
+               (between == "," || between == "\x81\x43");
+    };
+    while (first > 0 && joined(first - 1))
+        --first;
+    while (last + 1 < items.size() && joined(last))
+        ++last;
+    std::string digits;
+    for (std::size_t i = first; i <= last; ++i)
+        digits += texts[i];
+    return digits;
+}
+
+}  // namespace
+
+std::string FailureReason(std::string_view item, TEvalError error)
+{
+    const std::string message = EvalErrorMessage(error);
+    const auto with = [&](std::string_view reason) { return message + ": " + std::string(reason); };
+    switch (error) {
+    case TEvalError::None:
+        return {};
+    case TEvalError::ZeroDivide:
+        return with("0 で割っています");
+    case TEvalError::InvalidOp:
+        return with("0 を 0 で割っています");
+    case TEvalError::Overflow:
+        return with("数が大きすぎます");
+    case TEvalError::Symbol: {
+        // A point that does not follow the digits of a number, or a second one.
+        bool inNumber = false, point = false;
+        for (std::size_t i = 0; i < item.size(); ++i) {
+            const char ch = item[i];
+            if (ch == '.') {
+                if (!inNumber)
+                    return with(i > 0 && item[i - 1] == '.' ? "小数点が続いています" : "小数点の前に数字がありません");
+                if (point)
+                    return with("小数点が二つあります");
+                point = true;
+            } else {
+                inNumber = ch >= '0' && ch <= '9';
+                if (!inNumber)
+                    point = false;
+            }
+        }
+        return with("小数点の置き方が違います");
+    }
+    case TEvalError::Syntax:
+        break;
+    }
+    const auto isOp = [](char ch) { return ch == '+' || ch == '-' || ch == '*' || ch == '/'; };
+    const auto isDigit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
+    if (std::all_of(item.begin(), item.end(), [](char ch) { return ch == '+' || ch == '-'; }))
+        return with("符号だけで数がありません");
+    int depth = 0, deepest = 0;
+    for (const char ch : item) {
+        depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+        if (depth < 0)
+            return with("開き括弧がありません");
+        deepest = std::max(deepest, depth);
+    }
+    if (deepest > kMaxNesting)
+        return with("括弧が深すぎます");
+    for (std::size_t i = 0; i + 1 < item.size(); ++i) {
+        const char a = item[i], b = item[i + 1];
+        if (a == '(' && b == ')')
+            return with("括弧の中が空です");
+        if ((isDigit(a) || a == ')') && (b == '(' || (a == ')' && isDigit(b))))
+            return with("数と括弧の間に演算子がありません");
+        // A sign may open a sum: after ( or at the start, + or - is one.
+        if (isOp(a) && (isOp(b) || b == ')'))
+            return with(b == ')' ? "括弧の前に数がありません" : "演算子が続いています");
+        if (a == '(' && (b == '*' || b == '/'))
+            return with("括弧の初めに数がありません");
+    }
+    if (item.front() == '*' || item.front() == '/')
+        return with("初めに数がありません");
+    if (isOp(item.back()))
+        return with("最後の演算子の後に数がありません");
+    if (depth > 0)
+        return with("閉じ括弧がありません");
+    return with("式の形になっていません");
+}
+
+std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k)
+{
+    if (k >= items.size())
+        return {};
+    const TLineItem& item = items[k];
+    const std::vector<std::string> texts = NormalisedTexts(line, items);
+    const std::string typed = TypedText(line, item);
+    std::string notes;
+    const auto say = [&](const std::string& sentence) {
+        if (!notes.empty())
+            notes += '\n';
+        notes += sentence;
+    };
+    if (item.error != TEvalError::None)
+        say(FailureReason(texts[k], item.error));
+    const std::string counted = Counted(typed, texts[k], item.error);
+    for (const THintRule& rule : kHintRules) {
+        if ((item.hints & HintBit(rule.kind)) == 0)
+            continue;
+        const std::string looks = std::string(rule.label) + "のようです。";
+        switch (rule.kind) {
+        case THintKind::Comma:
+            say("カンマで数が分かれています。カンマを消すと " + Joined(line, items, texts, k) + " です");
+            break;
+        case THintKind::Summary:
+            say("ほかの行をまとめた行のようです。" + counted + "。ほかの行で数えた額をもう一度足しています");
+            break;
+        case THintKind::Times: {
+            const std::vector<TTextFix> fixes = HintFixes(line, items, k, THintKind::Times);
+            std::string sign = "×", use = "*", op = "掛け算";
+            if (!fixes.empty() && fixes.front().replacement == "/") {
+                sign = "÷";
+                use = "/";
+                op = "割り算";
+            }
+            say(sign + " は" + op + "になりません。" + use + " を使います");
+            break;
+        }
+        case THintKind::Sign: {
+            const std::size_t sign = texts[k] == "-" || texts[k] == "+" ? k : k - 1;
+            const std::size_t amount = std::min(sign + 1, items.size() - 1);
+            say("符号が数から離れています。" + TypedText(line, items[amount]) +
+                " を正の数として足しています。符号を数字の前に付けると " + texts[sign] + texts[amount] + " です");
+            break;
+        }
+        default:
+            say(looks + counted + "。" + std::string(kNotAnAmount));
+            break;
+        }
+    }
+    return notes;
+}
+
+std::vector<TTextFix> HintFixes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k,
+                                THintKind kind)
+{
+    std::vector<TTextFix> fixes;
+    if (k >= items.size() || (items[k].hints & HintBit(kind)) == 0)
+        return fixes;
+    TChars chars;
+    Decode(line, chars);
+    const auto charAt = [&](std::size_t byte) {
+        return static_cast<std::size_t>(std::lower_bound(chars.byte.begin(), chars.byte.end(), byte) -
+                                        chars.byte.begin());
+    };
+    // The characters between item a and the next.
+    const auto gap = [&](std::size_t a) { return std::pair(charAt(items[a].end), charAt(items[a + 1].begin)); };
+    const auto bytes = [&](std::size_t from, std::size_t to) { return TTextFix{chars.byte[from], chars.byte[to], {}}; };
+    const TCodes& codes = Codes();
+    switch (kind) {
+    case THintKind::Comma:
+        // The commas on either side that join this item to its neighbours.
+        for (const std::size_t a : {k - 1, k}) {
+            if (a >= items.size() || a + 1 >= items.size())
+                continue;
+            const auto [from, to] = gap(a);
+            if (to == from + 1 && chars.code[from] == ',' && (items[a].hints & items[a + 1].hints & HintBit(kind)))
+                fixes.push_back(bytes(from, to));
+        }
+        break;
+    case THintKind::Times:
+        for (const std::size_t a : {k - 1, k}) {
+            if (a >= items.size() || a + 1 >= items.size() ||
+                (items[a].hints & items[a + 1].hints & HintBit(kind)) == 0)
+                continue;
+            // The sign and the blanks around it, which would part the operands.
+            const auto [from, to] = gap(a);
+            TTextFix fix = bytes(from, to);
+            for (std::size_t i = from; i < to; ++i)
+                if (chars.code[i] == codes.divide)
+                    fix.replacement = "/";
+            if (fix.replacement.empty())
+                fix.replacement = "*";
+            fixes.push_back(fix);
+        }
+        break;
+    case THintKind::Sign: {
+        // The sign moves next to its digits: -¥110 becomes ¥-110.
+        const std::vector<std::string> texts = NormalisedTexts(line, items);
+        const std::size_t sign = texts[k] == "-" || texts[k] == "+" ? k : k - 1;
+        if (sign + 1 >= items.size())
+            break;
+        fixes.push_back(TTextFix{items[sign].begin, items[sign].end, {}});
+        fixes.push_back(TTextFix{items[sign + 1].begin, items[sign + 1].begin, texts[sign]});
+        break;
+    }
+    default:
+        break;
+    }
+    return fixes;
+}
+
+std::string HintTableMarkdown()
+{
+    const auto shown = [](std::string_view example) {
+        std::string s = "`";
+        s += example;
+        s += '`';
+        return s;
+    };
+    std::string out = "| Name | Tip | When | Hinted (【item】) | Not hinted |\n|---|---|---|---|---|\n";
+    for (const THintRule& rule : kHintRules) {
+        out +=
+            "| `" + std::string(rule.name) + "` | " + std::string(rule.label) + " | " + std::string(rule.rule) + " | ";
+        std::string list;
+        for (const std::string_view e : rule.hinted)
+            if (!e.empty())
+                list += (list.empty() ? "" : " ") + shown(e);
+        out += list + " | ";
+        list.clear();
+        for (const std::string_view e : rule.notHinted)
+            if (!e.empty())
+                list += (list.empty() ? "" : " ") + shown(e);
+        out += list + " |\n";
+    }
+    return out;
+}
+
+}  // namespace kelvoro
