@@ -170,6 +170,7 @@ TEST(Hints, FixesSpellWhatWasMeant)
         {"１２，８００", 1, THintKind::Comma, "１２８００"},
         {"120×3", 1, THintKind::Times, "120*3"},
         {"10 ÷ 4", 0, THintKind::Times, "10/4"},
+        {"120×3 10 ÷ 4", 1, THintKind::Times, "120*3 10 ÷ 4"},
         {"値引 -$110", 0, THintKind::Sign, "値引 $-110"},
         {"値引 -￥110", 1, THintKind::Sign, "値引 ￥-110"},
         {"- 300", 1, THintKind::Sign, " -300"},

@@ -1157,24 +1157,195 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1.7");
 }
 
-TEST_F(MainWindow, AnItemsTipTellsItsValue)
+// An item's tip tells its value, why it failed and what its hints say; its
+// report line's tip tells the same after the item as the input has it.
+TEST_F(MainWindow, TipsTellValuesReasonsAndHints)
 {
     TMainForm f;
     Show(f);
-    f.SetInputText("1,980 1/0");
+    f.SetInputText(QString::fromUtf8("1,980 1/0 (8"));
     TInputMemo* in = P::memIn(f);
-    const auto tipAt = [&](int position) {
-        const QPoint at = in->cursorRect(CursorAt(in, position)).center() + QPoint(2, 0);
+    const auto tip = [&](QWidget* viewport, QPoint at) {
         QToolTip::hideText();
         WaitFor([] { return !QToolTip::isVisible(); });
-        QHelpEvent help(QEvent::ToolTip, at, in->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(in->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
     };
-    EXPECT_EQ(tipAt(3).toStdString(), "980.000000\nカンマで数が二つに分かれています");
-    EXPECT_EQ(tipAt(7).toStdString(), "[1/0]\n" + EvalErrorMessage(TEvalError::ZeroDivide));
+    const auto tipAt = [&](int position) {
+        return tip(in->viewport(), in->cursorRect(CursorAt(in, position)).center() + QPoint(2, 0));
+    };
+    EXPECT_EQ(tipAt(3), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です");
+    EXPECT_EQ(tipAt(7), "[1/0]\n" + EvalErrorMessage(TEvalError::ZeroDivide) + ": 0 で割っています");
+    EXPECT_EQ(tipAt(11), "[(8]\nSyntaxError: 閉じ括弧がありません");
+    TReportView* out = P::memOut(f);
+    const auto lineTip = [&](std::size_t line) { return tip(out->viewport(), out->CharacterRect({line, 2}).center()); };
+    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 1),
+              "980 → 980.000000\nカンマで数が分かれています。カンマを消すと 1980 です");
+    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 2),
+              "1/0 → [1/0]\n" + EvalErrorMessage(TEvalError::ZeroDivide) + ": 0 で割っています");
+    EXPECT_EQ(lineTip(TLineReport::kTimeLine), "");
+    // Without hints the reasons stay; without marks as well, the input has no tips.
+    P::Hints(f).Switch()->setChecked(false);
+    EXPECT_EQ(tipAt(3), "980.000000");
+    EXPECT_EQ(tipAt(11), "[(8]\nSyntaxError: 閉じ括弧がありません");
     P::MarkItems(f)->setChecked(false);
-    EXPECT_EQ(tipAt(7).toStdString(), "");
+    EXPECT_EQ(tipAt(7), "");
+}
+
+// The items of a text that carry a hint, by the engine's finder line by line,
+// and the total of the others as the report adds.
+struct THintedItems {
+    std::vector<TItemPlace> places;
+    Number unhinted = 0;
+};
+THintedItems HintedItemsOf(const QString& text)
+{
+    THintedItems found;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        std::vector<std::string> texts;
+        const std::vector<TLineItem> items = LineItems(Utf8ToCp932(lines[line].toStdString()), texts);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            Number value = 0;
+            if (items[k].hints != 0)
+                found.places.push_back({static_cast<std::size_t>(line), k});
+            else if (TryEvaluateExpression(texts[k], value) == TEvalError::None)
+                AddToTotal(found.unhinted, value);
+        }
+    }
+    return found;
+}
+
+// A pasted receipt: its hinted items are underlined in their kind's colour,
+// F8 and Shift+F8 walk them in text order and round its end, and the status
+// bar's total without them is the sum of the other items. 「注意を表示」 turns
+// all of it off and is kept as Hints after the other keys.
+TEST_F(MainWindow, AReceiptsHintsAreWalkedAndLeftOutOfTheirTotal)
+{
+    std::ifstream file(KELVORO_SOURCE_DIR "/examples/store-receipt.txt", std::ios::binary);
+    const QString text = QString::fromStdString(std::string(std::istreambuf_iterator<char>(file), {})).trimmed();
+    const THintedItems hinted = HintedItemsOf(text);
+    ASSERT_GT(hinted.places.size(), 20u);
+    {
+        TMainForm f;
+        f.resize(900, 600);
+        Show(f);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.SetInputText(text);
+        TInputMemo* in = P::memIn(f);
+        const std::string bar = P::stsBar(f)->text().toStdString();
+        const std::string without = "　注意 " + std::to_string(hinted.places.size()) + "（注意を除く合計 " +
+                                    TotalText(hinted.unhinted, LocaleFormatSettings()) + "）";
+        EXPECT_NE(bar.find(without), std::string::npos) << bar;
+
+        // The date's dots, in the date's colour, under 2026 on line 3.
+        const QTextBlock dateLine = in->document()->findBlockByNumber(3);
+        const QRect box = in->cursorRect(CursorAt(in, dateLine.position()))
+                              .united(in->cursorRect(CursorAt(in, dateLine.position() + 4)));
+        const QImage shown = in->viewport()->grab().toImage();
+        const QColor dateColour = design::clHints[static_cast<int>(THintKind::Date)];
+        bool dots = false;
+        for (int y = box.bottom() - 3; y <= box.bottom() + 1; ++y)
+            for (int x = box.left(); x < box.right(); ++x)
+                dots = dots || shown.pixelColor(x, y) == dateColour;
+        EXPECT_TRUE(dots);
+
+        const auto selected = [&] {
+            const QTextCursor c = in->textCursor();
+            const QTextBlock block = c.block();
+            return std::make_pair(
+                static_cast<std::size_t>(block.blockNumber()),
+                std::make_pair(c.selectionStart() - block.position(), c.selectionEnd() - block.position()));
+        };
+        const auto columns = [&](const TItemPlace& place) {
+            const TLineItem item = ShownItems(in->document()->findBlockByNumber(int(place.line)).text())[place.ordinal];
+            return std::make_pair(place.line, std::make_pair(int(item.begin), int(item.end)));
+        };
+        in->moveCursor(QTextCursor::Start);
+        for (const TItemPlace& place : hinted.places) {
+            Key(in, Qt::Key_F8);
+            ASSERT_EQ(selected(), columns(place));
+        }
+        Key(in, Qt::Key_F8);  // round the end to the first
+        EXPECT_EQ(selected(), columns(hinted.places.front()));
+        Key(in, Qt::Key_F8, Qt::ShiftModifier);  // and back to the last
+        EXPECT_EQ(selected(), columns(hinted.places.back()));
+        Key(in, Qt::Key_F8, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), columns(hinted.places[hinted.places.size() - 2]));
+
+        P::Hints(f).Switch()->setChecked(false);
+        EXPECT_EQ(P::stsBar(f)->text().toStdString().find("注意"), std::string::npos);
+        const QImage plain = in->viewport()->grab().toImage();
+        bool anyDots = false;
+        for (int y = box.top(); y <= box.bottom() + 1; ++y)
+            for (int x = box.left(); x < box.right(); ++x)
+                anyDots = anyDots || plain.pixelColor(x, y) == dateColour;
+        EXPECT_FALSE(anyDots);
+        in->moveCursor(QTextCursor::Start);
+        Key(in, Qt::Key_F8);
+        EXPECT_FALSE(in->textCursor().hasSelection());
+        f.close();
+    }
+    const std::string ini = Get(SettingsFileName());
+    EXPECT_GT(ini.find("Hints=0\r\n"), ini.find("InputMethod=")) << ini;
+    TMainForm g;
+    EXPECT_FALSE(P::Hints(g).On());
+    EXPECT_FALSE(P::memIn(g)->Hints());
+}
+
+// The quick fixes, for one item and for every item of a kind, each undone
+// whole by one Ctrl+Z; the report follows them as any edit. The menu offers
+// them on such an item only.
+TEST_F(MainWindow, QuickFixesAreOneUndoStepEach)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString text = QString::fromUtf8("家賃 78,000 本 1,234,567\n120×3 10 ÷ 4 2026/12/16\n値引 -¥110 -￥5");
+    const struct {
+        THintKind kind;
+        TItemPlace item;
+        const char* one;
+        const char* all;
+    } cases[] = {
+        {THintKind::Comma,
+         {0, 0},
+         "家賃 78000 本 1,234,567\n120×3 10 ÷ 4 2026/12/16\n値引 -¥110 -￥5",
+         "家賃 78000 本 1234567\n120×3 10 ÷ 4 2026/12/16\n値引 -¥110 -￥5"},
+        {THintKind::Times,
+         {1, 3},
+         "家賃 78,000 本 1,234,567\n120×3 10/4 2026/12/16\n値引 -¥110 -￥5",
+         "家賃 78,000 本 1,234,567\n120*3 10/4 2026/12/16\n値引 -¥110 -￥5"},
+        {THintKind::Sign,
+         {2, 1},
+         "家賃 78,000 本 1,234,567\n120×3 10 ÷ 4 2026/12/16\n値引 ¥-110 -￥5",
+         "家賃 78,000 本 1,234,567\n120×3 10 ÷ 4 2026/12/16\n値引 ¥-110 ￥-5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        for (const bool all : {false, true}) {
+            f.SetInputText(text);
+            const QString expected = QString::fromUtf8(all ? c.all : c.one);
+            P::Hints(f).Fix(c.kind, all ? std::nullopt : std::optional<TItemPlace>(c.item));
+            EXPECT_EQ(in->toPlainText(), expected);
+            std::string report;
+            EXPECT_EQ(f.Total(), CalcReport(Utf8ToCp932(expected.toStdString()), report, LocaleFormatSettings()));
+            Key(in, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(in->toPlainText(), text);
+        }
+        // The menu on the item offers this item's fix and everyone's.
+        in->SelectItem(c.item);
+        const std::unique_ptr<QMenu> menu(P::Hints(f).AddFixesTo(new QMenu, QPoint(-1, -1)));
+        menu->addAction(QStringLiteral("end"));
+        EXPECT_EQ(menu->actions().size(), 3);
+    }
+    // None on an item without a fix (the date), nor with the hints off.
+    in->SelectItem({1, 4});
+    EXPECT_EQ(std::unique_ptr<QMenu>(P::Hints(f).AddFixesTo(new QMenu, QPoint(-1, -1)))->actions().size(), 0);
+    in->SelectItem({0, 0});
+    P::Hints(f).Switch()->setChecked(false);
+    EXPECT_EQ(std::unique_ptr<QMenu>(P::Hints(f).AddFixesTo(new QMenu, QPoint(-1, -1)))->actions().size(), 0);
 }
 
 TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)

@@ -779,7 +779,7 @@ std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items
             say("カンマで数が分かれています。カンマを消すと " + Joined(line, items, texts, k) + " です");
             break;
         case THintKind::Summary:
-            say("ほかの行をまとめた行のようです。" + counted + "。ほかの行で数えた額をもう一度足しています");
+            say("ほかの行をまとめた行のようです。" + counted + "。\nほかの行で数えた額をもう一度足しています");
             break;
         case THintKind::Times: {
             const std::vector<TTextFix> fixes = HintFixes(line, items, k, THintKind::Times);
@@ -796,11 +796,11 @@ std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items
             const std::size_t sign = texts[k] == "-" || texts[k] == "+" ? k : k - 1;
             const std::size_t amount = std::min(sign + 1, items.size() - 1);
             say("符号が数から離れています。" + TypedText(line, items[amount]) +
-                " を正の数として足しています。符号を数字の前に付けると " + texts[sign] + texts[amount] + " です");
+                " を正の数として足しています。\n符号を数字の前に付けると " + texts[sign] + texts[amount] + " です");
             break;
         }
         default:
-            say(looks + counted + "。" + std::string(kNotAnAmount));
+            say(looks + counted + "。\n" + std::string(kNotAnAmount));
             break;
         }
     }
@@ -840,14 +840,19 @@ std::vector<TTextFix> HintFixes(std::string_view line, const std::vector<TLineIt
                 (items[a].hints & items[a + 1].hints & HintBit(kind)) == 0)
                 continue;
             // The sign and the blanks around it, which would part the operands.
+            // Only a gap that holds the sign: two items both beside one may have a blank between them.
             const auto [from, to] = gap(a);
+            std::size_t signs = 0;
             TTextFix fix = bytes(from, to);
-            for (std::size_t i = from; i < to; ++i)
-                if (chars.code[i] == codes.divide)
-                    fix.replacement = "/";
-            if (fix.replacement.empty())
-                fix.replacement = "*";
-            fixes.push_back(fix);
+            for (std::size_t i = from; i < to; ++i) {
+                const TCode op = chars.code[i];
+                if (op == codes.times || op == codes.divide || op == 'x' || op == 'X') {
+                    ++signs;
+                    fix.replacement = op == codes.divide ? "/" : "*";
+                }
+            }
+            if (signs == 1)
+                fixes.push_back(fix);
         }
         break;
     case THintKind::Sign: {

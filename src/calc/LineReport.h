@@ -89,6 +89,8 @@ public:
     TItemsSum SumOfItems(std::size_t first, std::size_t count) const;
     // The items that carry a hint, as of the last Finish.
     std::size_t HintedCount() const { return FHintedCount; }
+    // The total of the items without a hint, added as the report adds.
+    Number UnhintedTotal() const { return FChunks.empty() ? 0 : FChunks.back().unhintedAfter; }
     // The first item from `from` on (forward) or before `from` (backward)
     // that carries a hint; none when there is none.
     std::optional<std::size_t> NextHinted(std::size_t from, bool forward) const;

@@ -50,6 +50,16 @@ inline const QColor clItemFailed(220, 0, 0);
 inline constexpr int kWaveHeight = 2;  // pixels up and down
 inline constexpr int kWaveLength = 4;  // pixels for one up and down
 inline const QColor clReportBand(255, 255, 160);
+// A hinted item's dotted underline, one colour per kind of hint in the
+// order of the hint rules (comma, date, time, phone, postal, percent,
+// summary, code, address, quantity, times, sign): saturated enough to tell
+// apart on a light and on a dark base.
+inline const QColor clHints[] = {
+    QColor(0, 120, 215), QColor(215, 95, 0),  QColor(175, 125, 0),  QColor(150, 40, 210),
+    QColor(205, 0, 125), QColor(0, 150, 150), QColor(0, 160, 60),   QColor(128, 128, 128),
+    QColor(150, 95, 40), QColor(90, 90, 230), QColor(235, 60, 170), QColor(240, 70, 20),
+};
+inline constexpr int kHintLineWidth = 2;
 // Longer lines are not marked: marking costs the line's length on every paint.
 inline constexpr int kMarkedLineChars = 20000;
 

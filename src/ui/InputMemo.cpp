@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <bit>
 
 #include "ui/Design.h"
 
@@ -107,6 +108,12 @@ void TInputMemo::SetMarks(bool on)
     viewport()->update();
 }
 
+void TInputMemo::SetHints(bool on)
+{
+    FHints = on;
+    viewport()->update();
+}
+
 namespace {
 
 // A line's items, kept with the text they were found in: a paint after a key
@@ -189,14 +196,15 @@ QPolygonF Wave(const QRectF& box, qreal baseline)
     return wave;
 }
 
-// What a paint uses for every line in sight.
+// What a paint uses for every line in sight; marks or hints may be off.
 struct TMarkStyle {
-    QPen failed, dotted;
+    bool marks, hints;
+    QPen failed;
     QColor tints[2];
 };
 
 // One line's marks: tints alternating from item to item, a zigzag under a
-// failed item, dots under both halves of a comma split.
+// failed item; and a hinted item's dots, in the colour of its first kind.
 void PaintLineMarks(QPainter& p, const TMarkStyle& style, const std::vector<TLineItem>& items,
                     const std::vector<QRectF>& boxes)
 {
@@ -204,15 +212,18 @@ void PaintLineMarks(QPainter& p, const TMarkStyle& style, const std::vector<TLin
         const TLineItem& item = items[k];
         const QRectF& box = boxes[k];
         const qreal baseline = box.bottom() - design::kWaveHeight - 0.5;
-        if (item.error != TEvalError::None) {
+        if (style.marks && item.error != TEvalError::None) {
             p.setPen(style.failed);
             p.drawPolyline(Wave(box, baseline));
-            continue;
+        } else if (style.marks) {
+            p.fillRect(box, style.tints[k % 2]);
         }
-        p.fillRect(box, style.tints[k % 2]);
-        if ((item.hints & HintBit(THintKind::Comma)) != 0) {
-            p.setPen(style.dotted);
-            p.drawLine(QPointF(box.left(), baseline + 1), QPointF(box.right(), baseline + 1));
+        if (style.hints && item.hints != 0) {
+            const auto kind = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(item.hints)));
+            // Below the wave of a failed item, which may carry a hint too.
+            const qreal y = box.bottom() - design::kHintLineWidth / 2.0;
+            p.setPen(QPen(design::clHints[kind], design::kHintLineWidth, Qt::DotLine, Qt::FlatCap));
+            p.drawLine(QPointF(box.left(), y), QPointF(box.right(), y));
         }
     }
 }
@@ -221,14 +232,15 @@ void PaintLineMarks(QPainter& p, const TMarkStyle& style, const std::vector<TLin
 
 void TInputMemo::paintEvent(QPaintEvent* event)
 {
-    if (FMarks) {
+    if (FMarks || FHints) {
         // Everything is drawn under the text, in one painter: the underlines
         // lie below the glyphs anyway. No antialiasing: a crisp zigzag and
         // dots cost little on every paint.
         QPainter p(viewport());
         const QColor base = palette().color(QPalette::Base);
-        const TMarkStyle style{QPen(design::clItemFailed, 1),
-                               QPen(palette().color(QPalette::Text), 1, Qt::DotLine),
+        const TMarkStyle style{FMarks,
+                               FHints,
+                               QPen(design::clItemFailed, 1),
                                {Over(base, design::clItemTintA), Over(base, design::clItemTintB)}};
         const int height = viewport()->height();
         QPointF origin = contentOffset();

@@ -49,9 +49,12 @@ public:
     // the document says it changed, but its text is as it was.
     bool PreeditOnly() const { return FPreeditOnly; }
 
-    // Items tinted, failed ones and comma-split ones underlined; on at first.
+    // Items tinted, failed ones underlined; on at first.
     void SetMarks(bool on);
     bool Marks() const { return FMarks; }
+    // Hinted items underlined with dots in their kind's colour; on at first.
+    void SetHints(bool on);
+    bool Hints() const { return FHints; }
 
     // The item under a viewport point, or the one the caret is in or touches.
     std::optional<TItemPlace> ItemAt(QPoint point) const;
@@ -68,6 +71,7 @@ protected:
 
 private:
     bool FMarks = true;
+    bool FHints = true;
     bool FPreeditOnly = false;
 };
 

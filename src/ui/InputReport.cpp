@@ -302,19 +302,50 @@ std::optional<std::size_t> TInputReport::CaretReportLine() const
     return at ? ReportLineOf(*at) : std::nullopt;
 }
 
-QString TInputReport::TipAt(QPoint point) const
+QString TInputReport::TipAt(QPoint point, bool hints) const
 {
     const std::optional<TItemPlace> at = FInput->ItemAt(point);
-    const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;
-    const std::optional<std::size_t> line = item ? ReportLineOf(*at) : std::nullopt;
+    const std::optional<std::size_t> line = at ? ReportLineOf(*at) : std::nullopt;
     if (!line)
         return {};
-    QString tip = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(*line))).trimmed();
-    if (item->error != TEvalError::None)
-        tip += u'\n' + QString::fromStdString(EvalErrorMessage(item->error));
-    if ((item->hints & HintBit(THintKind::Comma)) != 0)
-        tip += u'\n' + QString::fromUtf8("カンマで数が二つに分かれています");
-    return tip;
+    const QString notes =
+        ItemNotesOf(FInput->document()->findBlockByNumber(static_cast<int>(at->line)).text(), at->ordinal, hints);
+    const QString value = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(*line))).trimmed();
+    return notes.isEmpty() ? value : value + u'\n' + notes;
+}
+
+QString TInputReport::ReportLineTip(std::size_t reportLine, bool hints) const
+{
+    const std::optional<TItemPlace> at = ItemOf(reportLine);
+    const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;
+    if (!item)
+        return {};
+    const QString text = FInput->document()->findBlockByNumber(static_cast<int>(at->line)).text();
+    const QString typed =
+        text.mid(static_cast<qsizetype>(item->begin), static_cast<qsizetype>(item->end - item->begin));
+    const QString notes = ItemNotesOf(text, at->ordinal, hints);
+    const QString value = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(reportLine))).trimmed();
+    return typed + QString::fromUtf8(" → ") + value + (notes.isEmpty() ? QString() : u'\n' + notes);
+}
+
+std::optional<TItemPlace> TInputReport::NextHinted(int position, bool forward) const
+{
+    if (FCalcStart || FLineReport.HintedCount() == 0)
+        return std::nullopt;
+    const QTextBlock block = FInput->document()->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    // The items that start before the position: those of the lines before and some of its own.
+    const auto column = static_cast<std::size_t>(position - block.position());
+    std::size_t item = FLineReport.FirstItemOf(static_cast<std::size_t>(block.blockNumber()));
+    for (const TLineItem& shown : ShownItems(block.text()))
+        item += shown.begin < column ? 1 : 0;
+    std::optional<std::size_t> next = FLineReport.NextHinted(item, forward);
+    if (!next)
+        next = FLineReport.NextHinted(forward ? 0 : FLineReport.ItemCount(), forward);
+    if (!next)
+        return std::nullopt;
+    return FLineReport.PlaceOf(*next);
 }
 
 }  // namespace kelvoro

@@ -70,6 +70,13 @@ public:
     Number Total() const { return FLineReport.Total(); }
     std::size_t ItemCount() const { return FLineReport.ItemCount(); }
     std::size_t FailedCount() const { return FLineReport.FailedCount(); }
+    // The items that carry a hint, and the total of the others.
+    std::size_t HintedCount() const { return FLineReport.HintedCount(); }
+    Number UnhintedTotal() const { return FLineReport.UnhintedTotal(); }
+    // The next hinted item after the input's character `position` (forward)
+    // or the last one before it, going round the text's end; none when no
+    // item carries a hint or the report is not yet the input's.
+    std::optional<TItemPlace> NextHinted(int position, bool forward) const;
 
     // A run of items: the first and how many, and how many more a selection
     // cut through and so left out.
@@ -90,8 +97,11 @@ public:
     // The report line of the item at the input's caret.
     std::optional<std::size_t> CaretReportLine() const;
     // The tip of the item under a point of the input's viewport: its report
-    // line and what went wrong with it; empty when no item is there.
-    QString TipAt(QPoint point) const;
+    // line, why it failed and, with `hints`, what its hints say; empty when
+    // no item is there.
+    QString TipAt(QPoint point, bool hints) const;
+    // The same for a report line, which begins with the item as the input has it.
+    QString ReportLineTip(std::size_t reportLine, bool hints) const;
 
 signals:
     void ReportChanged(const TLinesChange& change);

@@ -1,5 +1,7 @@
 #include "ui/ItemMarks.h"
 
+#include <algorithm>
+
 #include "rtl/Codec.h"
 
 namespace kelvoro {
@@ -31,6 +33,41 @@ std::string Encode(const QString& line, std::vector<std::size_t>& charOf)
 }
 
 }  // namespace
+
+QString ItemNotesOf(const QString& line, std::size_t ordinal, bool hints)
+{
+    std::vector<std::size_t> charOf;
+    const std::string cp932 = Encode(line, charOf);
+    std::vector<TLineItem> items = LineItems(cp932);
+    if (!hints)
+        for (TLineItem& item : items)
+            item.hints = 0;
+    return QString::fromStdString(ItemNotes(cp932, items, ordinal));
+}
+
+std::vector<TLineFix> LineFixes(const QString& line, std::optional<std::size_t> ordinal, THintKind kind)
+{
+    std::vector<std::size_t> charOf;
+    const std::string cp932 = Encode(line, charOf);
+    const std::vector<TLineItem> items = LineItems(cp932);
+    const auto unit = [&](std::size_t byte) {
+        return static_cast<qsizetype>(byte < charOf.size() ? charOf[byte] : static_cast<std::size_t>(line.size()));
+    };
+    std::vector<TLineFix> fixes;
+    for (std::size_t k = ordinal.value_or(0); k < (ordinal ? *ordinal + 1 : items.size()); ++k) {
+        for (const TTextFix& fix : HintFixes(cp932, items, k, kind)) {
+            TLineFix change{unit(fix.begin), unit(fix.end), QString::fromStdString(fix.replacement)};
+            // Two items may ask for the same change: the comma between them.
+            const auto same = [&](const TLineFix& f) {
+                return f.begin == change.begin && f.end == change.end && f.text == change.text;
+            };
+            if (std::none_of(fixes.begin(), fixes.end(), same))
+                fixes.push_back(change);
+        }
+    }
+    std::sort(fixes.begin(), fixes.end(), [](const TLineFix& a, const TLineFix& b) { return a.begin > b.begin; });
+    return fixes;
+}
 
 std::vector<TLineItem> ShownItems(const QString& line)
 {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "calc/Hints.h"
 #include "calc/LineReport.h"
 
 namespace kelvoro {
@@ -36,5 +38,18 @@ inline char16_t AsRead(char16_t c)
 // The items of the line, in order, as the line report counts them; their columns
 // are UTF-16 positions in the line.
 std::vector<TLineItem> ShownItems(const QString& line);
+
+// What the tip of item `ordinal` of the line says beside its report line:
+// why it failed, and, with `hints`, what the text around it suggests.
+QString ItemNotesOf(const QString& line, std::size_t ordinal, bool hints);
+
+// A quick fix's change to a line: its UTF-16 units [begin, end) become `text`.
+struct TLineFix {
+    qsizetype begin = 0, end = 0;
+    QString text;
+};
+// The changes that fix hints of `kind` in the line, for item `ordinal` or for
+// every item when none is given, in the order that applies them (last first).
+std::vector<TLineFix> LineFixes(const QString& line, std::optional<std::size_t> ordinal, THintKind kind);
 
 }  // namespace kelvoro

@@ -27,6 +27,7 @@
 #include "ui/EarlierInputs.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
+#include "ui/ItemHints.h"
 #include "ui/PaneZoom.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
@@ -175,7 +176,10 @@ void TMainForm::ConnectCommands()
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this,
             [this](const std::string& path) { RunHandler(this, [&] { LoadInputFile(path, true); }); });
-    OfferMenu(memIn, [this](QPoint pos) { return FEarlier->AddTo(memIn->createStandardContextMenu(pos)); });
+    FHints = new TItemHints(memIn, memOut, *FReport, stsBar, this);
+    OfferMenu(memIn, [this](QPoint pos) {
+        return FEarlier->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos));
+    });
     OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
 
     // Ctrl+R is the window's; the keys the panes would take themselves
@@ -200,7 +204,6 @@ void TMainForm::ConnectCommands()
     connect(memOut, &TReportView::SelectionChanged, this, [this] { UpdateStatus(); });
     connect(stsBar, &TStatusBar::Clicked, this, [this] { stsBar->CopyTotal(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
-    memIn->viewport()->installEventFilter(this);
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }
 
@@ -220,6 +223,7 @@ void TMainForm::FormClose()
     WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
     WriteSetting("FontSize", FZoom->Points());
     WriteSetting("InputMethod", FInputMethod->isChecked() ? 1 : 0);
+    WriteSetting("Hints", FHints->On() ? 1 : 0);
 }
 
 void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
@@ -227,7 +231,7 @@ void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
-    menu->addActions({FCopyTotal, FMarkItems, FInputMethod});
+    menu->addActions({FCopyTotal, FMarkItems, FHints->Switch(), FInputMethod});
 }
 
 void TMainForm::LoadState()
@@ -235,6 +239,7 @@ void TMainForm::LoadState()
     FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
     FZoom->SetPoints(ReadSetting("FontSize", 0));
     FInputMethod->setChecked(ReadSetting("InputMethod", 0) != 0);
+    FHints->Switch()->setChecked(ReadSetting("Hints", 1) != 0);
     FEarlier->SetOn(ReadSetting("History", 1) != 0);
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
@@ -467,15 +472,6 @@ void TMainForm::ShowTip()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == memIn->viewport() && event->type() == QEvent::ToolTip) {
-        const QPoint point = static_cast<QHelpEvent*>(event)->pos();
-        const QString tip = memIn->Marks() ? FReport->TipAt(point) : QString();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(memIn->viewport()->mapToGlobal(point), tip, memIn->viewport());
-        return true;
-    }
     if (watched == imgLogo) {
         if (event->type() == QEvent::ToolTip) {
             // A tip already shown stays until its re-show, however the pointer moves.

@@ -63,6 +63,7 @@ class QTimer;
 namespace kelvoro {
 
 class TEarlierInputs;
+class TItemHints;
 class TInputMemo;
 class TInputReport;
 class TReportView;
@@ -174,6 +175,7 @@ private:
     QAction* FInputMethod = nullptr;
     TPaneZoom* FZoom = nullptr;
     TEarlierInputs* FEarlier = nullptr;
+    TItemHints* FHints = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at

@@ -53,14 +53,31 @@ void TStatusBar::Update()
         text += QString::fromUtf8("　合計 %1").arg(NumberText(sum.total));
         if (FSelected->cut > 0)
             text += QString::fromUtf8("　途中で切れた %1 項目を除く").arg(FSelected->cut);
+        if (FHints && sum.hinted > 0)
+            text += HintsText(sum.hinted, sum.unhinted);
     } else {
         FTotal = FReport.Total();
         text = QString::fromUtf8("項目 %1").arg(FReport.ItemCount());
         if (FReport.FailedCount() > 0)
             text += QString::fromUtf8("（失敗 %1）").arg(FReport.FailedCount());
         text += QString::fromUtf8("　合計 %1").arg(NumberText(FTotal));
+        if (FHints && FReport.HintedCount() > 0)
+            text += HintsText(FReport.HintedCount(), FReport.UnhintedTotal());
     }
     setText(text);
+}
+
+void TStatusBar::SetHints(bool on)
+{
+    FHints = on;
+    FShown.reset();
+    Update();
+}
+
+QString TStatusBar::HintsText(std::size_t hinted, Number unhinted) const
+{
+    // Named for what it leaves out, so that nobody takes it for the total.
+    return QString::fromUtf8("　注意 %1（注意を除く合計 %2）").arg(hinted).arg(NumberText(unhinted));
 }
 
 void TStatusBar::CopyTotal() const { QGuiApplication::clipboard()->setText(NumberText(FTotal)); }

@@ -28,6 +28,9 @@ public:
     void Update();
     // The report changed: the next Update adds up again.
     void ReportChanged() { FShown.reset(); }
+    // Whether it tells the hints too: their number and the total without the
+    // hinted items. On at first.
+    void SetHints(bool on);
     // The items a selection holds, when there is one in either pane.
     std::optional<TInputReport::TItemRun> Selected() const { return FSelected; }
     // The total the bar shows: the selection's, or the report's.
@@ -51,12 +54,14 @@ private:
     const TReportView* FOutput;
     // The total as the report's "A." line writes it.
     QString NumberText(Number total) const;
+    QString HintsText(std::size_t hinted, Number unhinted) const;
 
     // The selections the text shows: the input's, the report's anchor and caret.
     using TSelections = std::tuple<int, int, TTextPos, TTextPos>;
     std::optional<TSelections> FShown;
     std::optional<TInputReport::TItemRun> FSelected;
     Number FTotal = 0;
+    bool FHints = true;
     const TFormatSettings FSettings;  // the locale's, read once: every key shows a total
 };
 

@@ -6,6 +6,7 @@
 #include "ui/EarlierInputs.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
+#include "ui/ItemHints.h"
 #include "ui/Main.h"
 #include "ui/ReportView.h"
 #include "ui/StatusBar.h"
@@ -24,6 +25,7 @@ struct TWindowParts {
     static QAction* CopyTotal(const TMainForm& f) { return f.FCopyTotal; }
     static QAction* InputMethod(const TMainForm& f) { return f.FInputMethod; }
     static TEarlierInputs& Earlier(const TMainForm& f) { return *f.FEarlier; }
+    static TItemHints& Hints(const TMainForm& f) { return *f.FHints; }
 
     static QLabel* lblCopy(const TAboutBox& b) { return b.lblCopy; }
     static QLabel* Label1(const TAboutBox& b) { return b.Label1; }

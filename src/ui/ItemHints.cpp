@@ -1,0 +1,148 @@
+#include "ui/ItemHints.h"
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolTip>
+
+#include "ui/InputMemo.h"
+#include "ui/InputReport.h"
+#include "ui/ItemMarks.h"
+#include "ui/ReportView.h"
+#include "ui/StatusBar.h"
+
+namespace kelvoro {
+
+namespace {
+
+// The kinds with a fix, what their entries say, and the characters a line
+// must hold to need one.
+struct TFixKind {
+    THintKind kind;
+    const char* one;
+    const char* all;
+    const char16_t* marks;
+};
+constexpr TFixKind kFixKinds[] = {
+    {THintKind::Comma, "カンマを消す", "カンマで分かれた数をすべてつなぐ", u",，"},
+    {THintKind::Times, "× ÷ を * / に直す", "× ÷ をすべて * / に直す", u"×÷xX"},
+    {THintKind::Sign, "符号を数字の前に移す", "離れた符号をすべて数字の前に移す", u"-+－＋−"},
+};
+
+}  // namespace
+
+TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputReport& report, TStatusBar* status,
+                       QWidget* window)
+    : QObject(window), FInput(input), FOutput(output), FReport(report), FStatus(status)
+{
+    FSwitch = new QAction(QString::fromUtf8("注意を表示"), this);
+    FSwitch->setCheckable(true);
+    FSwitch->setChecked(true);
+    connect(FSwitch, &QAction::toggled, this, [this](bool on) {
+        FInput->SetHints(on);
+        FStatus->SetHints(on);
+    });
+    for (const bool forward : {true, false}) {
+        auto* walk = new QAction(this);
+        walk->setShortcut(forward ? QKeySequence(Qt::Key_F8) : QKeySequence(Qt::SHIFT | Qt::Key_F8));
+        connect(walk, &QAction::triggered, this, [this, forward] { Walk(forward); });
+        window->addAction(walk);
+    }
+    FInput->viewport()->installEventFilter(this);
+    FOutput->viewport()->installEventFilter(this);
+}
+
+bool TItemHints::On() const { return FSwitch->isChecked(); }
+
+void TItemHints::Walk(bool forward)
+{
+    if (!On())
+        return;
+    const QTextCursor caret = FInput->textCursor();
+    const std::optional<TItemPlace> next =
+        FReport.NextHinted(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
+    if (next)
+        FInput->SelectItem(*next);
+}
+
+QMenu* TItemHints::AddFixesTo(QMenu* menu, QPoint pos)
+{
+    std::optional<TItemPlace> at = FInput->ItemAt(pos);
+    if (!at)
+        at = FInput->ItemAtCaret();
+    const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;
+    if (!On() || !item)
+        return menu;
+    QAction* first = menu->actions().value(0);
+    bool any = false;
+    for (const TFixKind& fix : kFixKinds) {
+        if ((item->hints & HintBit(fix.kind)) == 0)
+            continue;
+        const THintKind kind = fix.kind;
+        const TItemPlace place = *at;
+        auto* one = new QAction(QString::fromUtf8(fix.one), menu);
+        connect(one, &QAction::triggered, this, [this, kind, place] { Fix(kind, place); });
+        auto* all = new QAction(QString::fromUtf8(fix.all), menu);
+        connect(all, &QAction::triggered, this, [this, kind] { Fix(kind, std::nullopt); });
+        menu->insertActions(first, {one, all});
+        any = true;
+    }
+    if (any && first != nullptr)
+        menu->insertSeparator(first);
+    return menu;
+}
+
+void TItemHints::Fix(THintKind kind, std::optional<TItemPlace> item)
+{
+    const auto marks =
+        QString::fromUtf16(std::find_if(std::begin(kFixKinds), std::end(kFixKinds), [kind](const TFixKind& f) {
+                               return f.kind == kind;
+                           })->marks);
+    QTextDocument* doc = FInput->document();
+    QTextCursor cursor(doc);
+    bool editing = false;
+    const auto fixLine = [&](const QTextBlock& block, std::optional<std::size_t> ordinal) {
+        const QString text = block.text();
+        if (std::none_of(marks.begin(), marks.end(), [&](QChar c) { return text.contains(c); }))
+            return;
+        for (const TLineFix& fix : LineFixes(text, ordinal, kind)) {
+            if (!editing) {
+                cursor.beginEditBlock();  // every change of the fix is one undo step
+                editing = true;
+            }
+            cursor.setPosition(block.position() + static_cast<int>(fix.begin));
+            cursor.setPosition(block.position() + static_cast<int>(fix.end), QTextCursor::KeepAnchor);
+            cursor.insertText(fix.text);
+        }
+    };
+    if (item) {
+        fixLine(doc->findBlockByNumber(static_cast<int>(item->line)), item->ordinal);
+    } else {
+        for (QTextBlock block = doc->lastBlock(); block.isValid(); block = block.previous())
+            fixLine(block, std::nullopt);
+    }
+    if (editing)
+        cursor.endEditBlock();
+}
+
+bool TItemHints::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QObject::eventFilter(watched, event);
+    const QPoint point = static_cast<QHelpEvent*>(event)->pos();
+    auto* viewport = static_cast<QWidget*>(watched);
+    QString tip;
+    if (watched == FInput->viewport() && (FInput->Marks() || On()))
+        tip = FReport.TipAt(point, On());
+    else if (watched == FOutput->viewport())
+        tip = FReport.ReportLineTip(FOutput->PosAt(point).line, On());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(viewport->mapToGlobal(point), tip, viewport);
+    return true;
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,54 @@
+// The hints in the window: 「注意を表示」, which shows or hides them; the tips
+// of items in the input and of their lines in the report; F8 and Shift+F8,
+// which select the next and the previous hinted item; and the quick fixes the
+// input's context menu offers for split numbers, × and ÷, and cut-off signs.
+#pragma once
+
+#include <QObject>
+#include <optional>
+
+#include "calc/Hints.h"
+#include "calc/LineReport.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace kelvoro {
+
+class TInputMemo;
+class TInputReport;
+class TReportView;
+class TStatusBar;
+
+class TItemHints : public QObject {
+    Q_OBJECT
+public:
+    // Adds its keys to `window`.
+    TItemHints(TInputMemo* input, TReportView* output, const TInputReport& report, TStatusBar* status, QWidget* window);
+
+    // 「注意を表示」, checked while the hints show.
+    QAction* Switch() const { return FSwitch; }
+    bool On() const;
+    // Selects the next hinted item after the input's selection (or caret),
+    // or the previous one before it, going round the text's end.
+    void Walk(bool forward);
+    // Puts the fixes for the item at `pos` (in the input's viewport, or the
+    // caret's item when none is there) at the top of `menu`; returns `menu`.
+    QMenu* AddFixesTo(QMenu* menu, QPoint pos);
+    // Applies the fixes of `kind` to one item, or to every item when none is
+    // given, as one undo step.
+    void Fix(THintKind kind, std::optional<TItemPlace> item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TInputMemo* FInput;
+    TReportView* FOutput;
+    const TInputReport& FReport;
+    TStatusBar* FStatus;
+    QAction* FSwitch;
+};
+
+}  // namespace kelvoro
