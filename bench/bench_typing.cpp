@@ -3,8 +3,10 @@
 // and has painted. Printed beside its floor: the same keystroke into a bare
 // QPlainTextEdit holding the same text, with nothing recomputed. Also typed at
 // the start of the text, where a changed value changes every running total
-// after it. The window marks the items in sight, as it does by default; the
-// keystroke at the end is also timed with the marks off.
+// after it. The window marks the items in sight and shows their hints, as it
+// does by default; the keystroke at the end is also timed with the marks off
+// ("unmarked") and with the hints off ("no hints": the line report still finds
+// them, for the count it keeps, but nothing is drawn or said of them).
 //   bench_typing [LINES...]   (default: 10000 100000 1000000)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a bench_typing   (the same through an X server)
 //   bench/in-x-server.sh [--a11y] bench_typing     (... with a screen reader's bus listening)
@@ -124,8 +126,9 @@ int main(int argc, char** argv)
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     // "all ms": everything selected, the status bar's total included; "part
     // ms": from the second line to the end, whose total is added item by item.
-    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %8s %8s %10s %5s\n", "lines", "bytes", "keystroke ms",
-                "floor ms", "ratio", "start ms", "floor ms", "unmarked ms", "all ms", "part ms", "RSS MB", "a11y");
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %9s %8s %8s %10s %5s\n", "lines", "bytes", "keystroke ms",
+                "floor ms", "ratio", "start ms", "floor ms", "unmarked ms", "no hints", "all ms", "part ms", "RSS MB",
+                "a11y");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 
@@ -152,13 +155,16 @@ int main(int argc, char** argv)
         P::MarkItems(form)->setChecked(false);
         const double unmarked = MedianKeystroke(P::memIn(form), panes);
         P::MarkItems(form)->setChecked(true);
+        P::Hints(form).Switch()->setChecked(false);
+        const double unhinted = MedianKeystroke(P::memIn(form), panes);
+        P::Hints(form).Switch()->setChecked(true);
         const double all = MedianSelection(P::memIn(form), 0, panes);
         const double part =
             MedianSelection(P::memIn(form), P::memIn(form)->document()->findBlockByNumber(1).position(), panes);
         // a11y: whether a screen reader's bridge was listening while the keys were typed.
-        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %8.2f %8.2f %10.1f %5s\n", lines,
+        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %9.2f %8.2f %8.2f %10.1f %5s\n", lines,
                     static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor,
-                    unmarked, all, part, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
+                    unmarked, unhinted, all, part, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
         std::fflush(stdout);
         form.SetInputText(QString());
     }

@@ -54,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!difference.empty())
             std::fprintf(stderr, "%s\n", difference.c_str());
         FUZZ_CHECK(difference.empty(), "report differs from the whole-text report");
+        const std::string hints = HintDifference(report, model);
+        if (!hints.empty())
+            std::fprintf(stderr, "%s\n", hints.c_str());
+        FUZZ_CHECK(hints.empty(), "hinted items or their total differ from each line's own");
     }
     return 0;
 }

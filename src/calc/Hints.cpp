@@ -194,29 +194,35 @@ int Value(std::string_view digits)
     return v;
 }
 
-// The digit groups of `t` between `sep` characters; none when anything else
-// is in it or a group is empty.
-std::vector<std::string_view> Groups(std::string_view t, char sep)
+// The digit groups of `t` between `sep` characters, at most five; none when
+// anything else is in it, a group is empty or there are more. Found for
+// every item of a text being loaded, so kept off the heap.
+struct TGroups {
+    std::array<std::string_view, 5> g;
+    std::size_t size = 0;
+    std::string_view operator[](std::size_t i) const { return g[i]; }
+    std::size_t Digits() const
+    {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            n += g[i].size();
+        return n;
+    }
+};
+
+TGroups Groups(std::string_view t, char sep)
 {
-    std::vector<std::string_view> groups;
+    TGroups groups;
     for (std::size_t start = 0;;) {
         const std::size_t end = std::min(t.find(sep, start), t.size());
         const std::string_view g = t.substr(start, end - start);
-        if (!AllDigits(g))
+        if (!AllDigits(g) || groups.size == groups.g.size())
             return {};
-        groups.push_back(g);
+        groups.g[groups.size++] = g;
         if (end == t.size())
             return groups;
         start = end + 1;
     }
-}
-
-std::size_t Digits(const std::vector<std::string_view>& groups)
-{
-    std::size_t n = 0;
-    for (const std::string_view g : groups)
-        n += g.size();
-    return n;
 }
 
 bool IsMonth(std::string_view g) { return g.size() <= 2 && Value(g) >= 1 && Value(g) <= 12; }
@@ -230,42 +236,42 @@ struct TItem {
 
 class THintFinder {
 public:
-    THintFinder(const TChars& chars, const std::vector<TItem>& items)
-        : c(chars), items(items), codes(Codes()), hints(items.size(), 0)
+    THintFinder(const TChars& chars, const std::vector<TItem>& FItems, std::vector<THints>& hints)
+        : FChars(chars), FItems(FItems), FCodes(Codes()), FHints(hints)
     {
+        FHints.assign(FItems.size(), 0);
     }
 
-    std::vector<THints> Run()
+    void Run()
     {
         FindSummaryStart();
-        for (std::size_t k = 0; k < items.size(); ++k)
+        for (std::size_t k = 0; k < FItems.size(); ++k)
             Item(k);
-        for (std::size_t k = 0; k + 1 < items.size(); ++k)
+        for (std::size_t k = 0; k + 1 < FItems.size(); ++k)
             Pair(k);
         Clock();
         Times();
-        return hints;
     }
 
 private:
-    const TChars& c;
-    const std::vector<TItem>& items;
-    const TCodes& codes;
-    std::vector<THints> hints;
-    std::size_t summaryFrom = SIZE_MAX;  // items from this character on are a summary's
+    const TChars& FChars;
+    const std::vector<TItem>& FItems;
+    const TCodes& FCodes;
+    std::vector<THints>& FHints;
+    std::size_t summaryFrom = SIZE_MAX;  // FItems from this character on are a summary's
 
-    void Add(std::size_t k, THintKind kind) { hints[k] |= HintBit(kind); }
+    void Add(std::size_t k, THintKind kind) { FHints[k] |= HintBit(kind); }
     TCode Before(std::size_t k, std::size_t back = 1) const
     {
-        return items[k].begin >= back ? c.at(items[k].begin - back) : 0;
+        return FItems[k].begin >= back ? FChars.at(FItems[k].begin - back) : 0;
     }
-    TCode After(std::size_t k, std::size_t ahead = 0) const { return c.at(items[k].end + ahead); }
+    TCode After(std::size_t k, std::size_t ahead = 0) const { return FChars.at(FItems[k].end + ahead); }
 
     bool WordAt(std::size_t at, const TWord& word) const
     {
-        if (at + word.size() > c.size())
+        if (at + word.size() > FChars.size())
             return false;
-        return std::equal(word.begin(), word.end(), c.code.begin() + static_cast<std::ptrdiff_t>(at));
+        return std::equal(word.begin(), word.end(), FChars.code.begin() + static_cast<std::ptrdiff_t>(at));
     }
     // Whether `word` occurs among the characters [from, to).
     bool WordIn(std::size_t from, std::size_t to, const TWord& word) const
@@ -279,13 +285,13 @@ private:
     // # and points before item k end.
     bool LabelBefore(std::size_t k, const std::vector<TWord>& words) const
     {
-        std::size_t end = items[k].begin;
-        while (end > 0 &&
-               (IsBlank(c.code[end - 1]) || c.code[end - 1] == ':' || c.code[end - 1] == '#' || c.code[end - 1] == '.'))
+        std::size_t end = FItems[k].begin;
+        while (end > 0 && (IsBlank(FChars.code[end - 1]) || FChars.code[end - 1] == ':' ||
+                           FChars.code[end - 1] == '#' || FChars.code[end - 1] == '.'))
             --end;
         for (const TWord& w : words)
             if (end >= w.size() && WordAt(end - w.size(), w) &&
-                !(IsLetter(w[0]) && end > w.size() && IsLetter(c.code[end - w.size() - 1])))
+                !(IsLetter(w[0]) && end > w.size() && IsLetter(FChars.code[end - w.size() - 1])))
                 return true;
         return false;
     }
@@ -293,72 +299,74 @@ private:
     void FindSummaryStart()
     {
         bool japanese = false;
-        for (const TCode code : c.code)
+        for (const TCode code : FChars.code)
             japanese = japanese || code > 0xFF;
         if (!japanese)
             return;
-        for (std::size_t i = 0; i < c.size() && summaryFrom == SIZE_MAX; ++i) {
-            for (const TWord& w : codes.summaries) {
+        for (std::size_t i = 0; i < FChars.size() && summaryFrom == SIZE_MAX; ++i) {
+            for (const TWord& w : FCodes.summaries) {
                 if (WordAt(i, w)) {
                     summaryFrom = i + w.size();
                     break;
                 }
             }
             // 計 and 税 alone, not inside 時計 or 税込.
-            if (Contains(codes.summaryAlone, c.code[i]) && (i == 0 || c.code[i - 1] <= 0xFF) && c.at(i + 1) <= 0xFF)
+            if (Contains(FCodes.summaryAlone, FChars.code[i]) && (i == 0 || FChars.code[i - 1] <= 0xFF) &&
+                FChars.at(i + 1) <= 0xFF)
                 summaryFrom = std::min(summaryFrom, i + 1);
         }
     }
 
     bool IsPhone(std::size_t k) const
     {
-        const std::string_view t = items[k].text;
-        std::vector<std::string_view> g;
+        const std::string_view t = FItems[k].text;
+        TGroups g;
         if (t.starts_with('(')) {
             const std::size_t close = t.find(')');
             if (close == std::string_view::npos)
                 return false;
-            g = Groups(t.substr(close + 1), '-');
-            g.insert(g.begin(), t.substr(1, close - 1));
-            if (!AllDigits(g.front()))
+            // (03)1234-5678: the area code in brackets, then two groups.
+            const TGroups rest = Groups(t.substr(close + 1), '-');
+            if (rest.size != 2 || !AllDigits(t.substr(1, close - 1)))
                 return false;
+            g.g = {t.substr(1, close - 1), rest[0], rest[1]};
+            g.size = 3;
         } else {
             g = Groups(t, '-');
-            if (g.size() == 1 && g[0].starts_with('0') && (g[0].size() == 10 || g[0].size() == 11))
-                return LabelBefore(k, codes.phoneLabels);
+            if (g.size == 1 && g[0].starts_with('0') && (g[0].size() == 10 || g[0].size() == 11))
+                return LabelBefore(k, FCodes.phoneLabels);
         }
-        return g.size() == 3 && g[0].starts_with('0') && g[0].size() >= 2 && g[0].size() <= 5 && g[1].size() <= 4 &&
-               g[2].size() >= 3 && g[2].size() <= 4 && Digits(g) >= 10 && Digits(g) <= 11;
+        return g.size == 3 && g[0].starts_with('0') && g[0].size() >= 2 && g[0].size() <= 5 && g[1].size() <= 4 &&
+               g[2].size() >= 3 && g[2].size() <= 4 && g.Digits() >= 10 && g.Digits() <= 11;
     }
 
     bool PostalMarkBefore(std::size_t k) const
     {
-        std::size_t end = items[k].begin;
-        while (end > 0 && IsBlank(c.code[end - 1]))
+        std::size_t end = FItems[k].begin;
+        while (end > 0 && IsBlank(FChars.code[end - 1]))
             --end;
-        return (end > 0 && c.code[end - 1] == codes.postalMark) || WordIn(0, items[k].begin, codes.postalLabel);
+        return (end > 0 && FChars.code[end - 1] == FCodes.postalMark) || WordIn(0, FItems[k].begin, FCodes.postalLabel);
     }
     bool IsPostal(std::size_t k) const
     {
-        const std::vector<std::string_view> g = Groups(items[k].text, '-');
-        const bool shape =
-            (g.size() == 2 && g[0].size() == 3 && g[1].size() == 4) || (g.size() == 1 && g[0].size() == 7);
+        const TGroups g = Groups(FItems[k].text, '-');
+        const bool shape = (g.size == 2 && g[0].size() == 3 && g[1].size() == 4) || (g.size == 1 && g[0].size() == 7);
         return shape && PostalMarkBefore(k);
     }
 
     bool WeekdayAfter(std::size_t k) const
     {
-        return items[k].text.ends_with('(') && Contains(codes.weekdays, After(k)) && After(k, 1) == ')';
+        return FItems[k].text.ends_with('(') && Contains(FCodes.weekdays, After(k)) && After(k, 1) == ')';
     }
     bool IsDateShape(std::size_t k) const
     {
-        std::string_view t = items[k].text;
+        std::string_view t = FItems[k].text;
         const bool weekday = WeekdayAfter(k);
         if (weekday)
             t.remove_suffix(1);
         for (const char sep : {'/', '-', '.'}) {
-            const std::vector<std::string_view> g = Groups(t, sep);
-            if (g.size() == 3 && IsMonth(g[1]) && IsDay(g[2])) {
+            const TGroups g = Groups(t, sep);
+            if (g.size == 3 && IsMonth(g[1]) && IsDay(g[2])) {
                 if (g[0].size() == 4 && Value(g[0]) >= 1900 && Value(g[0]) <= 2199)
                     return true;
                 const TCode era = Before(k);
@@ -366,59 +374,60 @@ private:
                     (era == 'R' || era == 'H' || era == 'S' || era == 'r' || era == 'h' || era == 's'))
                     return !IsLetter(Before(k, 2));
             }
-            if (sep == '/' && g.size() == 2 && IsMonth(g[0]) && IsDay(g[1]))
+            if (sep == '/' && g.size == 2 && IsMonth(g[0]) && IsDay(g[1]))
                 return weekday || (g[0].size() == 2 && g[1].size() == 2);
         }
         return false;
     }
     bool IsKanjiDate(std::size_t k) const
     {
-        const std::string_view t = items[k].text;
+        const std::string_view t = FItems[k].text;
         if (!AllDigits(t))
             return false;
         const TCode after = After(k);
-        if (after == codes.month)
+        if (after == FCodes.month)
             return IsMonth(t);
-        if (after == codes.day)
-            return IsDay(t) && Before(k) == codes.month;
-        if (after != codes.year)
+        if (after == FCodes.day)
+            return IsDay(t) && Before(k) == FCodes.month;
+        if (after != FCodes.year)
             return false;
-        for (const TWord& era : codes.eras)
-            if (items[k].begin >= era.size() && WordAt(items[k].begin - era.size(), era))
+        for (const TWord& era : FCodes.eras)
+            if (FItems[k].begin >= era.size() && WordAt(FItems[k].begin - era.size(), era))
                 return true;
         // A year is followed by its month.
-        return k + 1 < items.size() && items[k + 1].begin == items[k].end + 1 && items[k + 1].end < c.size() &&
-               c.code[items[k + 1].end] == codes.month;
+        return k + 1 < FItems.size() && FItems[k + 1].begin == FItems[k].end + 1 && FItems[k + 1].end < FChars.size() &&
+               FChars.code[FItems[k + 1].end] == FCodes.month;
     }
 
     bool IsKanjiTime(std::size_t k) const
     {
-        const std::string_view t = items[k].text;
+        const std::string_view t = FItems[k].text;
         if (!AllDigits(t) || t.size() > 2)
             return false;
         const TCode after = After(k);
-        if (after == codes.hour)
-            return Value(t) <= 47 && After(k, 1) != codes.between;
-        if (after == codes.minute)
-            return Value(t) <= 59 && Before(k) == codes.hour;
-        if (after == codes.second)
-            return Value(t) <= 59 && Before(k) == codes.minute;
+        if (after == FCodes.hour)
+            return Value(t) <= 47 && After(k, 1) != FCodes.between;
+        if (after == FCodes.minute)
+            return Value(t) <= 59 && Before(k) == FCodes.hour;
+        if (after == FCodes.second)
+            return Value(t) <= 59 && Before(k) == FCodes.minute;
         return false;
     }
 
     bool IsAddress(std::size_t k) const
     {
-        const std::string_view t = items[k].text;
+        const std::string_view t = FItems[k].text;
         if (AllDigits(t))
-            return WordAt(items[k].end, codes.chome) || WordAt(items[k].end, codes.banchi);
-        const std::vector<std::string_view> g = Groups(t, '-');
-        if (g.size() < 2 || g.size() > 4 ||
-            std::any_of(g.begin(), g.end(), [](std::string_view x) { return x.size() > 4; }))
+            return WordAt(FItems[k].end, FCodes.chome) || WordAt(FItems[k].end, FCodes.banchi);
+        const TGroups g = Groups(t, '-');
+        if (g.size < 2 || g.size > 4 ||
+            std::any_of(g.g.begin(), g.g.begin() + static_cast<std::ptrdiff_t>(g.size),
+                        [](std::string_view x) { return x.size() > 4; }))
             return false;
-        for (std::size_t i = 0; i < items[k].begin; ++i)
-            if (Contains(codes.places, c.code[i]) || c.code[i] == codes.postalMark)
+        for (std::size_t i = 0; i < FItems[k].begin; ++i)
+            if (Contains(FCodes.places, FChars.code[i]) || FChars.code[i] == FCodes.postalMark)
                 return true;
-        return WordIn(0, items[k].begin, codes.chome) || WordIn(0, c.size(), codes.postalLabel);
+        return WordIn(0, FItems[k].begin, FCodes.chome) || WordIn(0, FChars.size(), FCodes.postalLabel);
     }
 
     bool IsNumber(std::string_view t) const
@@ -430,41 +439,41 @@ private:
     }
     bool IsQuantity(std::size_t k) const
     {
-        if (!IsNumber(items[k].text))
+        if (!IsNumber(FItems[k].text))
             return false;
         const TCode after = After(k);
-        if (Contains(codes.counters, after))
+        if (Contains(FCodes.counters, after))
             return true;
-        std::size_t end = items[k].end;
-        while (end < c.size() && IsLetter(c.code[end]))
+        std::size_t end = FItems[k].end;
+        while (end < FChars.size() && IsLetter(FChars.code[end]))
             ++end;
-        if (end > items[k].end) {
+        if (end > FItems[k].end) {
             std::string unit;
-            for (std::size_t i = items[k].end; i < end; ++i)
-                unit += static_cast<char>(c.code[i]);
-            if (std::find(codes.units.begin(), codes.units.end(), unit) != codes.units.end())
+            for (std::size_t i = FItems[k].end; i < end; ++i)
+                unit += static_cast<char>(FChars.code[i]);
+            if (std::find(FCodes.units.begin(), FCodes.units.end(), unit) != FCodes.units.end())
                 return true;
         }
         // ×2 or x2 with no number before the sign: how many, as receipts
         // write it; a longer number there is a price each.
-        if (items[k].text.size() > 2)
+        if (FItems[k].text.size() > 2)
             return false;
         const TCode before = Before(k);
-        const bool sign = before == codes.times || ((before == 'x' || before == 'X') && !IsLetter(Before(k, 2)));
+        const bool sign = before == FCodes.times || ((before == 'x' || before == 'X') && !IsLetter(Before(k, 2)));
         if (!sign)
             return false;
-        std::size_t i = items[k].begin - 1;
-        while (i > 0 && IsBlank(c.code[i - 1]))
+        std::size_t i = FItems[k].begin - 1;
+        while (i > 0 && IsBlank(FChars.code[i - 1]))
             --i;
-        return k == 0 || items[k - 1].end != i;
+        return k == 0 || FItems[k - 1].end != i;
     }
 
     bool IsCode(std::size_t k) const
     {
-        const std::string_view t = items[k].text;
+        const std::string_view t = FItems[k].text;
         if (AllDigits(t) && t.size() >= 10)
             return true;
-        return LabelBefore(k, codes.codeLabels) &&
+        return LabelBefore(k, FCodes.codeLabels) &&
                (AllDigits(t) || (t.size() > 1 && t[0] == '.' && AllDigits(t.substr(1))));
     }
 
@@ -477,9 +486,9 @@ private:
             Add(k, THintKind::Phone);
         if (postal)
             Add(k, THintKind::Postal);
-        // A weekday's brackets, (水), are items of their own, or end the date's.
-        const bool weekday = (items[k].text == "(" && WeekdayAfter(k)) ||
-                             (items[k].text == ")" && Contains(codes.weekdays, Before(k)) && Before(k, 2) == '(');
+        // A weekday's brackets, (水), are FItems of their own, or end the date's.
+        const bool weekday = (FItems[k].text == "(" && WeekdayAfter(k)) ||
+                             (FItems[k].text == ")" && Contains(FCodes.weekdays, Before(k)) && Before(k, 2) == '(');
         if (date || weekday)
             Add(k, THintKind::Date);
         if (IsKanjiTime(k))
@@ -489,23 +498,23 @@ private:
         if (!phone && !postal && IsCode(k))
             Add(k, THintKind::Code);
         const TCode after = After(k);
-        if (after == '%' || after == codes.wari)
+        if (after == '%' || after == FCodes.wari)
             Add(k, THintKind::Percent);
         if (IsQuantity(k))
             Add(k, THintKind::Quantity);
-        if (items[k].begin >= summaryFrom)
+        if (FItems[k].begin >= summaryFrom)
             Add(k, THintKind::Summary);
     }
 
     // What lies between item k and the next.
-    std::pair<std::size_t, std::size_t> Gap(std::size_t k) const { return {items[k].end, items[k + 1].begin}; }
+    std::pair<std::size_t, std::size_t> Gap(std::size_t k) const { return {FItems[k].end, FItems[k + 1].begin}; }
 
     void Pair(std::size_t k)
     {
-        const TItem &a = items[k], &b = items[k + 1];
+        const TItem &a = FItems[k], &b = FItems[k + 1];
         const auto [from, to] = Gap(k);
         // A single comma between digits: grouping read as two numbers.
-        if (to == from + 1 && c.code[from] == ',' && IsDigit(static_cast<TCode>(a.text.back())) &&
+        if (to == from + 1 && FChars.code[from] == ',' && IsDigit(static_cast<TCode>(a.text.back())) &&
             IsDigit(static_cast<TCode>(b.text.front()))) {
             Add(k, THintKind::Comma);
             Add(k + 1, THintKind::Comma);
@@ -515,14 +524,14 @@ private:
             (IsDigit(static_cast<TCode>(b.text.front())) || b.text.front() == '.')) {
             bool parted = true, currency = false;
             for (std::size_t i = from; i < to && parted; ++i) {
-                const TCode x = c.code[i];
+                const TCode x = FChars.code[i];
                 const bool money = x == '\\' || x == '$' || x == static_cast<TCode>(kUnmappable);
                 currency = currency || money;
                 parted = money || IsBlank(x);
             }
             bool lineStart = true;
             for (std::size_t i = 0; i < a.begin; ++i)
-                lineStart = lineStart && IsBlank(c.code[i]);
+                lineStart = lineStart && IsBlank(FChars.code[i]);
             if (parted && (currency || lineStart)) {
                 Add(k, THintKind::Sign);
                 Add(k + 1, THintKind::Sign);
@@ -530,19 +539,20 @@ private:
         }
     }
 
-    // Hours and minutes (and seconds): items joined by single colons, the
+    // Hours and minutes (and seconds): FItems joined by single colons, the
     // first a number of the hour, the rest two digits of a minute.
     void Clock()
     {
-        for (std::size_t k = 0; k < items.size();) {
+        for (std::size_t k = 0; k < FItems.size();) {
             std::size_t j = k;
-            while (j + 1 < items.size() && items[j + 1].begin == items[j].end + 1 && c.code[items[j].end] == ':')
+            while (j + 1 < FItems.size() && FItems[j + 1].begin == FItems[j].end + 1 &&
+                   FChars.code[FItems[j].end] == ':')
                 ++j;
             const std::size_t n = j - k + 1;
-            bool clock = (n == 2 || n == 3) && AllDigits(items[k].text) && items[k].text.size() <= 2 &&
-                         Value(items[k].text) <= 47;
+            bool clock = (n == 2 || n == 3) && AllDigits(FItems[k].text) && FItems[k].text.size() <= 2 &&
+                         Value(FItems[k].text) <= 47;
             for (std::size_t i = k + 1; i <= j && clock; ++i)
-                clock = AllDigits(items[i].text) && items[i].text.size() == 2 && Value(items[i].text) <= 59;
+                clock = AllDigits(FItems[i].text) && FItems[i].text.size() == 2 && Value(FItems[i].text) <= 59;
             for (std::size_t i = k; i <= j && clock; ++i)
                 Add(i, THintKind::Time);
             k = j + 1;
@@ -551,19 +561,19 @@ private:
 
     void Times()
     {
-        for (std::size_t k = 0; k + 1 < items.size(); ++k) {
-            std::size_t from = items[k].end, to = items[k + 1].begin;
-            while (from < to && IsBlank(c.code[from]))
+        for (std::size_t k = 0; k + 1 < FItems.size(); ++k) {
+            std::size_t from = FItems[k].end, to = FItems[k + 1].begin;
+            while (from < to && IsBlank(FChars.code[from]))
                 ++from;
-            while (to > from && IsBlank(c.code[to - 1]))
+            while (to > from && IsBlank(FChars.code[to - 1]))
                 --to;
             if (to != from + 1)
                 continue;
-            const TCode op = c.code[from];
+            const TCode op = FChars.code[from];
             const bool letter = op == 'x' || op == 'X';
-            if (op != codes.times && op != codes.divide && !letter)
+            if (op != FCodes.times && op != FCodes.divide && !letter)
                 continue;
-            const std::string_view a = items[k].text, b = items[k + 1].text;
+            const std::string_view a = FItems[k].text, b = FItems[k + 1].text;
             const bool operands = (IsDigit(static_cast<TCode>(a.back())) || a.back() == ')') &&
                                   (IsDigit(static_cast<TCode>(b.front())) || b.front() == '(');
             if (operands) {
@@ -574,26 +584,25 @@ private:
     }
 };
 
-thread_local TChars tChars;
-
 }  // namespace
 
 void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::vector<std::string_view>& texts)
 {
     if (items.empty())
         return;
-    TChars& chars = tChars;
+    // Every line of a text being loaded comes here: buffers kept from line to line.
+    thread_local TChars chars;
+    thread_local std::vector<TItem> seen;
+    thread_local std::vector<THints> found;
     Decode(line, chars);
-    std::vector<TItem> seen;
-    seen.reserve(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const auto charOf = [&](std::size_t byte) {
-            return static_cast<std::size_t>(std::lower_bound(chars.byte.begin(), chars.byte.end(), byte) -
-                                            chars.byte.begin());
-        };
+    seen.clear();
+    const auto charOf = [&](std::size_t byte) {
+        return static_cast<std::size_t>(std::lower_bound(chars.byte.begin(), chars.byte.end(), byte) -
+                                        chars.byte.begin());
+    };
+    for (std::size_t k = 0; k < items.size(); ++k)
         seen.push_back(TItem{charOf(items[k].begin), charOf(items[k].end), texts[k]});
-    }
-    const std::vector<THints> found = THintFinder(chars, seen).Run();
+    THintFinder(chars, seen, found).Run();
     for (std::size_t k = 0; k < items.size(); ++k)
         items[k].hints = found[k];
 }
@@ -783,13 +792,8 @@ std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items
             break;
         case THintKind::Times: {
             const std::vector<TTextFix> fixes = HintFixes(line, items, k, THintKind::Times);
-            std::string sign = "×", use = "*", op = "掛け算";
-            if (!fixes.empty() && fixes.front().replacement == "/") {
-                sign = "÷";
-                use = "/";
-                op = "割り算";
-            }
-            say(sign + " は" + op + "になりません。" + use + " を使います");
+            const bool divide = !fixes.empty() && fixes.front().replacement == "/";
+            say(divide ? "÷ は割り算になりません。/ を使います" : "× は掛け算になりません。* を使います");
             break;
         }
         case THintKind::Sign: {

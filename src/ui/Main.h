@@ -6,7 +6,8 @@
 //   which characters changed (contentsChange): memInContentsChange passes it
 //   to the input's report (TInputReport, ui/InputReport.h), which hands the
 //   lines they touch to its line report (calc/LineReport.h); the line report reads them, as
-//   code page 932, and evaluates their items. Then textChanged runs
+//   code page 932, evaluates their items and finds their hints (calc/Hints.h:
+//   what the text around an item suggests it is). Then textChanged runs
 //   memInChange: the input's report adds up the values and emits
 //   ReportChanged with the report lines that changed; ShowReport passes that
 //   to the report pane (TReportView), whose model the input's report is. The
@@ -19,6 +20,10 @@
 //   report line is (TItemPlace): a click on a report line selects its item
 //   (memOutLineClicked), the item at the caret bands its report line
 //   (UpdateStatus), and the item under the pointer gets its tip (TipAt).
+//   The hints show the same way (ui/ItemHints.h): dots under hinted items
+//   in sight, their tips, F8 to walk them, quick fixes in the input's menu;
+//   the status bar counts them from the line report, which keeps them per
+//   line and per chunk as it keeps the total.
 // - Keys first reach the window: Escape and Ctrl+R are window commands
 //   (AddKeyCommand); every other key for a pane passes the pane's event
 //   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
