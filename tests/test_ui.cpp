@@ -1232,8 +1232,10 @@ TEST_F(MainWindow, AReceiptsHintsAreWalkedAndLeftOutOfTheirTotal)
         f.resize(900, 600);
         Show(f);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        f.SetInputText(text);
         TInputMemo* in = P::memIn(f);
+        QApplication::clipboard()->setText(text);
+        Key(in, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(in->toPlainText(), text);
         const std::string bar = P::stsBar(f)->text().toStdString();
         const std::string without = "　注意 " + std::to_string(hinted.places.size()) + "（注意を除く合計 " +
                                     TotalText(hinted.unhinted, LocaleFormatSettings()) + "）";

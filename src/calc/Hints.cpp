@@ -258,7 +258,7 @@ private:
     const std::vector<TItem>& FItems;
     const TCodes& FCodes;
     std::vector<THints>& FHints;
-    std::size_t summaryFrom = SIZE_MAX;  // FItems from this character on are a summary's
+    std::size_t FSummaryFrom = SIZE_MAX;  // items from this character on are a summary's
 
     void Add(std::size_t k, THintKind kind) { FHints[k] |= HintBit(kind); }
     TCode Before(std::size_t k, std::size_t back = 1) const
@@ -303,17 +303,17 @@ private:
             japanese = japanese || code > 0xFF;
         if (!japanese)
             return;
-        for (std::size_t i = 0; i < FChars.size() && summaryFrom == SIZE_MAX; ++i) {
+        for (std::size_t i = 0; i < FChars.size() && FSummaryFrom == SIZE_MAX; ++i) {
             for (const TWord& w : FCodes.summaries) {
                 if (WordAt(i, w)) {
-                    summaryFrom = i + w.size();
+                    FSummaryFrom = i + w.size();
                     break;
                 }
             }
             // 計 and 税 alone, not inside 時計 or 税込.
             if (Contains(FCodes.summaryAlone, FChars.code[i]) && (i == 0 || FChars.code[i - 1] <= 0xFF) &&
                 FChars.at(i + 1) <= 0xFF)
-                summaryFrom = std::min(summaryFrom, i + 1);
+                FSummaryFrom = std::min(FSummaryFrom, i + 1);
         }
     }
 
@@ -486,7 +486,7 @@ private:
             Add(k, THintKind::Phone);
         if (postal)
             Add(k, THintKind::Postal);
-        // A weekday's brackets, (水), are FItems of their own, or end the date's.
+        // A weekday's brackets, (水), are items of their own, or end the date's.
         const bool weekday = (FItems[k].text == "(" && WeekdayAfter(k)) ||
                              (FItems[k].text == ")" && Contains(FCodes.weekdays, Before(k)) && Before(k, 2) == '(');
         if (date || weekday)
@@ -502,7 +502,7 @@ private:
             Add(k, THintKind::Percent);
         if (IsQuantity(k))
             Add(k, THintKind::Quantity);
-        if (FItems[k].begin >= summaryFrom)
+        if (FItems[k].begin >= FSummaryFrom)
             Add(k, THintKind::Summary);
     }
 
@@ -539,7 +539,7 @@ private:
         }
     }
 
-    // Hours and minutes (and seconds): FItems joined by single colons, the
+    // Hours and minutes (and seconds): items joined by single colons, the
     // first a number of the hour, the rest two digits of a minute.
     void Clock()
     {
