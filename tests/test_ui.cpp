@@ -1296,6 +1296,21 @@ TEST_F(MainWindow, AReceiptsHintsAreWalkedAndLeftOutOfTheirTotal)
     EXPECT_FALSE(P::memIn(g)->Hints());
 }
 
+// A status text longer than the window is cut at its edge: were the bar to
+// widen the window, the input would lay its whole document out again.
+TEST_F(MainWindow, ALongStatusTextLeavesTheWindowsWidth)
+{
+    TMainForm f;
+    f.resize(design::kMainBounds.size());
+    Show(f);
+    const int width = f.width(), input = P::memIn(f)->width();
+    f.SetInputText(QString::fromUtf8("小計 1,234,567 2026/12/16 03-1234-5678 1/0\n").repeated(2000));
+    QApplication::processEvents();
+    ASSERT_GT(P::stsBar(f)->fontMetrics().horizontalAdvance(P::stsBar(f)->text()), width);
+    EXPECT_EQ(f.width(), width);
+    EXPECT_EQ(P::memIn(f)->width(), input);
+}
+
 // The quick fixes, for one item and for every item of a kind, each undone
 // whole by one Ctrl+Z; the report follows them as any edit. The menu offers
 // them on such an item only.

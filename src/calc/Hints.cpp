@@ -1,6 +1,7 @@
 #include "calc/Hints.h"
 
 #include <algorithm>
+#include <bitset>
 #include <initializer_list>
 
 #include "calc/WidthStep.h"
@@ -105,7 +106,8 @@ using TCode = std::uint16_t;
 // bytes of its code page 932 form.
 struct TChars {
     std::vector<TCode> code;
-    std::vector<std::uint32_t> byte;  // where each starts; one more for the end
+    std::vector<std::uint32_t> byte;    // where each starts; one more for the end
+    std::vector<std::uint32_t> charAt;  // for each byte, the character it belongs to; one more for the end
     std::size_t size() const { return code.size(); }
     TCode at(std::size_t i) const { return i < code.size() ? code[i] : 0; }
 };
@@ -114,20 +116,25 @@ void Decode(std::string_view line, TChars& out)
 {
     out.code.clear();
     out.byte.clear();
+    out.charAt.resize(line.size() + 1);
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     for (std::size_t i = 0; i < line.size();) {
+        const auto index = static_cast<std::uint32_t>(out.code.size());
         out.byte.push_back(static_cast<std::uint32_t>(i));
         if (bytes[i] < 0x80) {
             out.code.push_back(bytes[i]);
-            ++i;
+            out.charAt[i++] = index;
             continue;
         }
         const TWidthStep step = NormalizeNonAscii(bytes + i, line.size() - i);
         out.code.push_back(step.count == 1 ? TCode{step.bytes[0]}
                                            : static_cast<TCode>((step.bytes[0] << 8) | step.bytes[1]));
+        for (std::size_t k = 0; k < step.consumed; ++k)
+            out.charAt[i + k] = index;
         i += step.consumed;
     }
     out.byte.push_back(static_cast<std::uint32_t>(line.size()));
+    out.charAt[line.size()] = static_cast<std::uint32_t>(out.code.size());
 }
 
 using TWord = std::vector<TCode>;
@@ -167,6 +174,25 @@ struct TCodes {
     std::vector<TCode> summaryAlone = Word("計税");
     std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊");
     std::vector<std::string_view> units = {"ml", "mL", "L", "l", "g", "kg", "mg", "cm", "mm", "m", "km"};
+
+    // Sets of characters, looked up once per character or item instead of
+    // going through the lists above: the first characters of the summary
+    // labels, of place names and postal marks, the last ones of the labels a
+    // code follows, the counters.
+    using TSet = std::bitset<65536>;
+    static TSet SetOf(const std::vector<TCode>& codes, const std::vector<TWord>& words = {}, bool last = false)
+    {
+        TSet set;
+        for (const TCode c : codes)
+            set.set(c);
+        for (const TWord& w : words)
+            set.set(last ? w.back() : w.front());
+        return set;
+    }
+    TSet summaryFirst = SetOf(summaryAlone, summaries);
+    TSet placeStart = SetOf(places, {TWord{postalMark}, chome, postalLabel});
+    TSet codeLabelEnd = SetOf({}, codeLabels, true);
+    TSet counterSet = SetOf(counters);
 };
 
 const TCodes& Codes()
@@ -232,6 +258,8 @@ bool IsDay(std::string_view g) { return g.size() <= 2 && Value(g) >= 1 && Value(
 struct TItem {
     std::size_t begin, end;  // characters
     std::string_view text;   // as the report reads it
+    bool digits;             // nothing but digits, as most items are
+    char sep;                // its first character that is no digit; 0 for none
 };
 
 class THintFinder {
@@ -244,7 +272,7 @@ public:
 
     void Run()
     {
-        FindSummaryStart();
+        ReadLine();
         for (std::size_t k = 0; k < FItems.size(); ++k)
             Item(k);
         for (std::size_t k = 0; k + 1 < FItems.size(); ++k)
@@ -259,6 +287,7 @@ private:
     const TCodes& FCodes;
     std::vector<THints>& FHints;
     std::size_t FSummaryFrom = SIZE_MAX;  // items from this character on are a summary's
+    std::size_t FFirstPlace = SIZE_MAX, FPostalLabel = SIZE_MAX;
 
     void Add(std::size_t k, THintKind kind) { FHints[k] |= HintBit(kind); }
     TCode Before(std::size_t k, std::size_t back = 1) const
@@ -269,17 +298,9 @@ private:
 
     bool WordAt(std::size_t at, const TWord& word) const
     {
-        if (at + word.size() > FChars.size())
+        if (at + word.size() > FChars.size() || FChars.code[at] != word[0])
             return false;
         return std::equal(word.begin(), word.end(), FChars.code.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    // Whether `word` occurs among the characters [from, to).
-    bool WordIn(std::size_t from, std::size_t to, const TWord& word) const
-    {
-        for (std::size_t i = from; i + word.size() <= to; ++i)
-            if (WordAt(i, word))
-                return true;
-        return false;
     }
     // The label a number follows: one of `words` ending where blanks, colons,
     // # and points before item k end.
@@ -289,6 +310,8 @@ private:
         while (end > 0 && (IsBlank(FChars.code[end - 1]) || FChars.code[end - 1] == ':' ||
                            FChars.code[end - 1] == '#' || FChars.code[end - 1] == '.'))
             --end;
+        if (end == 0 || (&words == &FCodes.codeLabels && !FCodes.codeLabelEnd[FChars.code[end - 1]]))
+            return false;
         for (const TWord& w : words)
             if (end >= w.size() && WordAt(end - w.size(), w) &&
                 !(IsLetter(w[0]) && end > w.size() && IsLetter(FChars.code[end - w.size() - 1])))
@@ -296,14 +319,28 @@ private:
         return false;
     }
 
-    void FindSummaryStart()
+    // What the rules ask of the whole line, found in one pass: where the first
+    // summary label ends, where the first place name (or 〒) and 郵便番号 stand.
+    void ReadLine()
     {
         bool japanese = false;
         for (const TCode code : FChars.code)
             japanese = japanese || code > 0xFF;
         if (!japanese)
-            return;
+            return;  // every label, place and mark is Japanese
+        for (std::size_t i = 0; i < FChars.size(); ++i) {
+            const TCode code = FChars.code[i];
+            if (!FCodes.placeStart[code])
+                continue;
+            if (FFirstPlace == SIZE_MAX &&
+                (Contains(FCodes.places, code) || code == FCodes.postalMark || WordAt(i, FCodes.chome)))
+                FFirstPlace = i;
+            if (FPostalLabel == SIZE_MAX && WordAt(i, FCodes.postalLabel))
+                FPostalLabel = i;
+        }
         for (std::size_t i = 0; i < FChars.size() && FSummaryFrom == SIZE_MAX; ++i) {
+            if (!FCodes.summaryFirst[FChars.code[i]])
+                continue;  // most characters start no label
             for (const TWord& w : FCodes.summaries) {
                 if (WordAt(i, w)) {
                     FSummaryFrom = i + w.size();
@@ -331,10 +368,10 @@ private:
                 return false;
             g.g = {t.substr(1, close - 1), rest[0], rest[1]};
             g.size = 3;
-        } else {
+        } else if (FItems[k].digits) {
+            return t[0] == '0' && (t.size() == 10 || t.size() == 11) && LabelBefore(k, FCodes.phoneLabels);
+        } else if (FItems[k].sep == '-') {
             g = Groups(t, '-');
-            if (g.size == 1 && g[0].starts_with('0') && (g[0].size() == 10 || g[0].size() == 11))
-                return LabelBefore(k, FCodes.phoneLabels);
         }
         return g.size == 3 && g[0].starts_with('0') && g[0].size() >= 2 && g[0].size() <= 5 && g[1].size() <= 4 &&
                g[2].size() >= 3 && g[2].size() <= 4 && g.Digits() >= 10 && g.Digits() <= 11;
@@ -345,12 +382,17 @@ private:
         std::size_t end = FItems[k].begin;
         while (end > 0 && IsBlank(FChars.code[end - 1]))
             --end;
-        return (end > 0 && FChars.code[end - 1] == FCodes.postalMark) || WordIn(0, FItems[k].begin, FCodes.postalLabel);
+        return (end > 0 && FChars.code[end - 1] == FCodes.postalMark) || FPostalLabel < FItems[k].begin;
     }
     bool IsPostal(std::size_t k) const
     {
-        const TGroups g = Groups(FItems[k].text, '-');
-        const bool shape = (g.size == 2 && g[0].size() == 3 && g[1].size() == 4) || (g.size == 1 && g[0].size() == 7);
+        const std::string_view t = FItems[k].text;
+        if (FItems[k].digits)
+            return t.size() == 7 && PostalMarkBefore(k);
+        if (FItems[k].sep != '-')
+            return false;
+        const TGroups g = Groups(t, '-');
+        const bool shape = g.size == 2 && g[0].size() == 3 && g[1].size() == 4;
         return shape && PostalMarkBefore(k);
     }
 
@@ -364,7 +406,8 @@ private:
         const bool weekday = WeekdayAfter(k);
         if (weekday)
             t.remove_suffix(1);
-        for (const char sep : {'/', '-', '.'}) {
+        const char sep = FItems[k].sep;
+        if (sep == '/' || sep == '-' || sep == '.') {
             const TGroups g = Groups(t, sep);
             if (g.size == 3 && IsMonth(g[1]) && IsDay(g[2])) {
                 if (g[0].size() == 4 && Value(g[0]) >= 1900 && Value(g[0]) <= 2199)
@@ -382,7 +425,7 @@ private:
     bool IsKanjiDate(std::size_t k) const
     {
         const std::string_view t = FItems[k].text;
-        if (!AllDigits(t))
+        if (!FItems[k].digits)
             return false;
         const TCode after = After(k);
         if (after == FCodes.month)
@@ -402,7 +445,7 @@ private:
     bool IsKanjiTime(std::size_t k) const
     {
         const std::string_view t = FItems[k].text;
-        if (!AllDigits(t) || t.size() > 2)
+        if (!FItems[k].digits || t.size() > 2)
             return false;
         const TCode after = After(k);
         if (after == FCodes.hour)
@@ -417,17 +460,16 @@ private:
     bool IsAddress(std::size_t k) const
     {
         const std::string_view t = FItems[k].text;
-        if (AllDigits(t))
+        if (FItems[k].digits)
             return WordAt(FItems[k].end, FCodes.chome) || WordAt(FItems[k].end, FCodes.banchi);
+        if (FItems[k].sep != '-')
+            return false;
         const TGroups g = Groups(t, '-');
         if (g.size < 2 || g.size > 4 ||
             std::any_of(g.g.begin(), g.g.begin() + static_cast<std::ptrdiff_t>(g.size),
                         [](std::string_view x) { return x.size() > 4; }))
             return false;
-        for (std::size_t i = 0; i < FItems[k].begin; ++i)
-            if (Contains(FCodes.places, FChars.code[i]) || FChars.code[i] == FCodes.postalMark)
-                return true;
-        return WordIn(0, FItems[k].begin, FCodes.chome) || WordIn(0, FChars.size(), FCodes.postalLabel);
+        return FFirstPlace < FItems[k].begin || FPostalLabel != SIZE_MAX;
     }
 
     bool IsNumber(std::string_view t) const
@@ -439,10 +481,10 @@ private:
     }
     bool IsQuantity(std::size_t k) const
     {
-        if (!IsNumber(FItems[k].text))
+        if (!FItems[k].digits && !IsNumber(FItems[k].text))
             return false;
         const TCode after = After(k);
-        if (Contains(FCodes.counters, after))
+        if (FCodes.counterSet[after])
             return true;
         std::size_t end = FItems[k].end;
         while (end < FChars.size() && IsLetter(FChars.code[end]))
@@ -471,17 +513,19 @@ private:
     bool IsCode(std::size_t k) const
     {
         const std::string_view t = FItems[k].text;
-        if (AllDigits(t) && t.size() >= 10)
+        if (FItems[k].digits && t.size() >= 10)
             return true;
         return LabelBefore(k, FCodes.codeLabels) &&
-               (AllDigits(t) || (t.size() > 1 && t[0] == '.' && AllDigits(t.substr(1))));
+               (FItems[k].digits || (t.size() > 1 && t[0] == '.' && AllDigits(t.substr(1))));
     }
 
     void Item(std::size_t k)
     {
+        // Most items are digits alone: only the shapes with a separator need their groups.
+        const bool shaped = !FItems[k].digits;
         const bool phone = IsPhone(k);
         const bool postal = !phone && IsPostal(k);
-        const bool date = !phone && !postal && (IsDateShape(k) || IsKanjiDate(k));
+        const bool date = !phone && !postal && ((shaped && IsDateShape(k)) || IsKanjiDate(k));
         if (phone)
             Add(k, THintKind::Phone);
         if (postal)
@@ -549,8 +593,8 @@ private:
                    FChars.code[FItems[j].end] == ':')
                 ++j;
             const std::size_t n = j - k + 1;
-            bool clock = (n == 2 || n == 3) && AllDigits(FItems[k].text) && FItems[k].text.size() <= 2 &&
-                         Value(FItems[k].text) <= 47;
+            bool clock =
+                (n == 2 || n == 3) && FItems[k].digits && FItems[k].text.size() <= 2 && Value(FItems[k].text) <= 47;
             for (std::size_t i = k + 1; i <= j && clock; ++i)
                 clock = AllDigits(FItems[i].text) && FItems[i].text.size() == 2 && Value(FItems[i].text) <= 59;
             for (std::size_t i = k; i <= j && clock; ++i)
@@ -596,12 +640,13 @@ void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::
     thread_local std::vector<THints> found;
     Decode(line, chars);
     seen.clear();
-    const auto charOf = [&](std::size_t byte) {
-        return static_cast<std::size_t>(std::lower_bound(chars.byte.begin(), chars.byte.end(), byte) -
-                                        chars.byte.begin());
-    };
-    for (std::size_t k = 0; k < items.size(); ++k)
-        seen.push_back(TItem{charOf(items[k].begin), charOf(items[k].end), texts[k]});
+    const auto charOf = [&](std::size_t byte) { return std::size_t{chars.charAt[byte]}; };
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const std::string_view t = texts[k];
+        const auto sep = std::find_if(t.begin(), t.end(), [](char c) { return c < '0' || c > '9'; });
+        seen.push_back(TItem{charOf(items[k].begin), charOf(items[k].end), t, !t.empty() && sep == t.end(),
+                             sep == t.end() ? '\0' : *sep});
+    }
     THintFinder(chars, seen, found).Run();
     for (std::size_t k = 0; k < items.size(); ++k)
         items[k].hints = found[k];

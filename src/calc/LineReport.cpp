@@ -31,6 +31,13 @@ constexpr Number kFailed = -0.0L;
 
 bool IsFailed(Number value) { return value == 0 && std::signbit(value); }
 
+// What a value is multiplied by in the total without hinted items, by its
+// hinted flag: a hinted item's value times 0 is a zero, which adds nothing bit
+// for bit (a sum from +0 is never -0). No branch, for hinted items come at
+// random; a double, whose load costs less than an 80-bit one, and whose
+// product with a Number is exact.
+constexpr double kKept[2] = {1, 0};
+
 // Only a value this large can take a finite total out of range (the total's
 // rounding swallows anything below half the last step of the largest Number),
 // so only its line may gain the brackets of that case.
@@ -324,17 +331,24 @@ void TLineReport::Finish(std::uint32_t elapsedMs)
             TChunk& chunk = FChunks[c];
             // A sum that leaves the range stays out of it (every value is
             // finite), so one check per chunk finds the rare chunk to redo.
-            Number sum = total;
-            for (const Number value : chunk.values)
+            // The total without the hinted items in the same pass: two
+            // additions that wait on nothing of each other's cost about one.
+            Number sum = total, plain = unhinted;
+            for (std::size_t k = 0; k < chunk.values.size(); ++k) {
+                const Number value = chunk.values[k];  // loaded once: an 80-bit load costs more than an add
                 sum += value;
+                plain += value * kKept[chunk.hinted[k]];
+            }
             if (!std::isfinite(sum)) {
                 sum = total;
                 for (std::size_t k = 0; k < chunk.values.size(); ++k)
                     if (!AddToTotal(sum, chunk.values[k]))
                         FLeftRange.push_back(chunk.firstItem + k);
             }
+            if (!std::isfinite(plain))
+                plain = UnhintedSum(chunk, 0, chunk.values.size(), unhinted);
             total = chunk.totalAfter = sum;
-            unhinted = chunk.unhintedAfter = UnhintedSum(chunk, 0, chunk.values.size(), unhinted);
+            unhinted = chunk.unhintedAfter = plain;
         }
     }
     FDirtySum = FChunks.size();
@@ -452,10 +466,9 @@ Number TLineReport::UnhintedSum(const TChunk& chunk, std::size_t from, std::size
         if (std::isfinite(whole))
             return whole;
     }
-    // A hinted item adds -0: nothing, bit for bit, as a failed one.
     Number whole = sum;
     for (std::size_t k = from; k < to; ++k)
-        whole += chunk.hinted[k] != 0 ? kFailed : chunk.values[k];
+        whole += chunk.values[k] * kKept[chunk.hinted[k]];
     if (std::isfinite(whole))
         return whole;
     for (std::size_t k = from; k < to; ++k)

@@ -1,5 +1,6 @@
 #include "ui/InputMemo.h"
 
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <array>
 #include <bit>
 
 #include "ui/Design.h"
@@ -196,6 +198,26 @@ QPolygonF Wave(const QRectF& box, qreal baseline)
     return wave;
 }
 
+// A hint's dots, filled from a small tile rather than stroked with a dotted
+// pen, which costs far more for the many hinted items a receipt has in sight.
+const QBrush& DotBrush(std::size_t kind)
+{
+    static const std::array<QBrush, std::size(design::clHints)> brushes = [] {
+        std::array<QBrush, std::size(design::clHints)> made;
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            const int w = design::kHintLineWidth;
+            QImage tile(2 * w, w, QImage::Format_ARGB32_Premultiplied);
+            tile.fill(Qt::transparent);
+            for (int y = 0; y < w; ++y)
+                for (int x = 0; x < w; ++x)
+                    tile.setPixelColor(x, y, design::clHints[k]);
+            made[k] = QBrush(tile);
+        }
+        return made;
+    }();
+    return brushes[kind];
+}
+
 // What a paint uses for every line in sight; marks or hints may be off.
 struct TMarkStyle {
     bool marks, hints;
@@ -221,9 +243,8 @@ void PaintLineMarks(QPainter& p, const TMarkStyle& style, const std::vector<TLin
         if (style.hints && item.hints != 0) {
             const auto kind = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(item.hints)));
             // Below the wave of a failed item, which may carry a hint too.
-            const qreal y = box.bottom() - design::kHintLineWidth / 2.0;
-            p.setPen(QPen(design::clHints[kind], design::kHintLineWidth, Qt::DotLine, Qt::FlatCap));
-            p.drawLine(QPointF(box.left(), y), QPointF(box.right(), y));
+            const QRectF dots(box.left(), box.bottom() - design::kHintLineWidth, box.width(), design::kHintLineWidth);
+            p.fillRect(dots, DotBrush(kind));
         }
     }
 }

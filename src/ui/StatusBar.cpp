@@ -23,6 +23,10 @@ TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, 
     : QLabel(parent), FReport(report), FInput(input), FOutput(output), FSettings(LocaleFormatSettings())
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
+    // A long text is cut at the window's edge: were the bar to widen the
+    // window, the input pane would lay out its whole document again.
+    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    setMinimumWidth(0);
     const int margin = design::kStatusMargin;
     setContentsMargins(margin, margin, margin, margin);
     setToolTip(QString::fromUtf8("クリックで合計をコピー"));
