@@ -225,38 +225,24 @@ void ExpectItemsAgree(const std::string& utf8)
 
 TEST(ReportTool, ItemsAgreeWithTheReport)
 {
-    std::ifstream file(std::string(KELVORO_SOURCE_DIR) + "/examples/receipt.txt", std::ios::binary);
-    ExpectItemsAgree(std::string(std::istreambuf_iterator<char>(file), {}));
+    for (const char* example : {"/examples/receipt.txt", "/examples/store-receipt.txt"}) {
+        std::ifstream file(std::string(KELVORO_SOURCE_DIR) + example, std::ios::binary);
+        ExpectItemsAgree(std::string(std::istreambuf_iterator<char>(file), {}));
+    }
     ExpectItemsAgree("１２０円×３\r\n10 20\r\n");
     ExpectItemsAgree("〒160-0022 2026/12/16 18:42\r小計 ¥1,980\n\n1/0 (8% -¥110 1e4932*10 " + std::string(30, '9'));
     // Random texts of the characters items, hints and breaks are made of.
-    const std::u32string alphabet = U"0123456789()+-*/.,:% \t\r\n円年月日時分個×÷¥￥〒小計１２．－（ｶﾞ😀";
+    const std::vector<std::string> alphabet = {
+        "0",  "1",  "5",  "9",  "(",  ")",  "+", "-", "*", "/",  ".",  ",",    ":",  "%",  " ",  "\t", "\r", "\n", "円",
+        "年", "月", "日", "時", "分", "個", "×", "÷", "¥", "￥", "〒", "小計", "１", "２", "．", "－", "（", "ｶﾞ", "😀"};
     std::mt19937 rng(5);
     for (int round = 0; round < 20; ++round) {
-        std::u32string text;
-        const std::size_t length = rng() % 400;
-        while (text.size() < length)
-            text += rng() % 3 == 0 ? U"0123456789"[rng() % 10] : alphabet[rng() % alphabet.size()];
-        std::string utf8;
-        for (const char32_t c : text) {
-            if (c < 0x80) {
-                utf8 += static_cast<char>(c);
-            } else if (c < 0x800) {
-                utf8 += static_cast<char>(0xC0 | (c >> 6));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                utf8 += static_cast<char>(0xE0 | (c >> 12));
-                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                utf8 += static_cast<char>(0xF0 | (c >> 18));
-                utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        std::string text;
+        for (std::size_t n = rng() % 400; n > 0; --n)
+            text += rng() % 3 == 0 ? std::string(1, static_cast<char>('0' + rng() % 10))
+                                   : alphabet[rng() % alphabet.size()];
         SCOPED_TRACE(round);
-        ExpectItemsAgree(utf8);
+        ExpectItemsAgree(text);
     }
 }
 
