@@ -521,30 +521,32 @@ private:
 
     void Item(std::size_t k)
     {
-        // Most items are digits alone: only the shapes with a separator need their groups.
+        // Most items are digits alone, most followed by no kanji: the rules
+        // that need a separator, a kanji after or a sign before are asked only then.
         const bool shaped = !FItems[k].digits;
+        const TCode after = After(k), before = Before(k);
+        const bool kanjiAfter = after > 0xFF;
         const bool phone = IsPhone(k);
         const bool postal = !phone && IsPostal(k);
-        const bool date = !phone && !postal && ((shaped && IsDateShape(k)) || IsKanjiDate(k));
+        const bool date = !phone && !postal && ((shaped && IsDateShape(k)) || (kanjiAfter && IsKanjiDate(k)));
         if (phone)
             Add(k, THintKind::Phone);
         if (postal)
             Add(k, THintKind::Postal);
         // A weekday's brackets, (水), are items of their own, or end the date's.
         const bool weekday = (FItems[k].text == "(" && WeekdayAfter(k)) ||
-                             (FItems[k].text == ")" && Contains(FCodes.weekdays, Before(k)) && Before(k, 2) == '(');
+                             (FItems[k].text == ")" && Contains(FCodes.weekdays, before) && Before(k, 2) == '(');
         if (date || weekday)
             Add(k, THintKind::Date);
-        if (IsKanjiTime(k))
+        if (kanjiAfter && IsKanjiTime(k))
             Add(k, THintKind::Time);
-        if (!phone && !postal && !date && IsAddress(k))
+        if (!phone && !postal && !date && (shaped || kanjiAfter) && IsAddress(k))
             Add(k, THintKind::Address);
         if (!phone && !postal && IsCode(k))
             Add(k, THintKind::Code);
-        const TCode after = After(k);
         if (after == '%' || after == FCodes.wari)
             Add(k, THintKind::Percent);
-        if (IsQuantity(k))
+        if ((kanjiAfter || IsLetter(after) || before > 0xFF || before == 'x' || before == 'X') && IsQuantity(k))
             Add(k, THintKind::Quantity);
         if (FItems[k].begin >= FSummaryFrom)
             Add(k, THintKind::Summary);
