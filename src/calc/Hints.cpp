@@ -108,33 +108,42 @@ struct TChars {
     std::vector<TCode> code;
     std::vector<std::uint32_t> byte;    // where each starts; one more for the end
     std::vector<std::uint32_t> charAt;  // for each byte, the character it belongs to; one more for the end
+    bool japanese = false;              // a character beyond ASCII and half-width kana
     std::size_t size() const { return code.size(); }
     TCode at(std::size_t i) const { return i < code.size() ? code[i] : 0; }
 };
 
 void Decode(std::string_view line, TChars& out)
 {
-    out.code.clear();
-    out.byte.clear();
-    out.charAt.resize(line.size() + 1);
+    // Written by index into buffers kept from line to line: every line of a
+    // loaded text comes here.
+    const std::size_t size = line.size();
+    out.code.resize(size);
+    out.byte.resize(size + 1);
+    out.charAt.resize(size + 1);
+    out.japanese = false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    for (std::size_t i = 0; i < line.size();) {
-        const auto index = static_cast<std::uint32_t>(out.code.size());
-        out.byte.push_back(static_cast<std::uint32_t>(i));
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++n) {
+        out.byte[n] = static_cast<std::uint32_t>(i);
         if (bytes[i] < 0x80) {
-            out.code.push_back(bytes[i]);
-            out.charAt[i++] = index;
+            out.code[n] = bytes[i];
+            out.charAt[i++] = static_cast<std::uint32_t>(n);
             continue;
         }
-        const TWidthStep step = NormalizeNonAscii(bytes + i, line.size() - i);
-        out.code.push_back(step.count == 1 ? TCode{step.bytes[0]}
-                                           : static_cast<TCode>((step.bytes[0] << 8) | step.bytes[1]));
+        const TWidthStep step = NormalizeNonAscii(bytes + i, size - i);
+        const TCode code =
+            step.count == 1 ? TCode{step.bytes[0]} : static_cast<TCode>((step.bytes[0] << 8) | step.bytes[1]);
+        out.code[n] = code;
+        out.japanese = out.japanese || code > 0xFF;
         for (std::size_t k = 0; k < step.consumed; ++k)
-            out.charAt[i + k] = index;
+            out.charAt[i + k] = static_cast<std::uint32_t>(n);
         i += step.consumed;
     }
-    out.byte.push_back(static_cast<std::uint32_t>(line.size()));
-    out.charAt[line.size()] = static_cast<std::uint32_t>(out.code.size());
+    out.code.resize(n);
+    out.byte[n] = static_cast<std::uint32_t>(size);
+    out.byte.resize(n + 1);
+    out.charAt[size] = static_cast<std::uint32_t>(n);
 }
 
 using TWord = std::vector<TCode>;
@@ -193,6 +202,7 @@ struct TCodes {
     TSet placeStart = SetOf(places, {TWord{postalMark}, chome, postalLabel});
     TSet codeLabelEnd = SetOf({}, codeLabels, true);
     TSet counterSet = SetOf(counters);
+    TSet lineMark = summaryFirst | placeStart;
 };
 
 const TCodes& Codes()
@@ -323,35 +333,35 @@ private:
     // summary label ends, where the first place name (or 〒) and 郵便番号 stand.
     void ReadLine()
     {
-        bool japanese = false;
-        for (const TCode code : FChars.code)
-            japanese = japanese || code > 0xFF;
-        if (!japanese)
+        if (!FChars.japanese)
             return;  // every label, place and mark is Japanese
         for (std::size_t i = 0; i < FChars.size(); ++i) {
             const TCode code = FChars.code[i];
-            if (!FCodes.placeStart[code])
-                continue;
-            if (FFirstPlace == SIZE_MAX &&
+            if (!FCodes.lineMark[code])
+                continue;  // most characters start nothing the line is asked about
+            if (FFirstPlace == SIZE_MAX && FCodes.placeStart[code] &&
                 (Contains(FCodes.places, code) || code == FCodes.postalMark || WordAt(i, FCodes.chome)))
                 FFirstPlace = i;
             if (FPostalLabel == SIZE_MAX && WordAt(i, FCodes.postalLabel))
                 FPostalLabel = i;
+            if (FSummaryFrom == SIZE_MAX && FCodes.summaryFirst[code])
+                FindSummaryAt(i);
         }
-        for (std::size_t i = 0; i < FChars.size() && FSummaryFrom == SIZE_MAX; ++i) {
-            if (!FCodes.summaryFirst[FChars.code[i]])
-                continue;  // most characters start no label
-            for (const TWord& w : FCodes.summaries) {
-                if (WordAt(i, w)) {
-                    FSummaryFrom = i + w.size();
-                    break;
-                }
+    }
+
+    // Where a summary label starting at character i ends, if one does.
+    void FindSummaryAt(std::size_t i)
+    {
+        for (const TWord& w : FCodes.summaries) {
+            if (WordAt(i, w)) {
+                FSummaryFrom = i + w.size();
+                break;
             }
-            // 計 and 税 alone, not inside 時計 or 税込.
-            if (Contains(FCodes.summaryAlone, FChars.code[i]) && (i == 0 || FChars.code[i - 1] <= 0xFF) &&
-                FChars.at(i + 1) <= 0xFF)
-                FSummaryFrom = std::min(FSummaryFrom, i + 1);
         }
+        // 計 and 税 alone, not inside 時計 or 税込.
+        if (Contains(FCodes.summaryAlone, FChars.code[i]) && (i == 0 || FChars.code[i - 1] <= 0xFF) &&
+            FChars.at(i + 1) <= 0xFF)
+            FSummaryFrom = std::min(FSummaryFrom, i + 1);
     }
 
     bool IsPhone(std::size_t k) const
