@@ -430,21 +430,25 @@ TLineReport::TItemsSum TLineReport::SumOfItems(std::size_t first, std::size_t co
     for (; c < FChunks.size() && FChunks[c].firstItem + k < end; ++c, k = 0) {
         const TChunk& chunk = FChunks[c];
         const std::size_t stop = std::min(chunk.values.size(), end - chunk.firstItem);
-        sum.unhinted = UnhintedSum(chunk, k, stop, sum.unhinted);
         if (k == 0 && stop == chunk.values.size()) {
             sum.hinted += chunk.hints;
             // A whole chunk is added without checks, as Finish adds it (a
-            // failed item's -0 adds nothing), and item by item only if its
-            // sum left the range.
-            Number whole = sum.total;
-            for (const Number value : chunk.values)
+            // failed item's -0 adds nothing), both sums in one pass, and item
+            // by item only if a sum left the range.
+            Number whole = sum.total, plain = sum.unhinted;
+            for (std::size_t i = 0; i < stop; ++i) {
+                const Number value = chunk.values[i];
                 whole += value;
+                plain += value * kKept[chunk.hinted[i]];
+            }
+            sum.unhinted = std::isfinite(plain) ? plain : UnhintedSum(chunk, 0, stop, sum.unhinted);
             if (std::isfinite(whole)) {
                 sum.total = whole;
                 sum.failed += chunk.failed;
                 continue;
             }
         } else {
+            sum.unhinted = UnhintedSum(chunk, k, stop, sum.unhinted);
             sum.hinted +=
                 static_cast<std::size_t>(std::count(chunk.hinted.begin() + static_cast<std::ptrdiff_t>(k),
                                                     chunk.hinted.begin() + static_cast<std::ptrdiff_t>(stop), 1));
