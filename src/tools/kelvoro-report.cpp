@@ -20,6 +20,7 @@
 #include "calc/StreamTotal.h"
 #include "calc/iCalc.h"
 #include "platform/FileUtils.h"
+#include "platform/UniqueFd.h"
 #include "rtl/Codec.h"
 
 using namespace kelvoro;
@@ -302,42 +303,51 @@ int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encodi
 
 // The items of a stream. Read as the encoding says, it is listed as it
 // arrives; read as `auto`, the encoding depends on the whole text, which is
-// first copied to an unnamed temporary file: either way the memory stays that
-// of a block and the longest line.
+// first copied to an unnamed temporary file and then listed from there:
+// either way the memory stays that of a block and the longest line.
 int StreamItems(int fd, const char* name, TTextEncoding encoding)
 {
     if (encoding == TTextEncoding::Auto) {
+        // The encoding depends on the whole text: it is copied to an unnamed
+        // file while the rule's reading is settled as the total's is, then
+        // listed from there as a stream of that encoding.
         const char* tmp = std::getenv("TMPDIR");
         std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kelvoro-report-XXXXXX";
-        const int spool = mkstemp(path.data());
-        if (spool < 0)
+        const TUniqueFd spool(mkstemp(path.data()));
+        if (!spool.Valid())
             return Fail("temporary file", errno);
         unlink(path.c_str());
-        std::string block;
-        std::size_t size = 0;
-        for (;;) {
-            block.clear();
-            if (!ReadSomeFrom(fd, block, kReadBlock)) {
-                close(spool);
+        TStreamTotal reading(TTextEncoding::Auto);
+        std::size_t read = 0;
+        for (bool first = true;; first = false) {
+            std::string block;
+            if (!ReadSomeFrom(fd, block, kReadBlock))
                 return Fail(name, errno);
-            }
             if (block.empty())
                 break;
-            if (!WriteAllTo(spool, block)) {
-                const int error = errno;
-                close(spool);
-                return Fail("temporary file", error);
+            const TTextEncoding detected = first ? DetectEncoding(block.substr(0, 2)) : TTextEncoding::Cp932;
+            if (detected == TTextEncoding::Utf16Le || detected == TTextEncoding::Utf16Be) {
+                // UTF-16 (rare from a pipe) is read whole and taken as a file is.
+                if (!ReadAllFrom(fd, block, SIZE_MAX))
+                    return Fail(name, errno);
+                return TextItems(block, name, encoding);
             }
-            size += block.size();
+            const std::size_t zero = block.find('\0');
+            if (zero != std::string::npos) {
+                WarnCut(name, read + zero);
+                block.resize(zero);
+            }
+            read += block.size();
+            reading.Feed(block);
+            if (!WriteAllTo(spool.Get(), block))
+                return Fail("temporary file", errno);
+            if (zero != std::string::npos)
+                break;
         }
-        void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, spool, 0) : nullptr;
-        close(spool);
-        if (mapped == MAP_FAILED)
+        reading.Finish();
+        if (lseek(spool.Get(), 0, SEEK_SET) != 0)
             return Fail("temporary file", errno);
-        const int status = TextItems(std::string_view(static_cast<const char*>(mapped), size), name, encoding);
-        if (mapped != nullptr)
-            munmap(mapped, size);
-        return status;
+        return StreamItems(spool.Get(), name, reading.Chosen());
     }
     TItemsOut out(encoding);
     std::string carry, block;
