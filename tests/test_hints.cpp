@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "calc/Hints.h"
+#include "calc/HintTips.h"
 #include "calc/LineReport.h"
 #include "rtl/Codec.h"
 
@@ -94,7 +94,7 @@ TEST(Hints, AReceiptLineByLine)
         {"小計 ￥3,300", "comma,summary comma,summary"},
         {"消費税(8%) ¥264", "percent,summary summary summary"},
         {"お預り 5000 お釣り 1436", "summary summary"},
-        {"値引 -¥110", "summary,sign summary,sign"},
+        {"値引 -¥110", "sign sign"},
         {"1234567890123", "code"},
     };
     for (const auto& c : cases) {

@@ -4,7 +4,6 @@
 #include <bitset>
 #include <initializer_list>
 
-#include "calc/WidthStep.h"
 #include "rtl/Codec.h"
 
 namespace kelvoro {
@@ -19,11 +18,12 @@ const std::array<THintRule, kHintKinds> kHintRules = {{
     {THintKind::Date,
      "date",
      "日付",
-     "year/month/day with - / or . (year 1900-2199), month/day with two digits each or a weekday after, "
+     "year/month/day with - / or . (year 1900-2199), month/day with two digits each, a weekday after or opening "
+     "a line, "
      "the numbers of 年 月 日 and of an era (令和8年, R8.12.16)",
      {"【2026/12/16】 18:42", "【２０２６－１２－１６】", "【12/16】", "2026年【12】月16日", "令和【8】年12月16日",
       "R【8.12.16】"},
-     {"1/2", "12.5*(3-1)/4", "3/15", ""}},
+     {"小さじ 1/2", "12.5*(3-1)/4", "比 3/15", ""}},
     {THintKind::Time,
      "time",
      "時刻",
@@ -54,7 +54,7 @@ const std::array<THintRule, kHintKinds> kHintRules = {{
      "summary",
      "合計の行",
      "the numbers after a label that sums or settles other lines: 小計, 合計, 総計, 計, 税, 消費税, 内税, 外税, "
-     "対象, お預り, 預り, お釣り, 釣銭, 現計, 値引, 割引 and their usual spellings",
+     "対象, お預り, 預り, お釣り, 釣銭, 現計 and their usual spellings (a discount, 値引 or 割引, is an amount)",
      {"小計 【3000】", "合計 ￥【3300】", "お預り 【5000】", "お釣り 【1700】", "消費税 【300】", "計 【1200】"},
      {"時計 12000", "計算 5", "税込 500", ""}},
     {THintKind::Code,
@@ -73,7 +73,8 @@ const std::array<THintRule, kHintKinds> kHintRules = {{
     {THintKind::Quantity,
      "quantity",
      "数量",
-     "a number followed by a counter or a unit (個 本 枚 袋 箱 点 人 回 件 冊 杯 泊, ml L g kg cm mm m km), "
+     "a number followed, or after one blank, by a counter or a unit (個 本 枚 袋 箱 点 人 名 回 件 冊 杯 泊 日 "
+     "班 段 食 錠 階 パック 時間 号車 and the like, ml L g kg cm mm m km kWh A pt), "
      "or after × or x with no number before it",
      {"りんご 【3】個", "牛乳 【1】L", "【500】ml", "食パン 【6】枚切", "コーヒー ×【2】", ""},
      {"3LDK 80000", "500円", "本 1200", ""}},
@@ -96,79 +97,14 @@ const std::array<std::string_view, 10> kPlainLines = {
     "昼食 850",    "電車 ２３０円", "家賃 78000", "12.5*(3-1)/4", "コーヒー ¥500",
     "書籍 1580円", "￥3000",        "-500",       "本 1200",      "交通費 (230+230)*2",
 };
-
 namespace {
-
-using TCode = std::uint16_t;
-
-// A line read character by character, full-width forms folded to ASCII as
-// the report folds them: an ASCII character is its byte, any other the two
-// bytes of its code page 932 form.
-struct TChars {
-    std::vector<TCode> code;
-    std::vector<std::uint32_t> byte;    // where each starts; one more for the end
-    std::vector<std::uint32_t> charAt;  // for each byte, the character it belongs to; one more for the end
-    bool japanese = false;              // a character beyond ASCII and half-width kana
-    std::size_t size() const { return code.size(); }
-    TCode at(std::size_t i) const { return i < code.size() ? code[i] : 0; }
-};
-
-void Decode(std::string_view line, TChars& out)
-{
-    // Written by index into buffers kept from line to line: every line of a
-    // loaded text comes here.
-    const std::size_t size = line.size();
-    out.code.resize(size);
-    out.byte.resize(size + 1);
-    out.charAt.resize(size + 1);
-    out.japanese = false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size; ++n) {
-        out.byte[n] = static_cast<std::uint32_t>(i);
-        if (bytes[i] < 0x80) {
-            out.code[n] = bytes[i];
-            out.charAt[i++] = static_cast<std::uint32_t>(n);
-            continue;
-        }
-        const TWidthStep step = NormalizeNonAscii(bytes + i, size - i);
-        const TCode code =
-            step.count == 1 ? TCode{step.bytes[0]} : static_cast<TCode>((step.bytes[0] << 8) | step.bytes[1]);
-        out.code[n] = code;
-        out.japanese = out.japanese || code > 0xFF;
-        for (std::size_t k = 0; k < step.consumed; ++k)
-            out.charAt[i + k] = static_cast<std::uint32_t>(n);
-        i += step.consumed;
-    }
-    out.code.resize(n);
-    out.byte[n] = static_cast<std::uint32_t>(size);
-    out.byte.resize(n + 1);
-    out.charAt[size] = static_cast<std::uint32_t>(n);
-}
-
-using TWord = std::vector<TCode>;
-
-TWord Word(std::string_view utf8)
-{
-    TChars chars;
-    Decode(Utf8ToCp932(utf8), chars);
-    return chars.code;
-}
-
-std::vector<TWord> Words(std::initializer_list<std::string_view> utf8)
-{
-    std::vector<TWord> words;
-    for (const std::string_view w : utf8)
-        words.push_back(Word(w));
-    return words;
-}
 
 // The characters and words the rules look for, in their folded form.
 struct TCodes {
     TCode year = Word("年")[0], month = Word("月")[0], day = Word("日")[0];
     TCode hour = Word("時")[0], minute = Word("分")[0], second = Word("秒")[0], between = Word("間")[0];
     TCode postalMark = Word("〒")[0], wari = Word("割")[0];
-    TCode times = Word("×")[0], divide = Word("÷")[0];
+    TCode times = Word("×")[0], divide = Word("÷")[0], ideoSpace = Word("　")[0];
     std::vector<TCode> weekdays = Word("月火水木金土日");
     std::vector<TWord> eras = Words({"令和", "平成", "昭和"});
     TWord postalLabel = Word("郵便番号");
@@ -176,13 +112,17 @@ struct TCodes {
     std::vector<TWord> codeLabels = Words({"No", "NO", "no", "№", "番号", "レジ", "伝票", "責"});
     std::vector<TCode> places = Word("都道府県区市町村");
     TWord chome = Word("丁目"), banchi = Word("番地");
-    std::vector<TWord> summaries =
-        Words({"小計", "合計", "総計", "現計", "お会計", "消費税", "内税", "外税", "税額", "対象", "預り", "預かり",
-               "お釣", "釣銭", "釣り銭", "おつり", "値引", "割引"});
+    std::vector<TWord> summaries = Words({"小計", "合計", "総計", "現計", "お会計", "消費税", "内税", "外税", "税額",
+                                          "対象", "預り", "預かり", "お釣", "釣銭", "釣り銭", "おつり"});
     // Labels that are summaries only as words of their own: 時計 or 税込 are not.
     std::vector<TCode> summaryAlone = Word("計税");
-    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊");
-    std::vector<std::string_view> units = {"ml", "mL", "L", "l", "g", "kg", "mg", "cm", "mm", "m", "km"};
+    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊名日班段食錠階缶台部巻足着組皿品粒玉房切束");
+    // Counters of more than one character, and units written in kana.
+    std::vector<TWord> counterWords =
+        Words({"パック", "時間", "号車", "セット", "ケース", "ヶ月", "か月", "カ月", "箇所", "ページ", "グラム", "キロ",
+               "リットル", "メートル", "歳", "才", "泊"});
+    std::vector<std::string_view> units = {"ml",  "mL", "L",  "l", "g", "kg", "mg", "cm", "mm", "m", "km", "cc",
+                                           "kWh", "Wh", "kW", "W", "A", "GB", "MB", "TB", "pt", "P", "m2", "m3"};
 
     // Sets of characters, looked up once per character or item instead of
     // going through the lists above: the first characters of the summary
@@ -202,6 +142,7 @@ struct TCodes {
     TSet placeStart = SetOf(places, {TWord{postalMark}, chome, postalLabel});
     TSet codeLabelEnd = SetOf({}, codeLabels, true);
     TSet counterSet = SetOf(counters);
+    TSet counterWordFirst = SetOf({}, counterWords);
     TSet lineMark = summaryFirst | placeStart;
 };
 
@@ -283,6 +224,7 @@ public:
     void Run()
     {
         ReadLine();
+        ReadCommas();
         for (std::size_t k = 0; k < FItems.size(); ++k)
             Item(k);
         for (std::size_t k = 0; k + 1 < FItems.size(); ++k)
@@ -298,6 +240,21 @@ private:
     std::vector<THints>& FHints;
     std::size_t FSummaryFrom = SIZE_MAX;  // items from this character on are a summary's
     std::size_t FFirstPlace = SIZE_MAX, FPostalLabel = SIZE_MAX;
+    bool FCsv = false;  // commas part the fields of a row
+
+    // Four or more commas that are not before three digits: a row of a CSV export.
+    void ReadCommas()
+    {
+        std::size_t fields = 0;
+        for (std::size_t i = 0; i < FChars.size(); ++i) {
+            if (FChars.code[i] != ',')
+                continue;
+            const bool three = IsDigit(FChars.at(i + 1)) && IsDigit(FChars.at(i + 2)) && IsDigit(FChars.at(i + 3)) &&
+                               !IsDigit(FChars.at(i + 4));
+            fields += three ? 0 : 1;
+        }
+        FCsv = fields >= 4;
+    }
 
     void Add(std::size_t k, THintKind kind) { FHints[k] |= HintBit(kind); }
     TCode Before(std::size_t k, std::size_t back = 1) const
@@ -406,6 +363,15 @@ private:
         return shape && PostalMarkBefore(k);
     }
 
+    // Only blanks before it: 12/3 opening a line of notes is its date.
+    bool OpensLine(std::size_t k) const
+    {
+        for (std::size_t i = 0; i < FItems[k].begin; ++i)
+            if (!IsBlank(FChars.code[i]) && FChars.code[i] != FCodes.ideoSpace)
+                return false;
+        return true;
+    }
+
     bool WeekdayAfter(std::size_t k) const
     {
         return FItems[k].text.ends_with('(') && Contains(FCodes.weekdays, After(k)) && After(k, 1) == ')';
@@ -428,7 +394,7 @@ private:
                     return !IsLetter(Before(k, 2));
             }
             if (sep == '/' && g.size == 2 && IsMonth(g[0]) && IsDay(g[1]))
-                return weekday || (g[0].size() == 2 && g[1].size() == 2);
+                return weekday || (g[0].size() == 2 && g[1].size() == 2) || OpensLine(k);
         }
         return false;
     }
@@ -440,15 +406,22 @@ private:
         const TCode after = After(k);
         if (after == FCodes.month)
             return IsMonth(t);
-        if (after == FCodes.day)
-            return IsDay(t) && Before(k) == FCodes.month;
+        if (after == FCodes.day) {
+            std::size_t b = FItems[k].begin;
+            while (b > 0 && (IsBlank(FChars.code[b - 1]) || FChars.code[b - 1] == FCodes.ideoSpace))
+                --b;
+            return IsDay(t) && b > 0 && FChars.code[b - 1] == FCodes.month;
+        }
         if (after != FCodes.year)
             return false;
         for (const TWord& era : FCodes.eras)
             if (FItems[k].begin >= era.size() && WordAt(FItems[k].begin - era.size(), era))
                 return true;
         // A year is followed by its month.
-        return k + 1 < FItems.size() && FItems[k + 1].begin == FItems[k].end + 1 && FItems[k + 1].end < FChars.size() &&
+        std::size_t next = FItems[k].end + 1;
+        while (next < FChars.size() && (IsBlank(FChars.code[next]) || FChars.code[next] == FCodes.ideoSpace))
+            ++next;
+        return k + 1 < FItems.size() && FItems[k + 1].begin == next && FItems[k + 1].end < FChars.size() &&
                FChars.code[FItems[k + 1].end] == FCodes.month;
     }
 
@@ -465,6 +438,18 @@ private:
         if (after == FCodes.second)
             return Value(t) <= 59 && Before(k) == FCodes.minute;
         return false;
+    }
+
+    // 19:00 or 8:30:15 as one number, as the amount reading sees it.
+    static bool IsClockShape(std::string_view t)
+    {
+        const TGroups g = Groups(t, ':');
+        if (g.size < 2 || g.size > 3 || g[0].size() > 2 || Value(g[0]) > 47)
+            return false;
+        for (std::size_t i = 1; i < g.size; ++i)
+            if (g[i].size() != 2 || Value(g[i]) > 59)
+                return false;
+        return true;
     }
 
     bool IsAddress(std::size_t k) const
@@ -493,15 +478,23 @@ private:
     {
         if (!FItems[k].digits && !IsNumber(FItems[k].text))
             return false;
-        const TCode after = After(k);
-        if (FCodes.counterSet[after])
+        // The counter follows the number, or one blank after it.
+        std::size_t at = FItems[k].end;
+        if (IsBlank(FChars.at(at)) || FChars.at(at) == FCodes.ideoSpace)
+            ++at;
+        const TCode after = FChars.at(at);
+        if (FCodes.counterSet[after] && !(after == FCodes.day && Before(k) == FCodes.month))
             return true;
-        std::size_t end = FItems[k].end;
+        if (FCodes.counterWordFirst[after])
+            for (const TWord& w : FCodes.counterWords)
+                if (WordAt(at, w))
+                    return true;
+        std::size_t end = at;
         while (end < FChars.size() && IsLetter(FChars.code[end]))
             ++end;
-        if (end > FItems[k].end) {
+        if (end > at) {
             std::string unit;
-            for (std::size_t i = FItems[k].end; i < end; ++i)
+            for (std::size_t i = at; i < end; ++i)
                 unit += static_cast<char>(FChars.code[i]);
             if (std::find(FCodes.units.begin(), FCodes.units.end(), unit) != FCodes.units.end())
                 return true;
@@ -548,7 +541,7 @@ private:
                              (FItems[k].text == ")" && Contains(FCodes.weekdays, before) && Before(k, 2) == '(');
         if (date || weekday)
             Add(k, THintKind::Date);
-        if (kanjiAfter && IsKanjiTime(k))
+        if ((kanjiAfter && IsKanjiTime(k)) || (FItems[k].sep == ':' && IsClockShape(FItems[k].text)))
             Add(k, THintKind::Time);
         if (!phone && !postal && !date && (shaped || kanjiAfter) && IsAddress(k))
             Add(k, THintKind::Address);
@@ -562,6 +555,12 @@ private:
             Add(k, THintKind::Summary);
     }
 
+    // Digit grouping puts exactly three digits after a comma.
+    static bool GroupOfThree(std::string_view t)
+    {
+        return t.size() >= 3 && AllDigits(t.substr(0, 3)) && (t.size() == 3 || !IsDigit(static_cast<TCode>(t[3])));
+    }
+
     // What lies between item k and the next.
     std::pair<std::size_t, std::size_t> Gap(std::size_t k) const { return {FItems[k].end, FItems[k + 1].begin}; }
 
@@ -571,7 +570,7 @@ private:
         const auto [from, to] = Gap(k);
         // A single comma between digits: grouping read as two numbers.
         if (to == from + 1 && FChars.code[from] == ',' && IsDigit(static_cast<TCode>(a.text.back())) &&
-            IsDigit(static_cast<TCode>(b.text.front()))) {
+            IsDigit(static_cast<TCode>(b.text.front())) && GroupOfThree(b.text) && !FCsv) {
             Add(k, THintKind::Comma);
             Add(k + 1, THintKind::Comma);
         }
@@ -650,7 +649,7 @@ void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::
     thread_local TChars chars;
     thread_local std::vector<TItem> seen;
     thread_local std::vector<THints> found;
-    Decode(line, chars);
+    DecodeLine(line, chars);
     seen.clear();
     const auto charOf = [&](std::size_t byte) { return std::size_t{chars.charAt[byte]}; };
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -664,6 +663,18 @@ void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::
         items[k].hints = found[k];
 }
 
+void ShapeHints(const TChars& chars, const std::vector<TNumberShape>& shapes, std::vector<THints>& hints)
+{
+    std::vector<TItem> seen;
+    seen.reserve(shapes.size());
+    for (const TNumberShape& s : shapes) {
+        const std::string_view t = s.text;
+        const auto sep = std::find_if(t.begin(), t.end(), [](char c) { return c < '0' || c > '9'; });
+        seen.push_back(TItem{s.begin, s.end, t, !t.empty() && sep == t.end(), sep == t.end() ? '\0' : *sep});
+    }
+    THintFinder(chars, seen, hints).Run();
+}
+
 std::string HintNames(THints hints)
 {
     std::string names;
@@ -675,261 +686,6 @@ std::string HintNames(THints hints)
         names += rule.name;
     }
     return names.empty() ? std::string("-") : names;
-}
-
-namespace {
-
-// An item's text as the input holds it.
-std::string TypedText(std::string_view line, const TLineItem& item)
-{
-    return Cp932ToUtf8(line.substr(item.begin, item.end - item.begin));
-}
-
-// The normalised texts of a line's items, in order.
-std::vector<std::string> NormalisedTexts(std::string_view line, const std::vector<TLineItem>& items)
-{
-    std::vector<std::string> texts;
-    for (const TLineItem& item : items) {
-        std::string text;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-        for (std::size_t i = item.begin; i < item.end;) {
-            if (bytes[i] < 0x80) {
-                text += line[i++];
-                continue;
-            }
-            const TWidthStep step = NormalizeNonAscii(bytes + i, item.end - i);
-            text.append(reinterpret_cast<const char*>(step.bytes), step.count);
-            i += step.consumed;
-        }
-        texts.push_back(std::move(text));
-    }
-    return texts;
-}
-
-// How the report counted an item: 2026/12/16 as 2026÷12÷16.
-std::string Counted(const std::string& typed, std::string_view text, TEvalError error)
-{
-    if (error != TEvalError::None)
-        return typed + " は計算できず、足していません";
-    if (AllDigits(text))
-        return typed + " を数として足しています";
-    std::string shown;
-    for (const char ch : text) {
-        if (ch == '/')
-            shown += "÷";
-        else if (ch == '*')
-            shown += "×";
-        else if (ch == '-')
-            shown += "−";
-        else
-            shown += ch;
-    }
-    return typed + " を " + shown + " として数えています";
-}
-
-constexpr std::string_view kNotAnAmount = "金額でないなら、この数を消すか、状態欄の「注意を除く」合計を見ます";
-
-// The digits a comma split, joined: 78 and 000 as 78000.
-std::string Joined(std::string_view line, const std::vector<TLineItem>& items, const std::vector<std::string>& texts,
-                   std::size_t k)
-{
-    std::size_t first = k, last = k;
-    const auto joined = [&](std::size_t a) {
-        const std::string_view between = line.substr(items[a].end, items[a + 1].begin - items[a].end);
-        return (items[a].hints & items[a + 1].hints & HintBit(THintKind::Comma)) != 0 &&
-               (between == "," || between == "\x81\x43");
-    };
-    while (first > 0 && joined(first - 1))
-        --first;
-    while (last + 1 < items.size() && joined(last))
-        ++last;
-    std::string digits;
-    for (std::size_t i = first; i <= last; ++i)
-        digits += texts[i];
-    return digits;
-}
-
-}  // namespace
-
-std::string FailureReason(std::string_view item, TEvalError error)
-{
-    const std::string message = EvalErrorMessage(error);
-    const auto with = [&](std::string_view reason) { return message + ": " + std::string(reason); };
-    switch (error) {
-    case TEvalError::None:
-        return {};
-    case TEvalError::ZeroDivide:
-        return with("0 で割っています");
-    case TEvalError::InvalidOp:
-        return with("0 を 0 で割っています");
-    case TEvalError::Overflow:
-        return with("数が大きすぎます");
-    case TEvalError::Symbol: {
-        // A point that does not follow the digits of a number, or a second one.
-        bool inNumber = false, point = false;
-        for (std::size_t i = 0; i < item.size(); ++i) {
-            const char ch = item[i];
-            if (ch == '.') {
-                if (!inNumber)
-                    return with(i > 0 && item[i - 1] == '.' ? "小数点が続いています" : "小数点の前に数字がありません");
-                if (point)
-                    return with("小数点が二つあります");
-                point = true;
-            } else {
-                inNumber = ch >= '0' && ch <= '9';
-                if (!inNumber)
-                    point = false;
-            }
-        }
-        return with("小数点の置き方が違います");
-    }
-    case TEvalError::Syntax:
-        break;
-    }
-    const auto isOp = [](char ch) { return ch == '+' || ch == '-' || ch == '*' || ch == '/'; };
-    const auto isDigit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
-    if (std::all_of(item.begin(), item.end(), [](char ch) { return ch == '+' || ch == '-'; }))
-        return with("符号だけで数がありません");
-    int depth = 0, deepest = 0;
-    for (const char ch : item) {
-        depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
-        if (depth < 0)
-            return with("開き括弧がありません");
-        deepest = std::max(deepest, depth);
-    }
-    if (deepest > kMaxNesting)
-        return with("括弧が深すぎます");
-    for (std::size_t i = 0; i + 1 < item.size(); ++i) {
-        const char a = item[i], b = item[i + 1];
-        if (a == '(' && b == ')')
-            return with("括弧の中が空です");
-        if ((isDigit(a) || a == ')') && (b == '(' || (a == ')' && isDigit(b))))
-            return with("数と括弧の間に演算子がありません");
-        // A sign may open a sum: after ( or at the start, + or - is one.
-        if (isOp(a) && (isOp(b) || b == ')'))
-            return with(b == ')' ? "括弧の前に数がありません" : "演算子が続いています");
-        if (a == '(' && (b == '*' || b == '/'))
-            return with("括弧の初めに数がありません");
-    }
-    if (item.front() == '*' || item.front() == '/')
-        return with("初めに数がありません");
-    if (isOp(item.back()))
-        return with("最後の演算子の後に数がありません");
-    if (depth > 0)
-        return with("閉じ括弧がありません");
-    return with("式の形になっていません");
-}
-
-std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k)
-{
-    if (k >= items.size())
-        return {};
-    const TLineItem& item = items[k];
-    const std::vector<std::string> texts = NormalisedTexts(line, items);
-    const std::string typed = TypedText(line, item);
-    std::string notes;
-    const auto say = [&](const std::string& sentence) {
-        if (!notes.empty())
-            notes += '\n';
-        notes += sentence;
-    };
-    if (item.error != TEvalError::None)
-        say(FailureReason(texts[k], item.error));
-    const std::string counted = Counted(typed, texts[k], item.error);
-    for (const THintRule& rule : kHintRules) {
-        if ((item.hints & HintBit(rule.kind)) == 0)
-            continue;
-        const std::string looks = std::string(rule.label) + "のようです。";
-        switch (rule.kind) {
-        case THintKind::Comma:
-            say("カンマで数が分かれています。カンマを消すと " + Joined(line, items, texts, k) + " です");
-            break;
-        case THintKind::Summary:
-            say("ほかの行をまとめた行のようです。" + counted + "。\nほかの行で数えた額をもう一度足しています");
-            break;
-        case THintKind::Times: {
-            const std::vector<TTextFix> fixes = HintFixes(line, items, k, THintKind::Times);
-            const bool divide = !fixes.empty() && fixes.front().replacement == "/";
-            say(divide ? "÷ は割り算になりません。/ を使います" : "× は掛け算になりません。* を使います");
-            break;
-        }
-        case THintKind::Sign: {
-            const std::size_t sign = texts[k] == "-" || texts[k] == "+" ? k : k - 1;
-            const std::size_t amount = std::min(sign + 1, items.size() - 1);
-            say("符号が数から離れています。" + TypedText(line, items[amount]) +
-                " を正の数として足しています。\n符号を数字の前に付けると " + texts[sign] + texts[amount] + " です");
-            break;
-        }
-        default:
-            say(looks + counted + "。\n" + std::string(kNotAnAmount));
-            break;
-        }
-    }
-    return notes;
-}
-
-std::vector<TTextFix> HintFixes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k,
-                                THintKind kind)
-{
-    std::vector<TTextFix> fixes;
-    if (k >= items.size() || (items[k].hints & HintBit(kind)) == 0)
-        return fixes;
-    TChars chars;
-    Decode(line, chars);
-    const auto charAt = [&](std::size_t byte) {
-        return static_cast<std::size_t>(std::lower_bound(chars.byte.begin(), chars.byte.end(), byte) -
-                                        chars.byte.begin());
-    };
-    // The characters between item a and the next.
-    const auto gap = [&](std::size_t a) { return std::pair(charAt(items[a].end), charAt(items[a + 1].begin)); };
-    const auto bytes = [&](std::size_t from, std::size_t to) { return TTextFix{chars.byte[from], chars.byte[to], {}}; };
-    const TCodes& codes = Codes();
-    switch (kind) {
-    case THintKind::Comma:
-        // The commas on either side that join this item to its neighbours.
-        for (const std::size_t a : {k - 1, k}) {
-            if (a >= items.size() || a + 1 >= items.size())
-                continue;
-            const auto [from, to] = gap(a);
-            if (to == from + 1 && chars.code[from] == ',' && (items[a].hints & items[a + 1].hints & HintBit(kind)))
-                fixes.push_back(bytes(from, to));
-        }
-        break;
-    case THintKind::Times:
-        for (const std::size_t a : {k - 1, k}) {
-            if (a >= items.size() || a + 1 >= items.size() ||
-                (items[a].hints & items[a + 1].hints & HintBit(kind)) == 0)
-                continue;
-            // The sign and the blanks around it, which would part the operands.
-            // Only a gap that holds the sign: two items both beside one may have a blank between them.
-            const auto [from, to] = gap(a);
-            std::size_t signs = 0;
-            TTextFix fix = bytes(from, to);
-            for (std::size_t i = from; i < to; ++i) {
-                const TCode op = chars.code[i];
-                if (op == codes.times || op == codes.divide || op == 'x' || op == 'X') {
-                    ++signs;
-                    fix.replacement = op == codes.divide ? "/" : "*";
-                }
-            }
-            if (signs == 1)
-                fixes.push_back(fix);
-        }
-        break;
-    case THintKind::Sign: {
-        // The sign moves next to its digits: -¥110 becomes ¥-110.
-        const std::vector<std::string> texts = NormalisedTexts(line, items);
-        const std::size_t sign = texts[k] == "-" || texts[k] == "+" ? k : k - 1;
-        if (sign + 1 >= items.size())
-            break;
-        fixes.push_back(TTextFix{items[sign].begin, items[sign].end, {}});
-        fixes.push_back(TTextFix{items[sign + 1].begin, items[sign + 1].begin, texts[sign]});
-        break;
-    }
-    default:
-        break;
-    }
-    return fixes;
 }
 
 std::string HintTableMarkdown()

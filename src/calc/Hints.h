@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/LineReport.h"
+#include "calc/LineItems.h"
 
 namespace kelvoro {
 
@@ -57,26 +57,17 @@ extern const std::array<std::string_view, 10> kPlainLines;
 // (normalised), in the same order.
 void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::vector<std::string_view>& texts);
 
+// A number as the amount reading cuts it: characters [begin, end) of a line
+// read by DecodeLine, and its text in ASCII (digits and , . / : - ( )).
+struct TNumberShape {
+    std::size_t begin = 0, end = 0;
+    std::string_view text;
+};
+// The same rules over those numbers: `hints` gets one set per shape.
+void ShapeHints(const TChars& chars, const std::vector<TNumberShape>& shapes, std::vector<THints>& hints);
+
 // The names of a set of hints, comma-separated ("date,summary"); "-" for none.
 std::string HintNames(THints hints);
-
-// What the window says of item `k` of the line beside its report line, in
-// UTF-8: why it failed, when it did, and one sentence per hint.
-std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k);
-
-// Why an item failed, in Japanese (UTF-8), after its error class's message:
-// "SyntaxError: 閉じ括弧がありません".
-std::string FailureReason(std::string_view item, TEvalError error);
-
-// The quick fix of a hint, where the text can say what it meant: the
-// characters of the line [begin, end) (code page 932 bytes) become
-// `replacement`. For Comma, Times and Sign only.
-struct TTextFix {
-    std::size_t begin = 0, end = 0;
-    std::string replacement;
-};
-std::vector<TTextFix> HintFixes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k,
-                                THintKind kind);
 
 // The README's list of the rules, made from the table.
 std::string HintTableMarkdown();

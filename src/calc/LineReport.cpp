@@ -6,7 +6,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "calc/Hints.h"
 #include "calc/Items.h"
 #include "calc/iCalc.h"
 
@@ -54,57 +53,6 @@ bool SameBits(Number a, Number b)
 }
 
 }  // namespace
-
-namespace {
-
-// A line's items, their values and texts, in buffers kept from line to line.
-struct TLineScan {
-    std::vector<TLineItem> items;
-    std::vector<Number> values;  // kFailed for one that failed
-    std::string texts;           // the items' texts one after the other
-    std::vector<std::size_t> ends;
-    std::vector<std::string_view> views;
-};
-
-void ScanLine(std::string_view line, TLineScan& scan)
-{
-    scan.items.clear();
-    scan.values.clear();
-    scan.texts.clear();
-    scan.ends.clear();
-    ScanItemsAt(line, [&](std::string_view item, std::size_t begin, std::size_t end) {
-        TLineItem found;
-        found.begin = begin;
-        found.end = end;
-        Number value = 0;
-        found.error = TryEvaluateExpression(item, value);
-        scan.values.push_back(found.error != TEvalError::None ? kFailed : value == 0 ? Number{0} : value);
-        scan.items.push_back(found);
-        scan.texts += item;
-        scan.ends.push_back(scan.texts.size());
-    });
-    scan.views.clear();
-    for (std::size_t k = 0, start = 0; k < scan.ends.size(); start = scan.ends[k++])
-        scan.views.emplace_back(std::string_view(scan.texts).substr(start, scan.ends[k] - start));
-    FindHints(line, scan.items, scan.views);
-}
-
-}  // namespace
-
-std::vector<TLineItem> LineItems(std::string_view line)
-{
-    TLineScan scan;
-    ScanLine(line, scan);
-    return std::move(scan.items);
-}
-
-std::vector<TLineItem> LineItems(std::string_view line, std::vector<std::string>& texts)
-{
-    TLineScan scan;
-    ScanLine(line, scan);
-    texts.assign(scan.views.begin(), scan.views.end());
-    return std::move(scan.items);
-}
 
 TLineReport::TLineReport(TLineReader read, TFormatSettings settings)
     : FRead(std::move(read)), FSettings(std::move(settings))

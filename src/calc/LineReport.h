@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calc/ExpParser.h"
+#include "calc/LineItems.h"
 #include "rtl/FloatText.h"
 #include "rtl/SysUtils.h"
 
@@ -26,24 +27,6 @@ struct TItemPlace {
     std::size_t line = 0;
     std::size_t ordinal = 0;
 };
-
-// Where the text around an item suggests it meant something else: one bit
-// per THintKind (calc/Hints.h).
-using THints = std::uint16_t;
-
-// One item of a line: its columns, how it evaluated and its hints.
-struct TLineItem {
-    std::size_t begin = 0, end = 0;  // its bytes in the line's code page 932 text, or wherever the caller maps them
-    TEvalError error = TEvalError::None;
-    THints hints = 0;
-};
-
-// The items of one line (code page 932, without its break), in order: the
-// item finder the window and the report tool share with the line report and
-// the whole-text report.
-std::vector<TLineItem> LineItems(std::string_view line);
-// The same, with each item's text as the report reads it (normalised).
-std::vector<TLineItem> LineItems(std::string_view line, std::vector<std::string>& texts);
 
 class TLineReport {
 public:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BuildInfo.h"
+#include "calc/Amounts.h"
 #include "calc/ItemList.h"
 #include "calc/StreamTotal.h"
 #include "calc/iCalc.h"
@@ -28,7 +29,7 @@ using namespace kelvoro;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kelvoro-report [--encoding auto|cp932|utf-8] [--total | --items] [FILE]\n"
+    "Usage: kelvoro-report [--encoding auto|cp932|utf-8] [--total | --items | --amounts | --meant] [FILE]\n"
     "\n"
     "Adds up every number in a text and prints the report the Kelvoro window shows:\n"
     "a time line, one right-aligned value per item, failed items in [brackets],\n"
@@ -52,11 +53,29 @@ constexpr const char* kUsage =
     "                       is (date, time, phone, postal, percent, summary, code,\n"
     "                       address, quantity, comma, times, sign; comma-separated)\n"
     "                       or -. Lines end at CR LF, CR or LF.\n"
+    "  --amounts            print, instead of the report, one line per number the\n"
+    "                       amount reading saw, read for money as a person reads\n"
+    "                       it (1,980 one number, 150円×3 as 450, dates, counts,\n"
+    "                       receipts' own totals and balance columns left out):\n"
+    "                       LINE:COLUMN<TAB>TEXT<TAB>AMOUNT<TAB>READING, AMOUNT\n"
+    "                       the value added to the meant total or empty, READING\n"
+    "                       amount, product, discount or tax when counted, else\n"
+    "                       why it is left out (date, time, phone, postal,\n"
+    "                       address, code, count, unit-price, percent,\n"
+    "                       list-number, summary, balance, working, other-column);\n"
+    "                       then TOTAL<TAB>N, PAID-IN<TAB>N for a table's paid-in\n"
+    "                       column, and STATED<TAB>N<TAB>agrees or\n"
+    "                       STATED<TAB>N<TAB>differs by D where the text states\n"
+    "                       its own total (合計, お会計, ご請求金額, お支払金額)\n"
+    "  --meant              print only the amount reading's total (the meant\n"
+    "                       total), in plain digits, added exactly in decimal\n"
     "  --help               print this help\n"
     "  --version            print the version\n"
     "\n"
     "A file's text ends at its first zero character (a zero byte; in UTF-16 a zero\n"
     "unit), as in the Kelvoro window; what follows is not read, and a warning says so.\n"
+    "A pipe is read as a stream: --items, --amounts and --meant keep a bounded piece\n"
+    "of it in memory, whatever its length.\n"
     "A text that starts with a UTF-16 byte-order mark is read as UTF-16.\n"
     "\n"
     "The report is written in UTF-8, one line feed after each line. Numbers use the\n"
@@ -251,37 +270,82 @@ std::string_view ForEachLine(std::string_view text, bool whole, OnLine&& onLine)
     return {};
 }
 
-// The items of the text, line by line, written as they are found.
+// What --items, --amounts and --meant list.
+enum class TListing : std::uint8_t { None, Items, Amounts, Meant };
+
+// The items of the text, or the numbers its amount reading saw, line by line,
+// written as they are found.
 class TItemsOut {
 public:
-    explicit TItemsOut(TTextEncoding encoding) : FEncoding(encoding), FList(LocaleFormatSettings()) {}
+    TItemsOut(TTextEncoding encoding, TListing listing)
+        : FEncoding(encoding),
+          FListing(listing),
+          FList(LocaleFormatSettings()),
+          FReader([this](const TAmountNumber& n) { AddNumber(n); })
+    {
+    }
     void Line(std::string_view line)
     {
-        FList.AddLine(FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding), FOut);
+        const std::string cp932 = FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding);
+        if (FListing == TListing::Items)
+            FList.AddLine(cp932, FOut);
+        else
+            FReader.AddLine(cp932);
         if (FOut.size() >= kFlushAt)
             Flush();
     }
     int Finish()
     {
+        if (FListing != TListing::Items) {
+            const TAmountTotals& totals = FReader.Finish();
+            if (FListing == TListing::Meant) {
+                FOut += totals.total.Text() + "\n";
+            } else {
+                FOut += "TOTAL\t" + totals.total.Text() + "\n";
+                if (totals.paidIn)
+                    FOut += "PAID-IN\t" + totals.paidIn->Text() + "\n";
+                if (totals.stated) {
+                    TDecimal difference = totals.total;
+                    difference.Add(totals.stated->Negated());
+                    FOut += "STATED\t" + totals.stated->Text() + "\t" +
+                            (difference.IsZero() ? std::string("agrees") : "differs by " + difference.Text()) + "\n";
+                }
+            }
+        }
         Flush();
         return Written(FWritten);
     }
 
 private:
     static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+    void AddNumber(const TAmountNumber& n)
+    {
+        if (FListing != TListing::Amounts)
+            return;
+        FOut += std::to_string(n.line + 1) + ':' + std::to_string(n.column + 1) + '\t';
+        FOut += Cp932ToUtf8(n.text);
+        FOut += '\t';
+        if (IsCounted(n.reading))
+            FOut += n.amount.Text();
+        FOut += '\t';
+        FOut += ReadingName(n.reading);
+        FOut += '\n';
+    }
     void Flush()
     {
         FWritten = FWritten && std::fwrite(FOut.data(), 1, FOut.size(), stdout) == FOut.size();
         FOut.clear();
     }
     TTextEncoding FEncoding;
+    TListing FListing;
     TItemList FList;
+    TAmountReader FReader;
     std::string FOut;
     bool FWritten = true;
 };
 
 // The items of a text held whole (a mapped file), read by the window's rule.
-int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encoding)
+int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encoding, TListing listing)
 {
     const TFileText file = FileText(fileBytes, encoding);
     if (file.cut)
@@ -296,7 +360,7 @@ int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encodi
     } else if (lines == TTextEncoding::Utf8 && text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    TItemsOut out(lines);
+    TItemsOut out(lines, listing);
     ForEachLine(text, true, [&](std::string_view line) { out.Line(line); });
     return out.Finish();
 }
@@ -305,7 +369,7 @@ int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encodi
 // arrives; read as `auto`, the encoding depends on the whole text, which is
 // first copied to an unnamed temporary file and then listed from there:
 // either way the memory stays that of a block and the longest line.
-int StreamItems(int fd, const char* name, TTextEncoding encoding)
+int StreamItems(int fd, const char* name, TTextEncoding encoding, TListing listing)
 {
     if (encoding == TTextEncoding::Auto) {
         // The encoding depends on the whole text: it is copied to an unnamed
@@ -330,7 +394,7 @@ int StreamItems(int fd, const char* name, TTextEncoding encoding)
                 // UTF-16 (rare from a pipe) is read whole and taken as a file is.
                 if (!ReadAllFrom(fd, block, SIZE_MAX))
                     return Fail(name, errno);
-                return TextItems(block, name, encoding);
+                return TextItems(block, name, encoding, listing);
             }
             const std::size_t zero = block.find('\0');
             if (zero != std::string::npos) {
@@ -347,9 +411,9 @@ int StreamItems(int fd, const char* name, TTextEncoding encoding)
         reading.Finish();
         if (lseek(spool.Get(), 0, SEEK_SET) != 0)
             return Fail("temporary file", errno);
-        return StreamItems(spool.Get(), name, reading.Chosen());
+        return StreamItems(spool.Get(), name, reading.Chosen(), listing);
     }
-    TItemsOut out(encoding);
+    TItemsOut out(encoding, listing);
     std::string carry, block;
     std::size_t read = 0;
     for (bool first = true;; first = false) {
@@ -385,7 +449,7 @@ int Usage(const char* message)
 struct TOptions {
     TTextEncoding encoding = TTextEncoding::Auto;
     bool totalOnly = false;
-    bool items = false;
+    TListing listing = TListing::None;
     const char* path = nullptr;  // standard input when none or "-"
 };
 
@@ -410,8 +474,12 @@ std::optional<int> ReadOptions(int argc, char** argv, TOptions& options)
             return 0;
         } else if (arg == "--total") {
             options.totalOnly = true;
-        } else if (arg == "--items") {
-            options.items = true;
+        } else if (arg == "--items" || arg == "--amounts" || arg == "--meant") {
+            if (options.listing != TListing::None)
+                return Usage("only one of --items, --amounts and --meant may be given");
+            options.listing = arg == "--items"     ? TListing::Items
+                              : arg == "--amounts" ? TListing::Amounts
+                                                   : TListing::Meant;
         } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
             std::string value;
             if (arg == "--encoding") {
@@ -433,8 +501,8 @@ std::optional<int> ReadOptions(int argc, char** argv, TOptions& options)
             return Usage(("unknown option '" + arg + "'").c_str());
         }
     }
-    if (options.totalOnly && options.items)
-        return Usage("--total and --items cannot be given together");
+    if (options.totalOnly && options.listing != TListing::None)
+        return Usage("--total cannot be given with --items, --amounts or --meant");
     return std::nullopt;
 }
 
@@ -451,8 +519,8 @@ int Report(const TOptions& options)
     if (S_ISDIR(st.st_mode))
         return Fail(name, EISDIR);
     if (!S_ISREG(st.st_mode))
-        return options.items ? StreamItems(fd, name, options.encoding)
-                             : StreamReport(fd, name, options.encoding, options.totalOnly);
+        return options.listing != TListing::None ? StreamItems(fd, name, options.encoding, options.listing)
+                                                 : StreamReport(fd, name, options.encoding, options.totalOnly);
     std::string bytes;
     std::string_view text;
     void* mapped =
@@ -463,8 +531,8 @@ int Report(const TOptions& options)
         text = bytes;
     else
         return Fail(name, errno);
-    return options.items ? TextItems(text, name, options.encoding)
-                         : TextReport(text, name, options.encoding, options.totalOnly);
+    return options.listing != TListing::None ? TextItems(text, name, options.encoding, options.listing)
+                                             : TextReport(text, name, options.encoding, options.totalOnly);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/Hints.h"
+#include "calc/HintTips.h"
 #include "calc/LineReport.h"
 
 namespace kelvoro {

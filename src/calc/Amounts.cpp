@@ -1,0 +1,1259 @@
+#include "calc/Amounts.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "calc/Hints.h"
+#include "calc/LineItems.h"
+#include "rtl/Codec.h"
+
+namespace kelvoro {
+
+// ---- Names -----------------------------------------------------------------
+
+namespace {
+
+struct TReadingName {
+    std::string_view name, label;
+};
+constexpr std::array<TReadingName, 18> kReadingNames = {{
+    {"amount", "金額"},
+    {"product", "掛け算の金額"},
+    {"discount", "値引"},
+    {"tax", "外税"},
+    {"date", "日付"},
+    {"time", "時刻"},
+    {"phone", "電話番号"},
+    {"postal", "郵便番号"},
+    {"address", "番地"},
+    {"code", "番号"},
+    {"count", "数量"},
+    {"unit-price", "単価"},
+    {"percent", "割合"},
+    {"list-number", "項目の番号"},
+    {"summary", "合計の行"},
+    {"balance", "残高・参考の額"},
+    {"working", "途中の数"},
+    {"other-column", "ほかの列"},
+}};
+
+}  // namespace
+
+std::string_view ReadingName(TReading r) { return kReadingNames[static_cast<std::size_t>(r)].name; }
+std::string_view ReadingLabel(TReading r) { return kReadingNames[static_cast<std::size_t>(r)].label; }
+
+// ---- Decimal ---------------------------------------------------------------
+
+namespace {
+constexpr int kMaxIntegerDigits = 18, kMaxFractionDigits = 6;
+}
+
+std::optional<TDecimal> TDecimal::Parse(std::string_view digits)
+{
+    TDecimal d;
+    int integer = 0, fraction = 0;
+    bool point = false;
+    for (const char c : digits) {
+        if (c == '.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (point)
+            ++fraction;
+        else if (integer > 0 || c != '0')
+            ++integer;
+        d.FUnits = d.FUnits * 10 + (c - '0');
+    }
+    if (integer > kMaxIntegerDigits || fraction > kMaxFractionDigits)
+        return std::nullopt;
+    d.FScale = fraction;
+    return d;
+}
+
+TDecimal TDecimal::Integer(long long v)
+{
+    TDecimal d;
+    d.FUnits = v;
+    return d;
+}
+
+TDecimal TDecimal::Negated() const
+{
+    TDecimal d = *this;
+    d.FUnits = -d.FUnits;
+    return d;
+}
+
+bool TDecimal::Rescale(TUnits& units, int from, int to)
+{
+    for (; from < to; ++from)
+        if (__builtin_mul_overflow(units, TUnits{10}, &units))
+            return false;
+    return true;
+}
+
+bool TDecimal::Add(const TDecimal& other)
+{
+    const int scale = std::max(FScale, other.FScale);
+    TUnits a = FUnits, b = other.FUnits, sum = 0;
+    if (!Rescale(a, FScale, scale) || !Rescale(b, other.FScale, scale) || __builtin_add_overflow(a, b, &sum))
+        return false;
+    FUnits = sum;
+    FScale = scale;
+    return true;
+}
+
+std::optional<TDecimal> TDecimal::Times(const TDecimal& other) const
+{
+    TDecimal d;
+    d.FScale = FScale + other.FScale;
+    if (d.FScale > kMaxScale || __builtin_mul_overflow(FUnits, other.FUnits, &d.FUnits))
+        return std::nullopt;
+    return d;
+}
+
+bool TDecimal::operator==(const TDecimal& other) const
+{
+    const int scale = std::max(FScale, other.FScale);
+    TUnits a = FUnits, b = other.FUnits;
+    return Rescale(a, FScale, scale) && Rescale(b, other.FScale, scale) && a == b;
+}
+
+std::string TDecimal::Text() const
+{
+    // Written backwards, last digit first.
+    TUnits u = FUnits < 0 ? -FUnits : FUnits;
+    std::string out;
+    bool any = false;  // a fraction digit kept: the trailing zeros are dropped
+    for (int place = 0; place <= FScale || u > 0; ++place) {
+        if (place == FScale && place > 0 && any)
+            out += '.';
+        const char digit = static_cast<char>('0' + static_cast<int>(u % 10));
+        u /= 10;
+        if (place < FScale) {
+            any = any || digit != '0';
+            if (any)
+                out += digit;
+        } else {
+            out += digit;
+        }
+    }
+    if (FUnits < 0 && out != "0")
+        out += '-';
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// ---- The reading -------------------------------------------------------------
+
+namespace {
+
+// Lines read before a block's roles are settled: a receipt or a statement is
+// one block; a long text is read in pieces of this many lines or bytes.
+constexpr std::size_t kBlockLines = 4096;
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+bool IsDigit(TCode c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(TCode c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The words a person reads money by, folded as the line is.
+struct TMoneyWords {
+    TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
+    TCode triangle = Word("▲")[0], whiteTriangle = Word("△")[0], minus = Word("−")[0];
+    TCode times = Word("×")[0], at = '@', ideoSpace = Word("　")[0];
+    TCode dai = Word("第")[0], circleOne = Word("①")[0], circleTwenty = Word("⑳")[0];
+    TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
+    TWord hiki = Word("引");
+    std::vector<TWord> unitPriceBefore = Words({"単価", "単"});
+    std::vector<TWord> measuresBefore = Words({"大さじ", "小さじ", "大匙", "小匙"});
+    // A label's role for the amount right after it, looked for in this order.
+    std::vector<TWord> discounts = Words({"値引", "割引", "クーポン", "ポイント利用", "ポイント値引", "ポイント充当",
+                                          "ポイント使用", "返金", "返品", "おまとめ値引"});
+    std::vector<TWord> insideTax = Words({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
+    std::vector<TWord> stated = Words({"合計", "総額", "お会計", "請求予定金額", "請求予定額", "お支払予定額", "ご請求金額", "ご請求額", "請求金額", "お支払金額", "お支払額",
+                                       "お支払い金額", "お支払い合計", "お買上計", "お買上げ計", "お買上合計"});
+    std::vector<TWord> summaries =
+        Words({"小計", "総計", "総額", "現計", "総支給額", "差引支給額", "控除合計", "支給合計", "控除計", "お預り",
+               "お預かり", "預り", "預かり", "お釣", "おつり", "釣銭", "釣り銭", "対象", "税込計", "純額", "差引", "立替",
+               "立て替え", "受け取", "受取"});
+    std::vector<TWord> balances =
+        Words({"残高", "累計", "ポイント", "予算", "上限", "利用可能", "前回", "先月", "前月", "一人", "1人", "ひとり",
+               "一人あたり", "あたり", "当たり", "ずつ", "各自", "うち", "繰越", "限度", "目標", "見込", "残り", "貯金額",
+               "積立額", "だいたい", "およそ", "概算"});
+    std::vector<TWord> periodTotals = Words({"月計", "週計", "日計", "年計"});
+    std::vector<TWord> taxes = Words({"消費税", "外税", "税額"});
+    // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
+    std::vector<TWord> codeLabels = Words({"番号", "No", "NO", "no", "№", "口座", "普通", "当座", "店番", "会員", "ID",
+                                           "記号", "コード", "伝票", "レジ", "品番", "型番", "注文", "登録", "お客さま",
+                                           "お客様", "契約", "郵便", "TEL", "Tel", "FAX", "電話"});
+    std::vector<TWord> countLabelEnds = Words({"数", "量", "指示", "人数", "日数", "件数", "点数"});
+    std::vector<TWord> approximateAfter = Words({"くらい", "ぐらい", "程度", "ほど", "前後"});
+    std::vector<TWord> countSection = Words({"勤怠", "勤務"});
+    std::vector<TWord> rowTotals = Words({"小計", "総計", "消費税", "月計", "計"});
+    std::vector<TWord> countLabels = Words({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
+    std::vector<TCode> arrows = Word("→⇒");
+    std::vector<TWord> onTop = Words({"外税", "税抜", "税別", "本体価格"});
+    std::vector<TWord> inside = Words({"内税", "税込", "内消費税"});
+    std::vector<TWord> deductionSection = Words({"控除"});
+    std::vector<TWord> paymentSection = Words({"支給"});
+    TCode kei = Word("計")[0], zei = Word("税")[0];
+
+    // Table headers.
+    std::vector<TWord> sumHeaders =
+        Words({"今回お支払額", "今回ご請求額", "実績", "実費", "お支払金額", "お支払い金額", "ご利用金額", "利用金額", "お引出し",
+               "お引出", "引出", "出金", "支払金額", "支払額", "ご請求額", "入出金", "金額"});
+    std::vector<TWord> paidInHeaders = Words({"入金", "お預入れ", "お預入", "預入"});
+    std::vector<TWord> balanceHeaders = Words({"残高", "累計", "差引残高", "予算", "差額", "差異", "見積"});
+    std::vector<TWord> countHeaders = Words({"数量", "個数", "回数", "数"});
+    std::vector<TWord> unitPriceHeaders = Words({"単価"});
+    std::vector<TWord> dateHeaders = Words({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
+    std::vector<TWord> otherHeaders = Words({"摘要", "内容", "品名", "品目", "商品名", "項目", "備考", "店名", "ご利用店名",
+                                             "利用店名", "支払区分", "税率", "お取引内容", "取引内容", "ご利用先"});
+};
+
+const TMoneyWords& Money()
+{
+    static const TMoneyWords words;
+    return words;
+}
+
+bool WordAt(const TChars& c, std::size_t at, const TWord& w)
+{
+    if (at + w.size() > c.size())
+        return false;
+    return std::equal(w.begin(), w.end(), c.code.begin() + static_cast<std::ptrdiff_t>(at));
+}
+bool IsBlankCode(TCode c);
+
+// Whether a word stands in [from, to), blanks inside it passed over, as a
+// receipt read by OCR spaces its labels out: お預 り.
+bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        if (c.code[i] != w[0])
+            continue;
+        std::size_t q = i, k = 0;
+        while (q < to && k < w.size()) {
+            if (c.code[q] == w[k])
+                ++k, ++q;
+            else if (k > 0 && (c.code[q] == ' ' || c.code[q] == 0x8140))
+                ++q;
+            else
+                break;
+        }
+        if (k == w.size())
+            return true;
+    }
+    return false;
+}
+bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const std::vector<TWord>& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const TWord& w) { return Contains(c, from, to, w); });
+}
+bool EndsWith(const TChars& c, std::size_t end, const TWord& w) { return end >= w.size() && WordAt(c, end - w.size(), w); }
+
+bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == Money().ideoSpace; }
+bool IsSignCode(TCode c)
+{
+    const TMoneyWords& m = Money();
+    return c == '-' || c == '+' || c == m.minus || c == m.triangle || c == m.whiteTriangle;
+}
+// ¥ has no code page 932 form: text read from UTF-8 holds kUnmappable in its place.
+bool IsCurrencyBefore(TCode c) { return c == Money().yenSign || c == Money().dollar || c == TCode{kUnmappable}; }
+
+// A field of a table row: characters [from, to).
+struct TField {
+    std::size_t from, to;
+};
+
+enum class TColumn : std::uint8_t { None, Sum, PaidIn, Balance, Count, UnitPrice, Date, Other };
+
+struct TToken {
+    std::size_t cb = 0, ce = 0;  // characters, with sign and marks
+    std::size_t db = 0, de = 0;  // characters of the digits
+    TDecimal value;              // signed
+    bool parsed = false;         // a value was read
+    bool yen = false, negative = false;
+    THints hints = 0;
+    TReading reading = TReading::Amount;
+    bool decided = false;  // a reading other than an amount's is settled
+    TDecimal amount;
+    int field = -1;
+    TColumn column = TColumn::None;
+    enum class TLabel : std::uint8_t { None, Discount, Inside, Stated, Summary, Balance, Tax } label = TLabel::None;
+    bool deduction = false;
+    bool fraction = false;
+};
+
+struct TLine {
+    std::string text;
+    std::size_t number = 0;
+    std::vector<TToken> tokens;
+    std::vector<std::uint32_t> byteOf;  // each character's first byte; one more for the end
+    bool blank = true, rule = false, labelled = false;
+};
+
+bool IsRuleLine(const TChars& c)
+{
+    std::size_t marks = 0;
+    for (const TCode x : c.code) {
+        if (IsBlankCode(x))
+            continue;
+        if (x == '-' || x == '=' || x == '_' || x == '*' || x > 0xFF) {
+            // ー ─ ━ ＝ and the like count as rules, other Japanese as words.
+            if (x > 0xFF && x != Word("ー")[0] && x != Word("─")[0] && x != Word("━")[0] && x != Word("＝")[0] &&
+                x != Word("―")[0] && x != Word("－")[0])
+                return false;
+            ++marks;
+            continue;
+        }
+        return false;
+    }
+    return marks >= 3;
+}
+
+}  // namespace
+
+struct TAmountReader::TState {
+    TOnNumber onNumber;
+    TAmountTotals totals;
+    std::vector<TLine> block;
+    std::size_t blockBytes = 0, lineNumber = 0;
+    TChars chars;
+    TLineScan scan;
+
+    // A table being read: its columns and how its rows are cut.
+    struct TTable {
+        bool active = false;
+        char sep = 0;  // ',' '\t' or ' ' for blanks
+        std::vector<TColumn> columns;
+        std::size_t rows = 0;
+    } table;
+    bool deductions = false;  // inside a pay slip's 控除 section
+    // A stated total closes the list above it: what follows settles it
+    // (お預り, 一人あたり, who pays whom), until two blank lines.
+    bool closed = false;
+    std::size_t blankRun = 0;
+    bool paidInSeen = false;
+
+    // Roles settled across lines, in text order.
+    TDecimal running;  // counted since the last total
+    std::size_t runningCount = 0;
+    std::optional<TDecimal> lastStated;
+
+    explicit TState(TOnNumber on) : onNumber(std::move(on)) {}
+
+    void AddLine(std::string_view line);
+    void Flush();
+
+private:
+    std::vector<TField> SplitFields(const TChars& c, char sep) const;
+    bool ReadHeader(const TChars& c);
+    void Tokenize(const TChars& c, const std::vector<TField>& ranges, bool fields, TLine& out);
+    void ClassifyLine(const TChars& c, TLine& out);
+    bool totalRow = false;  // the row that closes a table: all its numbers are totals
+    bool counting = false;  // inside a section of counts (a pay slip's 勤怠)
+    void Products(const TChars& c, TLine& out);
+    void Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead);
+};
+
+std::vector<TField> TAmountReader::TState::SplitFields(const TChars& c, char sep) const
+{
+    std::vector<TField> fields;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= c.size(); ++i) {
+        const TCode x = c.at(i);
+        if (i < c.size() && x == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (i < c.size() && quoted)
+            continue;
+        bool cut = i == c.size();
+        std::size_t next = i + 1;
+        if (!cut && sep != ' ' && x == static_cast<TCode>(sep))
+            cut = true;
+        if (!cut && sep == ' ' && (x == '\t' || x == Money().ideoSpace || (x == ' ' && c.at(i + 1) == ' '))) {
+            cut = true;
+            while (next < c.size() && IsBlankCode(c.code[next]))
+                ++next;
+        }
+        if (cut) {
+            fields.push_back(TField{start, i});
+            start = next;
+            i = next - 1;
+        }
+    }
+    return fields;
+}
+
+// A header row: two or more fields that name columns, money among them.
+bool TAmountReader::TState::ReadHeader(const TChars& c)
+{
+    const TMoneyWords& m = Money();
+    for (const TCode x : c.code)
+        if (IsDigit(x))
+            return false;
+    char sep = ' ';
+    for (const TCode x : c.code) {
+        if (x == ',') {
+            sep = ',';
+            break;
+        }
+        if (x == '\t')
+            sep = '\t';
+    }
+    const std::vector<TField> fields = SplitFields(c, sep);
+    if (fields.size() < 2)
+        return false;
+    std::vector<TColumn> columns;
+    int named = 0, money = 0, sumRank = 1000, sumAt = -1;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const auto [from, to] = fields[f];
+        TColumn col = TColumn::None;
+        const auto has = [&](const std::vector<TWord>& ws) { return ContainsAny(c, from, to, ws); };
+        if (has(m.balanceHeaders)) {
+            col = TColumn::Balance;
+        } else if (has(m.unitPriceHeaders)) {
+            col = TColumn::UnitPrice;
+        } else if (has(m.paidInHeaders) && !Contains(c, from, to, Word("入出金"))) {
+            col = TColumn::PaidIn;
+        } else {
+            for (std::size_t r = 0; r < m.sumHeaders.size(); ++r) {
+                if (Contains(c, from, to, m.sumHeaders[r])) {
+                    col = TColumn::Sum;
+                    if (static_cast<int>(r) < sumRank) {
+                        sumRank = static_cast<int>(r);
+                        sumAt = static_cast<int>(f);
+                    }
+                    break;
+                }
+            }
+        }
+        if (col == TColumn::None && has(m.countHeaders))
+            col = TColumn::Count;
+        if (col == TColumn::None && has(m.dateHeaders))
+            col = TColumn::Date;
+        if (col == TColumn::None && has(m.otherHeaders))
+            col = TColumn::Other;
+        named += col != TColumn::None ? 1 : 0;
+        money += col == TColumn::Sum || col == TColumn::PaidIn || col == TColumn::Balance ? 1 : 0;
+        columns.push_back(col);
+    }
+    if (named < 2 || money == 0 || sumAt < 0)
+        return false;
+    // One column is summed: the one that names the money best; other money columns are other columns.
+    for (std::size_t f = 0; f < columns.size(); ++f)
+        if (columns[f] == TColumn::Sum && static_cast<int>(f) != sumAt)
+            columns[f] = TColumn::Other;
+    table.active = true;
+    table.sep = sep;
+    table.columns = std::move(columns);
+    table.rows = 0;
+    return true;
+}
+
+// The numbers of the ranges of a line (its fields, or the whole line).
+void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>& ranges, bool fields, TLine& out)
+{
+    const TMoneyWords& m = Money();
+    // First the shapes, digits with , . / : - between them as an item's, and
+    // (03)1234-5678; the rules name what each is, all of a line at once.
+    struct TShapeAt {
+        std::size_t begin, end, from, to;
+        int field;
+        std::string text;
+    };
+    std::vector<TShapeAt> found;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        const auto [from, to] = ranges[r];
+        const auto at = [&](std::size_t i) -> TCode { return i < to ? c.code[i] : 0; };
+        for (std::size_t i = from; i < to;) {
+            if (!IsDigit(c.code[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t s = i, e = i;
+            std::string text;
+            if (s > from && c.code[s - 1] == '(') {
+                std::size_t q = s;
+                while (q < to && IsDigit(c.code[q]))
+                    ++q;
+                if (at(q) == ')' && IsDigit(at(q + 1)) && q - s >= 2 && q - s <= 5)
+                    --s, e = q + 1;
+            }
+            for (std::size_t q = s; q < e; ++q)
+                text += static_cast<char>(c.code[q]);
+            while (e < to) {
+                const TCode x = c.code[e];
+                const bool sep = (x == ',' || x == '.' || x == '/' || x == ':' || x == '-') && IsDigit(at(e + 1));
+                if (!IsDigit(x) && !sep)
+                    break;
+                text += static_cast<char>(x);
+                ++e;
+            }
+            found.push_back(TShapeAt{s, e, from, to, fields ? static_cast<int>(r) : -1, std::move(text)});
+            i = e;
+        }
+    }
+    std::vector<TNumberShape> shapes;
+    for (const TShapeAt& s : found)
+        shapes.push_back(TNumberShape{s.begin, s.end, s.text});
+    std::vector<THints> hints;
+    if (!shapes.empty())
+        ShapeHints(c, shapes, hints);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const TShapeAt& s = found[k];
+        if (!out.tokens.empty() && s.begin < out.tokens.back().ce)
+            continue;  // taken by the number before: 1万2千
+        const std::size_t from = s.from, to = s.to;
+        const auto at = [&](std::size_t i) -> TCode { return i < to ? c.code[i] : 0; };
+        constexpr THints kShapes = HintBit(THintKind::Date) | HintBit(THintKind::Time) | HintBit(THintKind::Phone) |
+                                   HintBit(THintKind::Postal) | HintBit(THintKind::Address) | HintBit(THintKind::Code);
+        if ((hints[k] & kShapes) != 0 || s.text.starts_with('(')) {
+            TToken t;
+            t.field = s.field;
+            t.cb = t.db = s.begin;
+            t.ce = t.de = s.end;
+            t.hints = hints[k];
+            out.tokens.push_back(t);
+            continue;
+        }
+        // Any other shape is cut into its plain numbers: digits, groups of
+        // exactly three after a comma, a fraction.
+        for (std::size_t i = s.begin; i < s.end;) {
+            if (!IsDigit(c.code[i])) {
+                ++i;
+                continue;
+            }
+            TToken t;
+            t.field = s.field;
+            t.db = i;
+            t.hints = hints[k];
+            std::string digits;
+            std::size_t p = i;
+            while (p < s.end && IsDigit(c.code[p]))
+                digits += static_cast<char>(c.code[p++]);
+            if (digits.size() <= 3) {
+                while (p + 3 < s.end + 1 && c.code[p] == ',' && IsDigit(at(p + 1)) && IsDigit(at(p + 2)) &&
+                       IsDigit(at(p + 3)) && !IsDigit(at(p + 4))) {
+                    for (std::size_t q = 1; q <= 3; ++q)
+                        digits += static_cast<char>(c.code[p + q]);
+                    p += 4;
+                }
+            }
+            if (p < s.end && c.code[p] == '.' && IsDigit(at(p + 1))) {
+                std::size_t q = p + 1;
+                std::string fraction = ".";
+                while (q < s.end && IsDigit(c.code[q]))
+                    fraction += static_cast<char>(c.code[q++]);
+                if (q == s.end || c.code[q] != '.') {
+                    digits += fraction;
+                    p = q;
+                }
+            }
+            t.de = p;
+            if (const auto v = TDecimal::Parse(digits)) {
+                t.value = *v;
+                t.parsed = true;
+            }
+            // A fraction of a thing: 1/2, 小さじ1/2.
+            t.fraction = (p < s.end && c.code[p] == '/') || (i > s.begin && c.code[i - 1] == '/');
+            i = p;
+        t.cb = t.db;
+        t.ce = t.de;
+        // 万 and 千: 3万, 1万2千, 1.5万円.
+        if (t.parsed && (at(t.ce) == m.man || at(t.ce) == m.sen)) {
+            const bool man = at(t.ce) == m.man;
+            if (const auto v = t.value.Times(TDecimal::Integer(man ? 10000 : 1000))) {
+                t.value = *v;
+                t.ce += 1;
+                std::size_t q = t.ce;
+                std::string more;
+                while (man && q < to && IsDigit(c.code[q]))
+                    more += static_cast<char>(c.code[q++]);
+                if (!more.empty()) {
+                    auto extra = TDecimal::Parse(more);
+                    if (extra && at(q) == m.sen) {
+                        extra = extra->Times(TDecimal::Integer(1000));
+                        ++q;
+                    }
+                    if (extra && t.value.Add(*extra))
+                        t.ce = t.de = q;
+                } else {
+                    t.de = t.ce;
+                }
+            }
+        }
+        // Marks before: ¥120, -¥120, ¥-120, ▲120, △ 120.
+        std::size_t b = t.cb;
+        if (b > from && IsCurrencyBefore(c.code[b - 1])) {
+            t.yen = true;
+            --b;
+        }
+        if (b > from && IsSignCode(c.code[b - 1])) {
+            const TCode s = c.code[b - 1];
+            const TCode before = b - 1 > from ? c.code[b - 2] : 0;
+            const bool glued = IsDigit(before) || IsAsciiLetter(before) || before == ')';
+            if (!glued) {
+                t.negative = s != '+';
+                --b;
+                if (b > from && IsCurrencyBefore(c.code[b - 1])) {
+                    t.yen = true;
+                    --b;
+                }
+            }
+        } else if (b > from) {
+            // ▲ and △ stand apart from their number at times.
+            std::size_t q = b;
+            while (q > from && IsBlankCode(c.code[q - 1]))
+                --q;
+            if (q > from && q < b && (c.code[q - 1] == m.triangle || c.code[q - 1] == m.whiteTriangle)) {
+                t.negative = true;
+                b = q - 1;
+            }
+        }
+        t.cb = b;
+        // Marks after: 円, 円也, and the dash receipts end an amount with.
+        std::size_t a = t.ce;
+        if (at(a) == m.yen) {
+            t.yen = true;
+            ++a;
+        }
+        if ((at(a) == '-' || at(a) == m.minus) && !IsDigit(at(a + 1)) && (t.yen || a == t.de))
+            ++a;
+        t.ce = a;
+        if (t.negative && t.parsed)
+            t.value = t.value.Negated();
+        out.tokens.push_back(t);
+        }
+    }
+}
+
+void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
+{
+    const TMoneyWords& m = Money();
+    const std::size_t n = c.size();
+    std::size_t firstChar = 0;
+    while (firstChar < n && IsBlankCode(c.code[firstChar]))
+        ++firstChar;
+    using TLabel = TToken::TLabel;
+    TLabel pending = TLabel::None;
+    std::size_t segment = 0;
+    bool firstMoney = true, moneyBefore = false;
+    // Brackets: how deep each character stands, and whether the whole line is in them.
+    std::vector<std::uint8_t> depth(n + 1, 0);
+    {
+        int d = 0;
+        for (std::size_t q = 0; q < n; ++q) {
+            const TCode x = c.code[q];
+            if (x == ')' || x == Word("】")[0] || x == Word("」")[0])
+                d = std::max(0, d - 1);
+            depth[q] = static_cast<std::uint8_t>(std::min(d, 255));
+            if (x == '(' || x == Word("【")[0] || x == Word("「")[0])
+                d += 1;
+        }
+    }
+    std::size_t lastChar = n;
+    while (lastChar > firstChar && IsBlankCode(c.code[lastChar - 1]))
+        --lastChar;
+    const bool aside = firstChar < n && c.code[firstChar] == '(' && lastChar > 0 && c.code[lastChar - 1] == ')' &&
+                       std::all_of(depth.begin() + static_cast<std::ptrdiff_t>(firstChar) + 1,
+                                   depth.begin() + static_cast<std::ptrdiff_t>(lastChar) - 1,
+                                   [](std::uint8_t x) { return x > 0; });
+    for (std::size_t k = 0; k < out.tokens.size(); ++k) {
+        TToken& t = out.tokens[k];
+        // The label before it, from the last number on.
+        const std::size_t from = segment, to = t.cb;
+        segment = t.ce;
+        const auto has = [&](const std::vector<TWord>& ws) { return ContainsAny(c, from, to, ws); };
+        TLabel label = TLabel::None;
+        if (has(m.discounts))
+            label = TLabel::Discount;
+        else if (has(m.insideTax))
+            label = TLabel::Inside;
+        else if (has(m.balances))
+            label = TLabel::Balance;
+        else if (has(m.stated))
+            label = TLabel::Stated;
+        else if (has(m.summaries) || has(m.periodTotals))
+            label = TLabel::Summary;
+        else if (has(m.taxes))
+            label = TLabel::Tax;
+        else {
+            // 計 and 税 alone, as receipts write them: not 時計, 計算 or 所得税.
+            for (std::size_t q = from; q < to; ++q)
+                if ((c.code[q] == m.kei || c.code[q] == m.zei) &&
+                    (q == 0 || c.code[q - 1] <= 0xFF || IsBlankCode(c.code[q - 1])) &&
+                    (c.at(q + 1) <= 0xFF || IsBlankCode(c.at(q + 1))))
+                    label = c.code[q] == m.kei ? TLabel::Summary : TLabel::Tax;
+        }
+        if (label != TLabel::None)
+            pending = label;
+        for (std::size_t q = from; q < to && !out.labelled; ++q)
+            out.labelled = c.code[q] > 0xFF && !IsBlankCode(c.code[q]);
+
+        const auto decide = [&](TReading r) {
+            t.reading = r;
+            t.decided = true;
+        };
+        const TCode after = c.at(t.ce), before = t.cb > 0 ? c.code[t.cb - 1] : 0;
+        const THints h = t.hints;
+        const auto hint = [&](THintKind kind) { return (h & HintBit(kind)) != 0; };
+        if (hint(THintKind::Phone))
+            decide(TReading::Phone);
+        else if (hint(THintKind::Postal))
+            decide(TReading::Postal);
+        else if (hint(THintKind::Date))
+            decide(TReading::Date);
+        else if (hint(THintKind::Time))
+            decide(TReading::Time);
+        else if (hint(THintKind::Address))
+            decide(TReading::Address);
+        else if (hint(THintKind::Code))
+            decide(TReading::Code);
+        else if (hint(THintKind::Percent))
+            decide(TReading::Percent);
+        else if (!t.parsed)
+            decide(TReading::Code);  // too long for an amount, or a shape no rule names
+        if (t.decided)
+            continue;
+        // A date written as eight digits, opening a line or a field.
+        if (t.de - t.db == 8 && !t.yen) {
+            std::string d;
+            for (std::size_t q = t.db; q < t.de; ++q)
+                d += static_cast<char>(c.code[q]);
+            const int y = std::stoi(d.substr(0, 4)), mo = std::stoi(d.substr(4, 2)), dd = std::stoi(d.substr(6, 2));
+            const bool opens = t.cb == firstChar || (t.field >= 0 && (t.cb == 0 || c.code[t.cb - 1] == ',' ||
+                                                                      c.code[t.cb - 1] == '"' || c.code[t.cb - 1] == '\t'));
+            if (y >= 1900 && y <= 2199 && mo >= 1 && mo <= 12 && dd >= 1 && dd <= 31 && opens) {
+                decide(TReading::Date);
+                continue;
+            }
+        }
+        // Digits glued to letters: a code (AB-120K, A4), but a unit is a count.
+        if (!t.yen && (IsAsciiLetter(before) || (before == '-' && t.cb >= 2 && IsAsciiLetter(c.code[t.cb - 2])) ||
+                       before == '#')) {
+            decide(TReading::Code);
+            continue;
+        }
+        if (hint(THintKind::Quantity) && !t.yen) {
+            decide(TReading::Count);
+            continue;
+        }
+        if (IsAsciiLetter(after) && !t.yen) {
+            decide(TReading::Code);
+            continue;
+        }
+        // The label right before it names a code or a count: 会員番号 123, 使用量 400.
+        {
+            std::size_t end = t.cb;
+            while (end > from && (IsBlankCode(c.code[end - 1]) || c.code[end - 1] == ':' ||
+                                  c.code[end - 1] == Word("：")[0] || c.code[end - 1] == '.'))
+                --end;
+            const auto endsWith = [&](const std::vector<TWord>& ws) {
+                return std::any_of(ws.begin(), ws.end(), [&](const TWord& w) { return EndsWith(c, end, w); });
+            };
+            const bool masked = before == '*' && t.cb >= 2 && c.code[t.cb - 2] == '*';  // ****1234, not ＊151
+            const bool sameShape = k > 0 && out.tokens[k - 1].reading == TReading::Code &&
+                                   out.tokens[k - 1].de + 1 == t.cb && c.code[t.cb - 1] == '-';
+            if (!t.yen && (endsWith(m.codeLabels) || masked || sameShape)) {
+                decide(TReading::Code);
+                continue;
+            }
+            if (!t.yen && (endsWith(m.countLabelEnds) || endsWith(m.countLabels))) {
+                decide(TReading::Count);
+                continue;
+            }
+        }
+        if (t.fraction || counting) {
+            decide(TReading::Count);
+            continue;
+        }
+        // A measure before it: 大さじ2; an ordinal: 第3回.
+        if (before == m.dai || std::any_of(m.measuresBefore.begin(), m.measuresBefore.end(),
+                                            [&](const TWord& w) { return EndsWith(c, t.cb, w); })) {
+            decide(TReading::Count);
+            continue;
+        }
+        // List numbers: 1. 2) (3) at the start of a line.
+        if (t.cb == firstChar && !t.yen && !t.negative && t.de - t.db <= 2) {
+            const TCode next = c.at(t.ce);
+            const bool marker = (next == '.' || next == ')' || next == Word("、")[0] || next == Word("．")[0]) &&
+                                !IsDigit(c.at(t.ce + 1)) && t.ce + 1 < n;
+            if (marker) {
+                decide(TReading::ListNumber);
+                continue;
+            }
+        }
+        if (t.cb > firstChar && t.cb - 1 == firstChar && c.code[firstChar] == '(' && after == ')' && t.ce + 1 < n) {
+            decide(TReading::ListNumber);
+            continue;
+        }
+        // Unit prices: @248, 単158, 100gあたり (the 100 is a count), 248円/個.
+        if (before == m.at || (t.cb >= 2 && c.code[t.cb - 1] == m.yenSign && c.code[t.cb - 2] == m.at) ||
+            std::any_of(m.unitPriceBefore.begin(), m.unitPriceBefore.end(),
+                        [&](const TWord& w) { return EndsWith(c, t.cb, w) || EndsWith(c, t.cb > 0 ? t.cb - 1 : 0, w); }) ||
+            WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
+            (after == '/' && c.at(t.ce + 1) > 0xFF)) {
+            decide(TReading::UnitPrice);
+            continue;
+        }
+        // An estimate: 4,500円くらい.
+        {
+            std::size_t q = t.ce;
+            while (q < n && IsBlankCode(c.code[q]))
+                ++q;
+            if (std::any_of(m.approximateAfter.begin(), m.approximateAfter.end(),
+                            [&](const TWord& w) { return WordAt(c, q, w); }))
+                t.label = TLabel::Balance;
+        }
+        // In brackets after an amount of the line, it is that amount's
+        // working: 36,900（コース4,500×7 + ドリンク 5,400）; a line all in
+        // brackets is a remark.
+        if (depth[t.cb] > 0 && (aside || moneyBefore)) {
+            decide(aside ? TReading::Balance : TReading::Working);
+            continue;
+        }
+        // 300円引き: a discount written after.
+        if (WordAt(c, t.ce, m.hiki))
+            t.label = TLabel::Discount;
+        // The money the line is about: the first amount after a label takes its role.
+        if (firstMoney || label != TLabel::None) {
+            if (t.label == TLabel::None)
+                t.label = pending;
+            pending = TLabel::None;
+        }
+        firstMoney = false;
+        moneyBefore = moneyBefore || depth[t.cb] == 0;
+        t.deduction = deductions;
+    }
+}
+
+// N×M: 150円×3, 600×5, 12,800円×2名, @280×2, 3本 ×128円. When the line shows
+// the result after them, the result is the amount and the factors are working.
+void TAmountReader::TState::Products(const TChars& c, TLine& out)
+{
+    const TMoneyWords& m = Money();
+    auto& ts = out.tokens;
+    const auto factor = [](const TToken& t) {
+        return t.parsed && !t.negative &&
+               (!t.decided || t.reading == TReading::Count || t.reading == TReading::UnitPrice);
+    };
+    for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+        TToken &a = ts[k], &b = ts[k + 1];
+        if (!factor(a) || !factor(b))
+            continue;
+        // Between them: a counter or 円, blanks, one sign of multiplication.
+        std::size_t ops = 0, q = a.ce;
+        bool ok = true;
+        for (; q < b.cb && ok; ++q) {
+            const TCode x = c.code[q];
+            if (x == m.times || x == '*' || ((x == 'x' || x == 'X') && !IsAsciiLetter(c.at(q + 1))))
+                ++ops;
+            else if (!IsBlankCode(x) && !(x > 0xFF && ops == 0 && q - a.ce < 3))
+                ok = false;
+        }
+        if (!ok || ops != 1)
+            continue;
+        // Which is the count: the one counted in things, else the one without 円, else the second.
+        const bool aCount = a.decided && a.reading == TReading::Count;
+        const bool bCount = b.decided && b.reading == TReading::Count;
+        if (aCount && bCount)
+            continue;
+        TToken* price = &a;
+        TToken* count = &b;
+        if (aCount && !bCount)
+            std::swap(price, count);
+        else if (!aCount && !bCount && b.yen && !a.yen)
+            std::swap(price, count);
+        const auto product = price->value.Times(count->value);
+        if (!product)
+            continue;
+        // A result on the line: = R, or a money number after them.
+        std::size_t r = k + 2;
+        while (r < ts.size() && ts[r].decided && ts[r].reading != TReading::UnitPrice)
+            ++r;
+        if (r < ts.size() && ts[r].parsed && !ts[r].negative) {
+            a.reading = b.reading = TReading::Working;
+            a.decided = b.decided = true;
+            k = r - 1;
+            continue;
+        }
+        price->reading = TReading::Product;
+        price->decided = true;
+        price->amount = *product;
+        count->reading = TReading::Count;
+        count->decided = true;
+        k += 1;
+    }
+    // A purchase line whose last amount is two earlier numbers multiplied:
+    // りんご 3 120 360. A count and a unit price with no result make one.
+    std::vector<std::size_t> open;
+    for (std::size_t k = 0; k < ts.size(); ++k)
+        if (ts[k].parsed && !ts[k].negative &&
+            (!ts[k].decided || ts[k].reading == TReading::Count || ts[k].reading == TReading::UnitPrice))
+            open.push_back(k);
+    if (open.size() >= 3 && !ts[open.back()].decided) {
+        TToken& result = ts[open.back()];
+        for (std::size_t i = 0; i + 1 < open.size(); ++i)
+            for (std::size_t j = i + 1; j + 1 < open.size(); ++j) {
+                const auto p = ts[open[i]].value.Times(ts[open[j]].value);
+                if (p && *p == result.value && !result.value.IsZero()) {
+                    for (const std::size_t f : {open[i], open[j]}) {
+                        ts[f].reading = TReading::Working;
+                        ts[f].decided = true;
+                    }
+                    i = j = open.size();
+                }
+            }
+    }
+    // A purchase line counts one amount, its price: a small whole number
+    // before a larger one is how many (ヨーグルト 2 316, ビール 7 3,850).
+    {
+        TToken* last = nullptr;
+        for (TToken& t : ts)
+            if (!t.decided && t.parsed && !t.negative)
+                last = &t;
+        for (TToken& t : ts) {
+            if (&t == last || last == nullptr || t.decided || !t.parsed || t.yen || t.negative || t.de - t.db > 2)
+                continue;
+            TDecimal difference = last->value;
+            difference.Add(t.value.Negated());
+            if (!difference.Negative() && !difference.IsZero() && t.value.Text().find('.') == std::string::npos &&
+                &t < last) {
+                t.reading = TReading::Count;
+                t.decided = true;
+            }
+        }
+    }
+    std::size_t units = 0, counts = 0, free = 0;
+    TToken *unit = nullptr, *count = nullptr;
+    for (TToken& t : ts) {
+        if (t.decided && t.reading == TReading::UnitPrice && t.parsed)
+            ++units, unit = &t;
+        else if (t.decided && t.reading == TReading::Count && t.parsed)
+            ++counts, count = &t;
+        else if (!t.decided && t.parsed)
+            ++free;
+    }
+    if (units == 1 && counts == 1 && free == 0 && out.tokens.size() == 2) {
+        if (const auto p = unit->value.Times(count->value)) {
+            unit->reading = TReading::Product;
+            unit->amount = *p;
+        }
+    }
+}
+
+void TAmountReader::TState::AddLine(std::string_view text)
+{
+    const TMoneyWords& m = Money();
+    TLine line;
+    line.text = std::string(text);
+    line.number = lineNumber++;
+    DecodeLine(line.text, chars);
+    ScanLine(line.text, scan);
+    line.byteOf.assign(chars.byte.begin(), chars.byte.end());
+    for (const TCode x : chars.code)
+        line.blank = line.blank && IsBlankCode(x);
+    line.rule = IsRuleLine(chars);
+    bool hasDigit = false;
+    for (const TCode x : chars.code)
+        hasDigit = hasDigit || IsDigit(x);
+
+    // Sections of a pay slip: deductions count against the pay.
+    if (!hasDigit && !line.blank) {
+        counting = ContainsAny(chars, 0, chars.size(), m.countSection);
+        if (ContainsAny(chars, 0, chars.size(), m.deductionSection))
+            deductions = true;
+        else if (ContainsAny(chars, 0, chars.size(), m.paymentSection))
+            deductions = false;
+    }
+    if (line.blank) {
+        deductions = counting = false;
+        if (++blankRun >= 2)
+            closed = false;
+    } else {
+        blankRun = 0;
+    }
+
+    if (ReadHeader(chars)) {
+        // A header has no numbers to read.
+    } else if (table.active && hasDigit) {
+        const std::vector<TField> fields = SplitFields(chars, table.sep);
+        const bool summary = ContainsAny(chars, 0, chars.size(), m.stated) ||
+                             ContainsAny(chars, 0, chars.size(), m.rowTotals);
+        const bool fits = table.sep == ' ' ? fields.size() >= 2 : fields.size() + 1 >= table.columns.size();
+        if (summary || !fits) {
+            table.active = false;
+            totalRow = summary;
+        } else {
+            ++table.rows;
+            // Blanks cut a row by runs of two or more; when they cut it into
+            // another count of fields, its numbers line up from the right.
+            const bool aligned = table.sep != ' ' || fields.size() == table.columns.size();
+            Tokenize(chars, fields, true, line);
+            if (!aligned) {
+                std::size_t col = table.columns.size();
+                for (std::size_t k = line.tokens.size(); k-- > 0 && col > 0;)
+                    line.tokens[k].field = static_cast<int>(--col);
+            }
+            for (TToken& t : line.tokens) {
+                const TColumn col = t.field >= 0 && static_cast<std::size_t>(t.field) < table.columns.size()
+                                        ? table.columns[static_cast<std::size_t>(t.field)]
+                                        : TColumn::Other;
+                t.column = col;
+            }
+            ClassifyLine(chars, line);
+            for (TToken& t : line.tokens) {
+                if (t.decided && t.reading != TReading::Count && t.reading != TReading::UnitPrice &&
+                    t.reading != TReading::Code)
+                    continue;  // a date, a phone number: what it is, whatever its column
+                t.decided = true;
+                switch (t.column) {
+                case TColumn::Sum:
+                    t.decided = !t.parsed;
+                    t.reading = t.parsed ? TReading::Amount : TReading::Code;
+                    t.label = TToken::TLabel::None;
+                    break;
+                case TColumn::PaidIn:
+                    t.reading = TReading::OtherColumn;
+                    if (t.parsed) {
+                        if (!totals.paidIn)
+                            totals.paidIn = TDecimal();
+                        totals.paidIn->Add(t.value);
+                    }
+                    break;
+                case TColumn::Balance:
+                    t.reading = TReading::Balance;
+                    break;
+                case TColumn::Count:
+                    t.reading = TReading::Count;
+                    break;
+                case TColumn::UnitPrice:
+                    t.reading = TReading::UnitPrice;
+                    break;
+                case TColumn::Date:
+                    t.reading = TReading::Date;
+                    break;
+                default:
+                    t.reading = t.decided && t.reading != TReading::Amount ? t.reading : TReading::OtherColumn;
+                    break;
+                }
+            }
+            block.push_back(std::move(line));
+            blockBytes += text.size();
+            if (block.size() >= kBlockLines || blockBytes >= kBlockBytes)
+                Flush();
+            return;
+        }
+    }
+    if (line.blank && table.active && table.rows > 0)
+        table.active = false;
+    Tokenize(chars, {TField{0, chars.size()}}, false, line);
+    ClassifyLine(chars, line);
+    Products(chars, line);
+    if (totalRow) {
+        for (TToken& t : line.tokens)
+            if (!t.decided && t.label == TToken::TLabel::None)
+                t.label = TToken::TLabel::Summary;
+        totalRow = false;
+    }
+    // 2,904 → クーポン-200で 2,704: what the arrow leads to is the amount, the rest its working.
+    {
+        std::size_t arrow = SIZE_MAX;
+        for (std::size_t q = 0; q < chars.size(); ++q)
+            if (std::find(m.arrows.begin(), m.arrows.end(), chars.code[q]) != m.arrows.end())
+                arrow = q;
+        TToken* last = nullptr;
+        bool before = false;
+        for (TToken& t : line.tokens) {
+            if (t.decided || !t.parsed)
+                continue;
+            before = before || t.ce <= arrow;
+            if (t.cb > arrow)
+                last = &t;
+        }
+        if (arrow != SIZE_MAX && before && last != nullptr && last->label == TToken::TLabel::None)
+            for (TToken& t : line.tokens)
+                if (!t.decided && t.parsed && &t != last) {
+                    t.reading = TReading::Working;
+                    t.decided = true;
+                }
+    }
+    block.push_back(std::move(line));
+    blockBytes += text.size();
+    if (block.size() >= kBlockLines || blockBytes >= kBlockBytes)
+        Flush();
+}
+
+// The roles that need the lines around: a tax on top, totals, sums.
+void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead)
+{
+    using TLabel = TToken::TLabel;
+    std::size_t money = 0;
+    for (const TToken& t : line.tokens)
+        money += !t.decided ? 1 : 0;
+    for (TToken& t : line.tokens) {
+        if (t.decided) {
+            if (closed && IsCounted(t.reading))
+                t.reading = TReading::Balance;
+            if (IsCounted(t.reading) && !t.amount.IsZero()) {
+                running.Add(t.amount);
+                ++runningCount;
+            }
+            continue;
+        }
+        TReading r = TReading::Amount;
+        switch (t.label) {
+        case TLabel::Discount:
+            r = TReading::Discount;
+            break;
+        case TLabel::Inside:
+        case TLabel::Summary:
+            r = TReading::Summary;
+            break;
+        case TLabel::Stated:
+            r = TReading::Summary;
+            if (money >= 1) {
+                lastStated = t.value;
+                closed = closed || runningCount > 1;
+            }
+            break;
+        case TLabel::Balance:
+            r = TReading::Balance;
+            break;
+        case TLabel::Tax: {
+            // On top when the text says so, or when the total further down is
+            // the prices and it; inside when the total is the prices alone.
+            bool top = taxOnTop;
+            if (statedAhead) {
+                TDecimal with = running;
+                with.Add(t.value);
+                if (with == *statedAhead)
+                    top = true;
+                else if (running == *statedAhead)
+                    top = false;
+            }
+            r = top ? TReading::Tax : TReading::Summary;
+            break;
+        }
+        case TLabel::None:
+            break;
+        }
+        // A number that repeats a total, or sums what is above it under a rule.
+        if (r == TReading::Amount && !t.negative) {
+            if (lastStated && t.value == *lastStated)
+                r = TReading::Summary;
+            else if (!line.labelled && money == 1 && runningCount >= 2 && t.value == running)
+                r = TReading::Summary;
+        }
+        if (r == TReading::Amount && (t.negative || t.deduction))
+            r = TReading::Discount;
+        if (closed && IsCounted(r) && t.label != TLabel::Stated)
+            r = TReading::Balance;
+        t.reading = r;
+        if (IsCounted(r)) {
+            t.amount = t.value;
+            if (r == TReading::Discount && !t.value.Negative())
+                t.amount = t.value.Negated();
+            running.Add(t.amount);
+            ++runningCount;
+        } else if (r == TReading::Summary) {
+            running = TDecimal();
+            runningCount = 0;
+        }
+    }
+}
+
+void TAmountReader::TState::Flush()
+{
+    const TMoneyWords& m = Money();
+    // What the block says of its tax, and the totals it states, looked at ahead of the lines.
+    bool onTop = false, inside = false;
+    std::vector<std::optional<TDecimal>> statedFrom(block.size() + 1);
+    for (std::size_t i = block.size(); i-- > 0;) {
+        statedFrom[i] = statedFrom[i + 1];
+        TLine& line = block[i];
+        DecodeLine(line.text, chars);
+        onTop = onTop || ContainsAny(chars, 0, chars.size(), m.onTop);
+        inside = inside || ContainsAny(chars, 0, chars.size(), m.inside);
+        std::size_t money = 0;
+        const TToken* only = nullptr;
+        for (const TToken& t : line.tokens)
+            if (!t.decided)
+                ++money, only = &t;
+        if (money == 1 && only->label == TToken::TLabel::Stated)
+            statedFrom[i] = only->value;
+    }
+    const bool taxOnTop = onTop || !inside;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        TLine& line = block[i];
+        if (line.rule || line.blank) {
+            // A rule or a blank line before a lone number makes it a candidate sum; nothing to do here.
+        }
+        Settle(line, taxOnTop, statedFrom[i + 1]);
+        for (const TToken& t : line.tokens) {
+            TAmountNumber n;
+            n.line = line.number;
+            n.begin = line.byteOf[t.cb];
+            n.end = line.byteOf[t.ce];
+            n.text = line.text.substr(n.begin, n.end - n.begin);
+            std::size_t column = 0;
+            for (std::size_t at = 0; at < n.begin; ++column)
+                at += IsCp932LeadByte(static_cast<unsigned char>(line.text[at])) && at + 1 < line.text.size() ? 2 : 1;
+            n.column = column;
+            n.reading = t.reading;
+            if (IsCounted(t.reading)) {
+                n.amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
+                totals.total.Add(n.amount);
+            }
+            if (onNumber)
+                onNumber(n);
+        }
+    }
+    if (lastStated)
+        totals.stated = lastStated;
+    block.clear();
+    blockBytes = 0;
+}
+
+TAmountReader::TAmountReader(TOnNumber onNumber) : FState(std::make_unique<TState>(std::move(onNumber))) {}
+TAmountReader::~TAmountReader() = default;
+TAmountReader::TAmountReader(TAmountReader&&) noexcept = default;
+TAmountReader& TAmountReader::operator=(TAmountReader&&) noexcept = default;
+
+void TAmountReader::AddLine(std::string_view line) { FState->AddLine(line); }
+
+const TAmountTotals& TAmountReader::Finish()
+{
+    FState->Flush();
+    return FState->totals;
+}
+
+TAmountReading ReadAmounts(std::string_view text)
+{
+    TAmountReading reading;
+    TAmountReader reader([&](const TAmountNumber& n) { reading.numbers.push_back(n); });
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            continue;
+        reader.AddLine(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        if (i + 1 == text.size())
+            break;  // a final break ends the last line; it opens none
+    }
+    reading.totals = reader.Finish();
+    return reading;
+}
+
+}  // namespace kelvoro

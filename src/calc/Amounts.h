@@ -1,0 +1,129 @@
+// The amount reading: the text read for money, as a person reads a receipt,
+// a statement or a page of notes, beside the report's total of every item.
+// It sees numbers as they are written (1,980 is one number, ¥-120 a negative
+// one, 150円×3 a product), and decides for each whether it is an amount the
+// text is about or something else: a date, a count, a receipt's own total,
+// a balance column. The kinds that are not money come from the same rules as
+// the hints (Hints.h), read off the report's items the number covers, so the
+// two never disagree about what a number is.
+//
+// Lines go in one at a time and are read in blocks of bounded size, so a
+// text of any length is read in bounded memory; the roles that need the
+// lines around a number (a tax added on top, a total stated further down, a
+// table's columns) are settled within its block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvoro {
+
+// How a number was read. The first four are counted.
+enum class TReading : std::uint8_t {
+    Amount,
+    Product,   // N×M formed, the line showing no result
+    Discount,  // counted negative
+    Tax,       // added on top of the prices
+    Date,
+    Time,
+    Phone,
+    Postal,
+    Address,
+    Code,
+    Count,       // a number of things
+    UnitPrice,
+    Percent,
+    ListNumber,
+    Summary,  // a line that sums or settles others
+    Balance,  // balances, running totals, limits, budgets, reference figures
+    Working,  // a factor whose result the line already shows
+    OtherColumn,
+};
+
+constexpr bool IsCounted(TReading r) { return r <= TReading::Tax; }
+// Its name, as kelvoro-report --amounts prints it: "unit-price".
+std::string_view ReadingName(TReading r);
+// Its label in the window, in Japanese (UTF-8): 「単価」.
+std::string_view ReadingLabel(TReading r);
+
+// An exact decimal: units / 10^scale. Amounts are added in decimal, so that
+// 0.1 + 0.2 is 0.3 and a thousand ¥198 add to 198000 exactly.
+class TDecimal {
+public:
+    TDecimal() = default;
+    // Digits with at most one point ("1980", "0.25"); none when it has more
+    // digits than an amount can (18 before the point, 6 after).
+    static std::optional<TDecimal> Parse(std::string_view digits);
+    static TDecimal Integer(long long v);
+
+    bool IsZero() const { return FUnits == 0; }
+    bool Negative() const { return FUnits < 0; }
+    TDecimal Negated() const;
+    // False, leaving this as it was, when the result would not fit.
+    bool Add(const TDecimal& other);
+    std::optional<TDecimal> Times(const TDecimal& other) const;
+    bool operator==(const TDecimal& other) const;
+    // Plain digits, an ASCII minus, no grouping, no trailing zeros: "-1980.5".
+    std::string Text() const;
+
+private:
+    __extension__ using TUnits = __int128;
+    TUnits FUnits = 0;
+    int FScale = 0;
+    static constexpr int kMaxScale = 12;
+    static bool Rescale(TUnits& units, int from, int to);
+};
+
+// One number the reading saw.
+struct TAmountNumber {
+    std::size_t line = 0;          // from 0
+    std::size_t column = 0;        // from 0, in characters as the report counts them
+    std::size_t begin = 0, end = 0;  // its bytes in the line (code page 932), sign and marks included
+    std::string text;              // as written (code page 932)
+    TDecimal amount;               // what it adds to the total; zero when left out
+    TReading reading = TReading::Amount;
+};
+
+// The reading of a whole text.
+struct TAmountTotals {
+    TDecimal total;                 // of the counted numbers
+    std::optional<TDecimal> stated;  // the text's own total, where it states one
+    std::optional<TDecimal> paidIn;  // a table's paid-in column, beside the paid-out one counted
+};
+
+class TAmountReader {
+public:
+    using TOnNumber = std::function<void(const TAmountNumber&)>;
+    // `onNumber` is given every number, in text order, once its block is read.
+    explicit TAmountReader(TOnNumber onNumber = {});
+    ~TAmountReader();
+    TAmountReader(const TAmountReader&) = delete;
+    TAmountReader& operator=(const TAmountReader&) = delete;
+    TAmountReader(TAmountReader&&) noexcept;
+    TAmountReader& operator=(TAmountReader&&) noexcept;
+
+    // The next line, in code page 932, without its break.
+    void AddLine(std::string_view line);
+    // Reads what is left; the totals are then final.
+    const TAmountTotals& Finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// The reading of a whole text in code page 932, its lines split at CR LF, CR
+// or LF as the report splits them.
+struct TAmountReading {
+    std::vector<TAmountNumber> numbers;
+    TAmountTotals totals;
+};
+TAmountReading ReadAmounts(std::string_view text);
+
+}  // namespace kelvoro

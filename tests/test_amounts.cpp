@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/Amounts.h"
+#include "rtl/Codec.h"
+
+using namespace kelvoro;
+
+namespace {
+
+// The reading of a UTF-8 text, as (text, amount, reading) rows.
+struct TRow {
+    std::string text, amount, reading;
+    bool operator==(const TRow&) const = default;
+};
+void PrintTo(const TRow& r, std::ostream* os) { *os << r.text << " " << r.amount << " " << r.reading; }
+
+std::vector<TRow> Rows(const TAmountReading& reading)
+{
+    std::vector<TRow> rows;
+    for (const TAmountNumber& n : reading.numbers)
+        rows.push_back({Cp932ToUtf8(n.text), IsCounted(n.reading) ? n.amount.Text() : "",
+                        std::string(ReadingName(n.reading))});
+    return rows;
+}
+TAmountReading Read(std::string_view utf8) { return ReadAmounts(Utf8ToCp932(utf8)); }
+
+TEST(Decimal, AddsExactlyAndWritesPlainDigits)
+{
+    TDecimal sum;
+    sum.Add(*TDecimal::Parse("0.1"));
+    sum.Add(*TDecimal::Parse("0.2"));
+    EXPECT_EQ(sum.Text(), "0.3");
+    TDecimal receipts;
+    for (int i = 0; i < 1000; ++i)
+        receipts.Add(*TDecimal::Parse("198"));
+    EXPECT_EQ(receipts.Text(), "198000");
+    EXPECT_EQ(TDecimal::Parse("0.50")->Negated().Text(), "-0.5");
+    EXPECT_EQ(TDecimal::Parse("12800")->Times(*TDecimal::Parse("2"))->Text(), "25600");
+    EXPECT_EQ(TDecimal().Text(), "0");
+    EXPECT_FALSE(TDecimal::Parse("1234567890123456789"));  // longer than any amount: a code
+    EXPECT_FALSE(TDecimal::Parse("1.2.3"));
+}
+
+// How a person reads one line, rule by rule.
+TEST(Amounts, ReadsEachNumberAsAPersonDoes)
+{
+    struct TCase {
+        const char* line;
+        std::vector<TRow> rows;
+    };
+    const TCase cases[] = {
+        {"家賃 78,000", {{"78,000", "78000", "amount"}}},
+        {"本 １，９８０円", {{"１，９８０円", "1980", "amount"}}},
+        {"1,234,567", {{"1,234,567", "1234567", "amount"}}},
+        {"1200,340", {{"1200", "1200", "amount"}, {"340", "340", "amount"}}},  // no group after four digits
+        {"クーポン -￥120", {{"-￥120", "-120", "discount"}}},
+        {"返品 ￥-120", {{"￥-120", "-120", "discount"}}},
+        {"値引 ▲120", {{"▲120", "-120", "discount"}}},
+        {"りんご 150円×3", {{"150円", "450", "product"}, {"3", "", "count"}}},
+        {"宿 12,800円×2名", {{"12,800円", "25600", "product"}, {"2", "", "count"}}},
+        {"ガム @280×2 ￥560", {{"280", "", "working"}, {"2", "", "working"}, {"￥560", "560", "amount"}}},
+        {"12/3 ランチ 1,200円", {{"12/3", "", "date"}, {"1,200円", "1200", "amount"}}},
+        {"2026年 5月 9日 会費 3000",
+         {{"2026", "", "date"}, {"5", "", "date"}, {"9", "", "date"}, {"3000", "3000", "amount"}}},
+        {"（金）19:00 集合", {{"19:00", "", "time"}}},
+        {"TEL (03)1234-5678", {{"(03)1234-5678", "", "phone"}}},
+        {"卵 2パック 396", {{"2", "", "count"}, {"396", "396", "amount"}}},
+        {"使用量 312kWh", {{"312", "", "count"}}},
+        {"しょうゆ 大さじ2 40円", {{"2", "", "count"}, {"40円", "40", "amount"}}},
+        {"1. 議題", {{"1", "", "list-number"}}},
+        {"消費税 8% 80", {{"8", "", "percent"}, {"80", "80", "tax"}}},
+        {"会員番号 123456", {{"123456", "", "code"}}},
+        {"品番 AB-120K 980円", {{"120", "", "code"}, {"980円", "980", "amount"}}},
+        {"残高 52,000", {{"52,000", "", "balance"}}},
+        {"3万円", {{"3万円", "30000", "amount"}}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Rows(Read(c.line)), c.rows) << c.line;
+}
+
+TEST(Amounts, ReceiptAgreesWithItsOwnTotal)
+{
+    const TAmountReading r = Read(
+        "牛乳 198\n食パン 158\n値引 -30\n小計 ¥326\n外税 26\n合計 ¥352\nお預り 1,000\nお釣り 648\n");
+    EXPECT_EQ(r.totals.total.Text(), "352");
+    ASSERT_TRUE(r.totals.stated);
+    EXPECT_EQ(r.totals.stated->Text(), "352");
+    const std::vector<std::string> readings = [&] {
+        std::vector<std::string> v;
+        for (const TRow& row : Rows(r))
+            v.push_back(row.reading);
+        return v;
+    }();
+    EXPECT_EQ(readings, (std::vector<std::string>{"amount", "amount", "discount", "summary", "tax", "summary",
+                                                  "summary", "summary"}));
+    // Prices with the tax inside: the tax line is part of the total, not on top of it.
+    EXPECT_EQ(Read("パン 220\nお茶 110\n合計 330\n(内消費税 30)\n").totals.total.Text(), "330");
+}
+
+TEST(Amounts, TableCountsItsMoneyColumnAndGivesThePaidInBeside)
+{
+    const TAmountReading r = Read("取引日,摘要,出金,入金,残高\n"
+                                  "20261102,ATM,10000,,411242\n"
+                                  "20261112,振込 立替返金,,30000,441242\n"
+                                  "20261116,カード,\"64,318\",,376924\n");
+    EXPECT_EQ(r.totals.total.Text(), "74318");
+    ASSERT_TRUE(r.totals.paidIn);
+    EXPECT_EQ(r.totals.paidIn->Text(), "30000");
+    for (const TAmountNumber& n : r.numbers) {
+        if (Cp932ToUtf8(n.text).starts_with("2026")) {
+            EXPECT_EQ(ReadingName(n.reading), "date") << Cp932ToUtf8(n.text);
+        }
+    }
+}
+
+TEST(Amounts, AnExpenseListHasEveryLineCounted)
+{
+    const std::string list = "昼食 850\n電車 ２３０円\n家賃 78000\nコーヒー ¥500\n書籍 1580円\n￥3000\n"
+                             "雑誌 680\n交通費 460\n夕食 1,200\n薬 1,980円\n";
+    const TAmountReading r = Read(list);
+    ASSERT_EQ(r.numbers.size(), 10u);
+    for (const TAmountNumber& n : r.numbers)
+        EXPECT_EQ(ReadingName(n.reading), "amount") << Cp932ToUtf8(n.text);
+    EXPECT_EQ(r.totals.total.Text(), "88480");
+}
+
+TEST(Amounts, LinesFedOneByOneReadAsTheWholeText)
+{
+    std::string text;
+    for (int i = 0; i < 9000; ++i)  // more than a block
+        text += "品 " + std::to_string(100 + i % 7) + (i % 5 == 0 ? "\r\n" : "\n");
+    const TAmountReading whole = ReadAmounts(text);
+    std::vector<TAmountNumber> fed;
+    TAmountReader reader([&](const TAmountNumber& n) { fed.push_back(n); });
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        reader.AddLine(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    const TAmountTotals totals = reader.Finish();
+    EXPECT_EQ(totals.total, whole.totals.total);
+    ASSERT_EQ(fed.size(), whole.numbers.size());
+    TDecimal sum;
+    for (std::size_t i = 0; i < fed.size(); ++i) {
+        EXPECT_EQ(fed[i].line, whole.numbers[i].line);
+        sum.Add(fed[i].amount);
+    }
+    EXPECT_EQ(sum, totals.total);
+}
+
+// The corpus: documents as people paste them, each with the total a person
+// means and the numbers that make it up, decided by hand (tests/amounts).
+struct TExpected {
+    std::string total;
+    std::multiset<std::pair<std::size_t, std::string>> counted;  // line from 1, amount
+    std::string miss;                                           // why the reading cannot read it yet
+};
+
+TExpected ReadExpected(const std::filesystem::path& path)
+{
+    TExpected e;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');)
+            f.push_back(x);
+        if (f.size() >= 2 && f[0] == "total")
+            e.total = f[1];
+        else if (f.size() >= 3 && f[0] == "count")
+            e.counted.emplace(std::stoul(f[1]), f[2]);
+        else if (f.size() >= 2 && f[0] == "miss")
+            e.miss = f[1];
+    }
+    return e;
+}
+
+std::string Tool(const std::string& args)
+{
+    const std::string out = testing::TempDir() + "kv_amounts_" + std::to_string(getpid());
+    const int rc = std::system((std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + " " + args + " >" + out).c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << args;
+    std::ifstream f(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
+{
+    const std::filesystem::path folder = std::filesystem::path(KELVORO_SOURCE_DIR) / "tests" / "amounts";
+    std::vector<std::filesystem::path> docs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".txt")
+            docs.push_back(entry.path());
+    std::sort(docs.begin(), docs.end());
+    ASSERT_FALSE(docs.empty());
+    int reached = 0;
+    for (const auto& doc : docs) {
+        const TExpected e = ReadExpected(std::filesystem::path(doc).replace_extension(".meant"));
+        const std::string meant = Tool("--meant " + doc.string());
+        const std::string amounts = Tool("--amounts " + doc.string());
+        // --meant is the TOTAL of --amounts, and that the sum of its AMOUNT column.
+        TDecimal sum;
+        std::multiset<std::pair<std::size_t, std::string>> counted;
+        std::string total;
+        std::stringstream lines(amounts);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string x; std::getline(fields, x, '\t');)
+                f.push_back(x);
+            if (f[0] == "TOTAL")
+                total = f[1];
+            if (f.size() < 4 || f[0] == "TOTAL" || f[0] == "STATED" || f[0] == "PAID-IN" || f[2].empty())
+                continue;
+            counted.emplace(std::stoul(f[0]), f[2]);
+            const bool minus = f[2][0] == '-';
+            const TDecimal v = *TDecimal::Parse(minus ? f[2].substr(1) : f[2]);
+            sum.Add(minus ? v.Negated() : v);
+        }
+        EXPECT_EQ(meant, total + "\n") << doc.filename();
+        EXPECT_EQ(sum.Text(), total) << doc.filename();
+        const bool right = total == e.total;
+        if (e.miss.empty()) {
+            EXPECT_EQ(total, e.total) << doc.filename();
+            EXPECT_EQ(counted, e.counted) << doc.filename();
+        } else {
+            EXPECT_FALSE(right) << doc.filename() << " is read right now: take away its miss line (" << e.miss << ")";
+        }
+        reached += right ? 1 : 0;
+    }
+    std::printf("meant total reached in %d of %zu documents\n", reached, docs.size());
+}
+
+}  // namespace
