@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <utility>
 
 #include "calc/Hints.h"
@@ -161,6 +162,23 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 bool IsDigit(TCode c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(TCode c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Words and the set of their first characters, which most characters are not in.
+struct TWordList {
+    std::vector<TWord> words;
+    std::bitset<65536> first, last;
+    TWordList(std::initializer_list<std::string_view> utf8) : words(Words(utf8))
+    {
+        for (const TWord& w : words) {
+            first.set(w[0]);
+            last.set(w.back());
+        }
+    }
+    auto begin() const { return words.begin(); }
+    auto end() const { return words.end(); }
+    std::size_t size() const { return words.size(); }
+    const TWord& operator[](std::size_t i) const { return words[i]; }
+};
+
 // The words a person reads money by, folded as the line is.
 struct TMoneyWords {
     TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
@@ -169,51 +187,56 @@ struct TMoneyWords {
     TCode dai = Word("第")[0], circleOne = Word("①")[0], circleTwenty = Word("⑳")[0];
     TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
     TWord hiki = Word("引");
-    std::vector<TWord> unitPriceBefore = Words({"単価", "単"});
-    std::vector<TWord> measuresBefore = Words({"大さじ", "小さじ", "大匙", "小匙"});
+    TWordList unitPriceBefore = TWordList({"単価", "単"});
+    TWordList measuresBefore = TWordList({"大さじ", "小さじ", "大匙", "小匙"});
     // A label's role for the amount right after it, looked for in this order.
-    std::vector<TWord> discounts = Words({"値引", "割引", "クーポン", "ポイント利用", "ポイント値引", "ポイント充当",
-                                          "ポイント使用", "返金", "返品", "おまとめ値引"});
-    std::vector<TWord> insideTax = Words({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
-    std::vector<TWord> stated = Words({"合計", "総額", "お会計", "請求予定金額", "請求予定額", "お支払予定額", "ご請求金額", "ご請求額", "請求金額", "お支払金額", "お支払額",
-                                       "お支払い金額", "お支払い合計", "お買上計", "お買上げ計", "お買上合計"});
-    std::vector<TWord> summaries =
-        Words({"小計", "総計", "総額", "現計", "総支給額", "差引支給額", "控除合計", "支給合計", "控除計", "お預り",
-               "お預かり", "預り", "預かり", "お釣", "おつり", "釣銭", "釣り銭", "対象", "税込計", "純額", "差引", "立替",
-               "立て替え", "受け取", "受取"});
-    std::vector<TWord> balances =
-        Words({"残高", "累計", "ポイント", "予算", "上限", "利用可能", "前回", "先月", "前月", "一人", "1人", "ひとり",
-               "一人あたり", "あたり", "当たり", "ずつ", "各自", "うち", "繰越", "限度", "目標", "見込", "残り", "貯金額",
-               "積立額", "だいたい", "およそ", "概算"});
-    std::vector<TWord> periodTotals = Words({"月計", "週計", "日計", "年計"});
-    std::vector<TWord> taxes = Words({"消費税", "外税", "税額"});
+    TWordList discounts = TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイント値引", "ポイント充当",
+                                     "ポイント使用", "返金", "返品", "おまとめ値引"});
+    TWordList insideTax = TWordList({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
+    TWordList stated = TWordList({"合計", "総額", "お会計", "請求予定金額", "請求予定額", "お支払予定額", "ご請求金額",
+                                  "ご請求額", "請求金額", "お支払金額", "お支払額", "お支払い金額", "お支払い合計",
+                                  "お買上計", "お買上げ計", "お買上合計"});
+    TWordList summaries =
+        TWordList({"小計",   "総計",     "総額", "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計",
+                   "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
+                   "税込計", "純額",     "差引", "立替",   "立て替え", "受け取",     "受取"});
+    TWordList balances =
+        TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
+                   "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
+                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算"});
+    TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
+    TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
-    std::vector<TWord> codeLabels = Words({"番号", "No", "NO", "no", "№", "口座", "普通", "当座", "店番", "会員", "ID",
-                                           "記号", "コード", "伝票", "レジ", "品番", "型番", "注文", "登録", "お客さま",
-                                           "お客様", "契約", "郵便", "TEL", "Tel", "FAX", "電話"});
-    std::vector<TWord> countLabelEnds = Words({"数", "量", "指示", "人数", "日数", "件数", "点数"});
-    std::vector<TWord> approximateAfter = Words({"くらい", "ぐらい", "程度", "ほど", "前後"});
-    std::vector<TWord> countSection = Words({"勤怠", "勤務"});
-    std::vector<TWord> rowTotals = Words({"小計", "総計", "消費税", "月計", "計"});
-    std::vector<TWord> countLabels = Words({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
+    TWordList codeLabels = TWordList({"番号", "No",       "NO",     "no",     "№",    "口座", "普通", "当座", "店番",
+                                      "会員", "ID",       "記号",   "コード", "伝票", "レジ", "品番", "型番", "注文",
+                                      "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話"});
+    TWordList countLabelEnds = TWordList({"数", "量", "指示", "人数", "日数", "件数", "点数"});
+    TWordList approximateAfter = TWordList({"くらい", "ぐらい", "程度", "ほど", "前後"});
+    TWordList countSection = TWordList({"勤怠", "勤務"});
+    TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
+    TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
     std::vector<TCode> arrows = Word("→⇒");
-    std::vector<TWord> onTop = Words({"外税", "税抜", "税別", "本体価格"});
-    std::vector<TWord> inside = Words({"内税", "税込", "内消費税"});
-    std::vector<TWord> deductionSection = Words({"控除"});
-    std::vector<TWord> paymentSection = Words({"支給"});
+    TWordList onTop = TWordList({"外税", "税抜", "税別", "本体価格"});
+    TWordList inside = TWordList({"内税", "税込", "内消費税"});
+    TWordList deductionSection = TWordList({"控除"});
+    TWordList paymentSection = TWordList({"支給"});
     TCode kei = Word("計")[0], zei = Word("税")[0];
+    TCode closeLens = Word("】")[0], closeQuote = Word("」")[0], openLens = Word("【")[0], openQuote = Word("「")[0];
+    TCode colon = Word("：")[0], comma = Word("、")[0], point = Word("．")[0];
+    std::vector<TCode> rules = Word("ー─━＝―－");
+    TWord inOut = Word("入出金");
 
     // Table headers.
-    std::vector<TWord> sumHeaders =
-        Words({"今回お支払額", "今回ご請求額", "実績", "実費", "お支払金額", "お支払い金額", "ご利用金額", "利用金額", "お引出し",
-               "お引出", "引出", "出金", "支払金額", "支払額", "ご請求額", "入出金", "金額"});
-    std::vector<TWord> paidInHeaders = Words({"入金", "お預入れ", "お預入", "預入"});
-    std::vector<TWord> balanceHeaders = Words({"残高", "累計", "差引残高", "予算", "差額", "差異", "見積"});
-    std::vector<TWord> countHeaders = Words({"数量", "個数", "回数", "数"});
-    std::vector<TWord> unitPriceHeaders = Words({"単価"});
-    std::vector<TWord> dateHeaders = Words({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
-    std::vector<TWord> otherHeaders = Words({"摘要", "内容", "品名", "品目", "商品名", "項目", "備考", "店名", "ご利用店名",
-                                             "利用店名", "支払区分", "税率", "お取引内容", "取引内容", "ご利用先"});
+    TWordList sumHeaders = TWordList({"今回お支払額", "今回ご請求額", "実績", "実費", "お支払金額", "お支払い金額",
+                                      "ご利用金額", "利用金額", "お引出し", "お引出", "引出", "出金", "支払金額",
+                                      "支払額", "ご請求額", "入出金", "金額"});
+    TWordList paidInHeaders = TWordList({"入金", "お預入れ", "お預入", "預入"});
+    TWordList balanceHeaders = TWordList({"残高", "累計", "差引残高", "予算", "差額", "差異", "見積"});
+    TWordList countHeaders = TWordList({"数量", "個数", "回数", "数"});
+    TWordList unitPriceHeaders = TWordList({"単価"});
+    TWordList dateHeaders = TWordList({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
+    TWordList otherHeaders = TWordList({"摘要", "内容", "品名", "品目", "商品名", "項目", "備考", "店名", "ご利用店名",
+                                        "利用店名", "支払区分", "税率", "お取引内容", "取引内容", "ご利用先"});
 };
 
 const TMoneyWords& Money()
@@ -251,11 +274,18 @@ bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
     }
     return false;
 }
-bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const std::vector<TWord>& words)
+bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const TWordList& words)
 {
-    return std::any_of(words.begin(), words.end(), [&](const TWord& w) { return Contains(c, from, to, w); });
+    // Most segments hold no character a word starts with.
+    bool any = false;
+    for (std::size_t i = from; i < to && !any; ++i)
+        any = words.first[c.code[i]];
+    return any && std::any_of(words.begin(), words.end(), [&](const TWord& w) { return Contains(c, from, to, w); });
 }
-bool EndsWith(const TChars& c, std::size_t end, const TWord& w) { return end >= w.size() && WordAt(c, end - w.size(), w); }
+bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
+{
+    return end >= w.size() && WordAt(c, end - w.size(), w);
+}
 
 bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == Money().ideoSpace; }
 bool IsSignCode(TCode c)
@@ -288,34 +318,16 @@ struct TToken {
     enum class TLabel : std::uint8_t { None, Discount, Inside, Stated, Summary, Balance, Tax } label = TLabel::None;
     bool deduction = false;
     bool fraction = false;
+    std::size_t begin = 0, end = 0, at = 0;  // bytes of the line, and its first character's column
+    std::size_t text = 0;                    // where its bytes are in the block's text
 };
 
+// A line with numbers, kept until its block is settled.
 struct TLine {
-    std::string text;
     std::size_t number = 0;
     std::vector<TToken> tokens;
-    std::vector<std::uint32_t> byteOf;  // each character's first byte; one more for the end
-    bool blank = true, rule = false, labelled = false;
+    bool labelled = false;  // words beside its numbers
 };
-
-bool IsRuleLine(const TChars& c)
-{
-    std::size_t marks = 0;
-    for (const TCode x : c.code) {
-        if (IsBlankCode(x))
-            continue;
-        if (x == '-' || x == '=' || x == '_' || x == '*' || x > 0xFF) {
-            // ー ─ ━ ＝ and the like count as rules, other Japanese as words.
-            if (x > 0xFF && x != Word("ー")[0] && x != Word("─")[0] && x != Word("━")[0] && x != Word("＝")[0] &&
-                x != Word("―")[0] && x != Word("－")[0])
-                return false;
-            ++marks;
-            continue;
-        }
-        return false;
-    }
-    return marks >= 3;
-}
 
 }  // namespace
 
@@ -325,7 +337,6 @@ struct TAmountReader::TState {
     std::vector<TLine> block;
     std::size_t blockBytes = 0, lineNumber = 0;
     TChars chars;
-    TLineScan scan;
 
     // A table being read: its columns and how its rows are cut.
     struct TTable {
@@ -350,13 +361,31 @@ struct TAmountReader::TState {
 
     void AddLine(std::string_view line);
     void Flush();
+    void Keep(std::string_view text);
+    TLine current;
+    std::string blockText;      // the texts of the block's numbers
+    std::size_t blockUsed = 0;  // lines of `block` in use; the rest keep their buffers
+    std::size_t blockLines = 0;
+    bool blockOnTop = false, blockInside = false;  // the block says its prices are without tax, or with it
 
 private:
     std::vector<TField> SplitFields(const TChars& c, char sep) const;
     bool ReadHeader(const TChars& c);
     void Tokenize(const TChars& c, const std::vector<TField>& ranges, bool fields, TLine& out);
+    // Tokenize's buffers, kept from line to line.
+    struct TShapeAt {
+        std::size_t begin, end, from, to;
+        int field;
+        std::size_t text, length;  // in shapeTexts
+    };
+    std::vector<TShapeAt> found;
+    std::string shapeText, shapeTexts;
+    std::vector<TNumberShape> shapes;
+    std::vector<THints> hints;
     void ClassifyLine(const TChars& c, TLine& out);
     bool totalRow = false;  // the row that closes a table: all its numbers are totals
+    std::vector<std::uint8_t> depthOf;
+    std::vector<std::optional<TDecimal>> statedAhead;
     bool counting = false;  // inside a section of counts (a pay slip's 勤怠)
     void Products(const TChars& c, TLine& out);
     void Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead);
@@ -417,12 +446,12 @@ bool TAmountReader::TState::ReadHeader(const TChars& c)
     for (std::size_t f = 0; f < fields.size(); ++f) {
         const auto [from, to] = fields[f];
         TColumn col = TColumn::None;
-        const auto has = [&](const std::vector<TWord>& ws) { return ContainsAny(c, from, to, ws); };
+        const auto has = [&](const TWordList& ws) { return ContainsAny(c, from, to, ws); };
         if (has(m.balanceHeaders)) {
             col = TColumn::Balance;
         } else if (has(m.unitPriceHeaders)) {
             col = TColumn::UnitPrice;
-        } else if (has(m.paidInHeaders) && !Contains(c, from, to, Word("入出金"))) {
+        } else if (has(m.paidInHeaders) && !Contains(c, from, to, m.inOut)) {
             col = TColumn::PaidIn;
         } else {
             for (std::size_t r = 0; r < m.sumHeaders.size(); ++r) {
@@ -465,12 +494,8 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
     const TMoneyWords& m = Money();
     // First the shapes, digits with , . / : - between them as an item's, and
     // (03)1234-5678; the rules name what each is, all of a line at once.
-    struct TShapeAt {
-        std::size_t begin, end, from, to;
-        int field;
-        std::string text;
-    };
-    std::vector<TShapeAt> found;
+    found.clear();
+    shapeTexts.clear();
     for (std::size_t r = 0; r < ranges.size(); ++r) {
         const auto [from, to] = ranges[r];
         const auto at = [&](std::size_t i) -> TCode { return i < to ? c.code[i] : 0; };
@@ -480,7 +505,8 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
                 continue;
             }
             std::size_t s = i, e = i;
-            std::string text;
+            std::string& text = shapeText;
+            text.clear();
             if (s > from && c.code[s - 1] == '(') {
                 std::size_t q = s;
                 while (q < to && IsDigit(c.code[q]))
@@ -498,14 +524,15 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
                 text += static_cast<char>(x);
                 ++e;
             }
-            found.push_back(TShapeAt{s, e, from, to, fields ? static_cast<int>(r) : -1, std::move(text)});
+            found.push_back(
+                TShapeAt{s, e, from, to, fields ? static_cast<int>(r) : -1, shapeTexts.size(), text.size()});
+            shapeTexts += text;
             i = e;
         }
     }
-    std::vector<TNumberShape> shapes;
+    shapes.clear();
     for (const TShapeAt& s : found)
-        shapes.push_back(TNumberShape{s.begin, s.end, s.text});
-    std::vector<THints> hints;
+        shapes.push_back(TNumberShape{s.begin, s.end, std::string_view(shapeTexts).substr(s.text, s.length)});
     if (!shapes.empty())
         ShapeHints(c, shapes, hints);
     for (std::size_t k = 0; k < found.size(); ++k) {
@@ -516,7 +543,7 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
         const auto at = [&](std::size_t i) -> TCode { return i < to ? c.code[i] : 0; };
         constexpr THints kShapes = HintBit(THintKind::Date) | HintBit(THintKind::Time) | HintBit(THintKind::Phone) |
                                    HintBit(THintKind::Postal) | HintBit(THintKind::Address) | HintBit(THintKind::Code);
-        if ((hints[k] & kShapes) != 0 || s.text.starts_with('(')) {
+        if ((hints[k] & kShapes) != 0 || c.code[s.begin] == '(') {
             TToken t;
             t.field = s.field;
             t.cb = t.db = s.begin;
@@ -566,72 +593,72 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
             // A fraction of a thing: 1/2, 小さじ1/2.
             t.fraction = (p < s.end && c.code[p] == '/') || (i > s.begin && c.code[i - 1] == '/');
             i = p;
-        t.cb = t.db;
-        t.ce = t.de;
-        // 万 and 千: 3万, 1万2千, 1.5万円.
-        if (t.parsed && (at(t.ce) == m.man || at(t.ce) == m.sen)) {
-            const bool man = at(t.ce) == m.man;
-            if (const auto v = t.value.Times(TDecimal::Integer(man ? 10000 : 1000))) {
-                t.value = *v;
-                t.ce += 1;
-                std::size_t q = t.ce;
-                std::string more;
-                while (man && q < to && IsDigit(c.code[q]))
-                    more += static_cast<char>(c.code[q++]);
-                if (!more.empty()) {
-                    auto extra = TDecimal::Parse(more);
-                    if (extra && at(q) == m.sen) {
-                        extra = extra->Times(TDecimal::Integer(1000));
-                        ++q;
+            t.cb = t.db;
+            t.ce = t.de;
+            // 万 and 千: 3万, 1万2千, 1.5万円.
+            if (t.parsed && (at(t.ce) == m.man || at(t.ce) == m.sen)) {
+                const bool man = at(t.ce) == m.man;
+                if (const auto v = t.value.Times(TDecimal::Integer(man ? 10000 : 1000))) {
+                    t.value = *v;
+                    t.ce += 1;
+                    std::size_t q = t.ce;
+                    std::string more;
+                    while (man && q < to && IsDigit(c.code[q]))
+                        more += static_cast<char>(c.code[q++]);
+                    if (!more.empty()) {
+                        auto extra = TDecimal::Parse(more);
+                        if (extra && at(q) == m.sen) {
+                            extra = extra->Times(TDecimal::Integer(1000));
+                            ++q;
+                        }
+                        if (extra && t.value.Add(*extra))
+                            t.ce = t.de = q;
+                    } else {
+                        t.de = t.ce;
                     }
-                    if (extra && t.value.Add(*extra))
-                        t.ce = t.de = q;
-                } else {
-                    t.de = t.ce;
                 }
             }
-        }
-        // Marks before: ¥120, -¥120, ¥-120, ▲120, △ 120.
-        std::size_t b = t.cb;
-        if (b > from && IsCurrencyBefore(c.code[b - 1])) {
-            t.yen = true;
-            --b;
-        }
-        if (b > from && IsSignCode(c.code[b - 1])) {
-            const TCode s = c.code[b - 1];
-            const TCode before = b - 1 > from ? c.code[b - 2] : 0;
-            const bool glued = IsDigit(before) || IsAsciiLetter(before) || before == ')';
-            if (!glued) {
-                t.negative = s != '+';
+            // Marks before: ¥120, -¥120, ¥-120, ▲120, △ 120.
+            std::size_t b = t.cb;
+            if (b > from && IsCurrencyBefore(c.code[b - 1])) {
+                t.yen = true;
                 --b;
-                if (b > from && IsCurrencyBefore(c.code[b - 1])) {
-                    t.yen = true;
+            }
+            if (b > from && IsSignCode(c.code[b - 1])) {
+                const TCode s = c.code[b - 1];
+                const TCode before = b - 1 > from ? c.code[b - 2] : 0;
+                const bool glued = IsDigit(before) || IsAsciiLetter(before) || before == ')';
+                if (!glued) {
+                    t.negative = s != '+';
                     --b;
+                    if (b > from && IsCurrencyBefore(c.code[b - 1])) {
+                        t.yen = true;
+                        --b;
+                    }
+                }
+            } else if (b > from) {
+                // ▲ and △ stand apart from their number at times.
+                std::size_t q = b;
+                while (q > from && IsBlankCode(c.code[q - 1]))
+                    --q;
+                if (q > from && q < b && (c.code[q - 1] == m.triangle || c.code[q - 1] == m.whiteTriangle)) {
+                    t.negative = true;
+                    b = q - 1;
                 }
             }
-        } else if (b > from) {
-            // ▲ and △ stand apart from their number at times.
-            std::size_t q = b;
-            while (q > from && IsBlankCode(c.code[q - 1]))
-                --q;
-            if (q > from && q < b && (c.code[q - 1] == m.triangle || c.code[q - 1] == m.whiteTriangle)) {
-                t.negative = true;
-                b = q - 1;
+            t.cb = b;
+            // Marks after: 円, 円也, and the dash receipts end an amount with.
+            std::size_t a = t.ce;
+            if (at(a) == m.yen) {
+                t.yen = true;
+                ++a;
             }
-        }
-        t.cb = b;
-        // Marks after: 円, 円也, and the dash receipts end an amount with.
-        std::size_t a = t.ce;
-        if (at(a) == m.yen) {
-            t.yen = true;
-            ++a;
-        }
-        if ((at(a) == '-' || at(a) == m.minus) && !IsDigit(at(a + 1)) && (t.yen || a == t.de))
-            ++a;
-        t.ce = a;
-        if (t.negative && t.parsed)
-            t.value = t.value.Negated();
-        out.tokens.push_back(t);
+            if ((at(a) == '-' || at(a) == m.minus) && !IsDigit(at(a + 1)) && (t.yen || a == t.de))
+                ++a;
+            t.ce = a;
+            if (t.negative && t.parsed)
+                t.value = t.value.Negated();
+            out.tokens.push_back(t);
         }
     }
 }
@@ -648,31 +675,36 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
     std::size_t segment = 0;
     bool firstMoney = true, moneyBefore = false;
     // Brackets: how deep each character stands, and whether the whole line is in them.
-    std::vector<std::uint8_t> depth(n + 1, 0);
+    std::vector<std::uint8_t>& depth = depthOf;
+    depth.assign(n + 1, 0);
     {
         int d = 0;
         for (std::size_t q = 0; q < n; ++q) {
             const TCode x = c.code[q];
-            if (x == ')' || x == Word("】")[0] || x == Word("」")[0])
+            if (x == ')' || x == m.closeLens || x == m.closeQuote)
                 d = std::max(0, d - 1);
             depth[q] = static_cast<std::uint8_t>(std::min(d, 255));
-            if (x == '(' || x == Word("【")[0] || x == Word("「")[0])
+            if (x == '(' || x == m.openLens || x == m.openQuote)
                 d += 1;
         }
     }
     std::size_t lastChar = n;
     while (lastChar > firstChar && IsBlankCode(c.code[lastChar - 1]))
         --lastChar;
-    const bool aside = firstChar < n && c.code[firstChar] == '(' && lastChar > 0 && c.code[lastChar - 1] == ')' &&
-                       std::all_of(depth.begin() + static_cast<std::ptrdiff_t>(firstChar) + 1,
-                                   depth.begin() + static_cast<std::ptrdiff_t>(lastChar) - 1,
-                                   [](std::uint8_t x) { return x > 0; });
+    const bool aside =
+        firstChar < n && c.code[firstChar] == '(' && lastChar > 0 && c.code[lastChar - 1] == ')' &&
+        std::all_of(depth.begin() + static_cast<std::ptrdiff_t>(firstChar) + 1,
+                    depth.begin() + static_cast<std::ptrdiff_t>(lastChar) - 1, [](std::uint8_t x) { return x > 0; });
     for (std::size_t k = 0; k < out.tokens.size(); ++k) {
         TToken& t = out.tokens[k];
         // The label before it, from the last number on.
         const std::size_t from = segment, to = t.cb;
         segment = t.ce;
-        const auto has = [&](const std::vector<TWord>& ws) { return ContainsAny(c, from, to, ws); };
+        // Every label is written in Japanese: a segment of ASCII has none.
+        bool japanese = false;
+        for (std::size_t q = from; q < to && !japanese; ++q)
+            japanese = c.code[q] > 0xFF;
+        const auto has = [&](const TWordList& ws) { return japanese && ContainsAny(c, from, to, ws); };
         TLabel label = TLabel::None;
         if (has(m.discounts))
             label = TLabel::Discount;
@@ -686,7 +718,7 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
             label = TLabel::Summary;
         else if (has(m.taxes))
             label = TLabel::Tax;
-        else {
+        else if (japanese) {
             // 計 and 税 alone, as receipts write them: not 時計, 計算 or 所得税.
             for (std::size_t q = from; q < to; ++q)
                 if ((c.code[q] == m.kei || c.code[q] == m.zei) &&
@@ -696,7 +728,7 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         }
         if (label != TLabel::None)
             pending = label;
-        for (std::size_t q = from; q < to && !out.labelled; ++q)
+        for (std::size_t q = from; q < to && !out.labelled && japanese; ++q)
             out.labelled = c.code[q] > 0xFF && !IsBlankCode(c.code[q]);
 
         const auto decide = [&](TReading r) {
@@ -730,8 +762,9 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
             for (std::size_t q = t.db; q < t.de; ++q)
                 d += static_cast<char>(c.code[q]);
             const int y = std::stoi(d.substr(0, 4)), mo = std::stoi(d.substr(4, 2)), dd = std::stoi(d.substr(6, 2));
-            const bool opens = t.cb == firstChar || (t.field >= 0 && (t.cb == 0 || c.code[t.cb - 1] == ',' ||
-                                                                      c.code[t.cb - 1] == '"' || c.code[t.cb - 1] == '\t'));
+            const bool opens =
+                t.cb == firstChar || (t.field >= 0 && (t.cb == 0 || c.code[t.cb - 1] == ',' ||
+                                                       c.code[t.cb - 1] == '"' || c.code[t.cb - 1] == '\t'));
             if (y >= 1900 && y <= 2199 && mo >= 1 && mo <= 12 && dd >= 1 && dd <= 31 && opens) {
                 decide(TReading::Date);
                 continue;
@@ -755,10 +788,11 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         {
             std::size_t end = t.cb;
             while (end > from && (IsBlankCode(c.code[end - 1]) || c.code[end - 1] == ':' ||
-                                  c.code[end - 1] == Word("：")[0] || c.code[end - 1] == '.'))
+                                  c.code[end - 1] == m.colon || c.code[end - 1] == '.'))
                 --end;
-            const auto endsWith = [&](const std::vector<TWord>& ws) {
-                return std::any_of(ws.begin(), ws.end(), [&](const TWord& w) { return EndsWith(c, end, w); });
+            const auto endsWith = [&](const TWordList& ws) {
+                return end > 0 && ws.last[c.code[end - 1]] &&
+                       std::any_of(ws.begin(), ws.end(), [&](const TWord& w) { return EndsWith(c, end, w); });
             };
             const bool masked = before == '*' && t.cb >= 2 && c.code[t.cb - 2] == '*';  // ****1234, not ＊151
             const bool sameShape = k > 0 && out.tokens[k - 1].reading == TReading::Code &&
@@ -778,14 +812,14 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         }
         // A measure before it: 大さじ2; an ordinal: 第3回.
         if (before == m.dai || std::any_of(m.measuresBefore.begin(), m.measuresBefore.end(),
-                                            [&](const TWord& w) { return EndsWith(c, t.cb, w); })) {
+                                           [&](const TWord& w) { return EndsWith(c, t.cb, w); })) {
             decide(TReading::Count);
             continue;
         }
         // List numbers: 1. 2) (3) at the start of a line.
         if (t.cb == firstChar && !t.yen && !t.negative && t.de - t.db <= 2) {
             const TCode next = c.at(t.ce);
-            const bool marker = (next == '.' || next == ')' || next == Word("、")[0] || next == Word("．")[0]) &&
+            const bool marker = (next == '.' || next == ')' || next == m.comma || next == m.point) &&
                                 !IsDigit(c.at(t.ce + 1)) && t.ce + 1 < n;
             if (marker) {
                 decide(TReading::ListNumber);
@@ -798,8 +832,9 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         }
         // Unit prices: @248, 単158, 100gあたり (the 100 is a count), 248円/個.
         if (before == m.at || (t.cb >= 2 && c.code[t.cb - 1] == m.yenSign && c.code[t.cb - 2] == m.at) ||
-            std::any_of(m.unitPriceBefore.begin(), m.unitPriceBefore.end(),
-                        [&](const TWord& w) { return EndsWith(c, t.cb, w) || EndsWith(c, t.cb > 0 ? t.cb - 1 : 0, w); }) ||
+            std::any_of(
+                m.unitPriceBefore.begin(), m.unitPriceBefore.end(),
+                [&](const TWord& w) { return EndsWith(c, t.cb, w) || EndsWith(c, t.cb > 0 ? t.cb - 1 : 0, w); }) ||
             WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
             (after == '/' && c.at(t.ce + 1) > 0xFF)) {
             decide(TReading::UnitPrice);
@@ -954,28 +989,31 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
 void TAmountReader::TState::AddLine(std::string_view text)
 {
     const TMoneyWords& m = Money();
-    TLine line;
-    line.text = std::string(text);
+    // Lines and their tokens are reused from block to block: no allocation per line.
+    TLine& line = current;
+    line.tokens.clear();
+    line.labelled = false;
     line.number = lineNumber++;
-    DecodeLine(line.text, chars);
-    ScanLine(line.text, scan);
-    line.byteOf.assign(chars.byte.begin(), chars.byte.end());
-    for (const TCode x : chars.code)
-        line.blank = line.blank && IsBlankCode(x);
-    line.rule = IsRuleLine(chars);
-    bool hasDigit = false;
-    for (const TCode x : chars.code)
+    DecodeLine(text, chars);
+    bool blank = true, hasDigit = false;
+    for (const TCode x : chars.code) {
+        blank = blank && IsBlankCode(x);
         hasDigit = hasDigit || IsDigit(x);
+    }
+    if (chars.japanese) {
+        blockOnTop = blockOnTop || ContainsAny(chars, 0, chars.size(), m.onTop);
+        blockInside = blockInside || ContainsAny(chars, 0, chars.size(), m.inside);
+    }
 
     // Sections of a pay slip: deductions count against the pay.
-    if (!hasDigit && !line.blank) {
+    if (!hasDigit && !blank) {
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
         if (ContainsAny(chars, 0, chars.size(), m.deductionSection))
             deductions = true;
         else if (ContainsAny(chars, 0, chars.size(), m.paymentSection))
             deductions = false;
     }
-    if (line.blank) {
+    if (blank) {
         deductions = counting = false;
         if (++blankRun >= 2)
             closed = false;
@@ -987,8 +1025,8 @@ void TAmountReader::TState::AddLine(std::string_view text)
         // A header has no numbers to read.
     } else if (table.active && hasDigit) {
         const std::vector<TField> fields = SplitFields(chars, table.sep);
-        const bool summary = ContainsAny(chars, 0, chars.size(), m.stated) ||
-                             ContainsAny(chars, 0, chars.size(), m.rowTotals);
+        const bool summary =
+            ContainsAny(chars, 0, chars.size(), m.stated) || ContainsAny(chars, 0, chars.size(), m.rowTotals);
         const bool fits = table.sep == ' ' ? fields.size() >= 2 : fields.size() + 1 >= table.columns.size();
         if (summary || !fits) {
             table.active = false;
@@ -1047,14 +1085,11 @@ void TAmountReader::TState::AddLine(std::string_view text)
                     break;
                 }
             }
-            block.push_back(std::move(line));
-            blockBytes += text.size();
-            if (block.size() >= kBlockLines || blockBytes >= kBlockBytes)
-                Flush();
+            Keep(text);
             return;
         }
     }
-    if (line.blank && table.active && table.rows > 0)
+    if (blank && table.active && table.rows > 0)
         table.active = false;
     Tokenize(chars, {TField{0, chars.size()}}, false, line);
     ClassifyLine(chars, line);
@@ -1087,9 +1122,32 @@ void TAmountReader::TState::AddLine(std::string_view text)
                     t.decided = true;
                 }
     }
-    block.push_back(std::move(line));
+    Keep(text);
+}
+
+// Puts a line with numbers in the block, its numbers' bytes, texts and columns
+// taken while its characters are at hand; reads the block when it is full.
+void TAmountReader::TState::Keep(std::string_view text)
+{
+    TLine& line = current;
+    std::size_t column = 0, at = 0;
+    for (TToken& t : line.tokens) {
+        t.begin = chars.byte[t.cb];
+        t.end = chars.byte[t.ce];
+        t.text = blockText.size();
+        blockText.append(text.substr(t.begin, t.end - t.begin));
+        for (; at < t.begin; ++column)
+            at += IsCp932LeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+        t.at = column;
+    }
+    if (!line.tokens.empty()) {
+        if (blockUsed == block.size())
+            block.emplace_back();
+        std::swap(block[blockUsed++], line);
+    }
+    ++blockLines;
     blockBytes += text.size();
-    if (block.size() >= kBlockLines || blockBytes >= kBlockBytes)
+    if (blockLines >= kBlockLines || blockBytes >= kBlockBytes)
         Flush();
 }
 
@@ -1174,16 +1232,12 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
 
 void TAmountReader::TState::Flush()
 {
-    const TMoneyWords& m = Money();
     // What the block says of its tax, and the totals it states, looked at ahead of the lines.
-    bool onTop = false, inside = false;
-    std::vector<std::optional<TDecimal>> statedFrom(block.size() + 1);
-    for (std::size_t i = block.size(); i-- > 0;) {
+    std::vector<std::optional<TDecimal>>& statedFrom = statedAhead;
+    statedFrom.assign(blockUsed + 1, std::nullopt);
+    for (std::size_t i = blockUsed; i-- > 0;) {
         statedFrom[i] = statedFrom[i + 1];
         TLine& line = block[i];
-        DecodeLine(line.text, chars);
-        onTop = onTop || ContainsAny(chars, 0, chars.size(), m.onTop);
-        inside = inside || ContainsAny(chars, 0, chars.size(), m.inside);
         std::size_t money = 0;
         const TToken* only = nullptr;
         for (const TToken& t : line.tokens)
@@ -1192,23 +1246,18 @@ void TAmountReader::TState::Flush()
         if (money == 1 && only->label == TToken::TLabel::Stated)
             statedFrom[i] = only->value;
     }
-    const bool taxOnTop = onTop || !inside;
-    for (std::size_t i = 0; i < block.size(); ++i) {
+    const bool taxOnTop = blockOnTop || !blockInside;
+    TAmountNumber n;
+    for (std::size_t i = 0; i < blockUsed; ++i) {
         TLine& line = block[i];
-        if (line.rule || line.blank) {
-            // A rule or a blank line before a lone number makes it a candidate sum; nothing to do here.
-        }
         Settle(line, taxOnTop, statedFrom[i + 1]);
-        for (const TToken& t : line.tokens) {
-            TAmountNumber n;
+        for (TToken& t : line.tokens) {
             n.line = line.number;
-            n.begin = line.byteOf[t.cb];
-            n.end = line.byteOf[t.ce];
-            n.text = line.text.substr(n.begin, n.end - n.begin);
-            std::size_t column = 0;
-            for (std::size_t at = 0; at < n.begin; ++column)
-                at += IsCp932LeadByte(static_cast<unsigned char>(line.text[at])) && at + 1 < line.text.size() ? 2 : 1;
-            n.column = column;
+            n.begin = t.begin;
+            n.end = t.end;
+            n.text.assign(blockText, t.text, t.end - t.begin);
+            n.column = t.at;
+            n.amount = TDecimal();
             n.reading = t.reading;
             if (IsCounted(t.reading)) {
                 n.amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
@@ -1220,8 +1269,9 @@ void TAmountReader::TState::Flush()
     }
     if (lastStated)
         totals.stated = lastStated;
-    block.clear();
-    blockBytes = 0;
+    blockUsed = blockBytes = blockLines = 0;
+    blockText.clear();
+    blockOnTop = blockInside = false;
 }
 
 TAmountReader::TAmountReader(TOnNumber onNumber) : FState(std::make_unique<TState>(std::move(onNumber))) {}

@@ -36,7 +36,7 @@ enum class TReading : std::uint8_t {
     Postal,
     Address,
     Code,
-    Count,       // a number of things
+    Count,  // a number of things
     UnitPrice,
     Percent,
     ListNumber,
@@ -82,17 +82,17 @@ private:
 
 // One number the reading saw.
 struct TAmountNumber {
-    std::size_t line = 0;          // from 0
-    std::size_t column = 0;        // from 0, in characters as the report counts them
+    std::size_t line = 0;            // from 0
+    std::size_t column = 0;          // from 0, in characters as the report counts them
     std::size_t begin = 0, end = 0;  // its bytes in the line (code page 932), sign and marks included
-    std::string text;              // as written (code page 932)
-    TDecimal amount;               // what it adds to the total; zero when left out
+    std::string text;                // as written (code page 932)
+    TDecimal amount;                 // what it adds to the total; zero when left out
     TReading reading = TReading::Amount;
 };
 
 // The reading of a whole text.
 struct TAmountTotals {
-    TDecimal total;                 // of the counted numbers
+    TDecimal total;                  // of the counted numbers
     std::optional<TDecimal> stated;  // the text's own total, where it states one
     std::optional<TDecimal> paidIn;  // a table's paid-in column, beside the paid-out one counted
 };

@@ -665,8 +665,8 @@ void FindHints(std::string_view line, std::vector<TLineItem>& items, const std::
 
 void ShapeHints(const TChars& chars, const std::vector<TNumberShape>& shapes, std::vector<THints>& hints)
 {
-    std::vector<TItem> seen;
-    seen.reserve(shapes.size());
+    thread_local std::vector<TItem> seen;
+    seen.clear();
     for (const TNumberShape& s : shapes) {
         const std::string_view t = s.text;
         const auto sep = std::find_if(t.begin(), t.end(), [](char c) { return c < '0' || c > '9'; });

@@ -47,7 +47,6 @@ std::vector<TLineItem> LineItems(std::string_view line, std::vector<std::string>
     return std::move(scan.items);
 }
 
-
 void DecodeLine(std::string_view line, TChars& out)
 {
     // Written by index into buffers kept from line to line: every line of a
