@@ -341,7 +341,8 @@ TEST(History, KeepsTheNewestWithinTheLimits)
     THistory history(temp.Path("kelvoro.history"));
     EXPECT_TRUE(history.Versions().empty());
     for (int i = 0; i < 32; ++i)
-        ASSERT_TRUE(history.Keep("text " + std::to_string(i), 1000 + i / 2));  // two in each second
+        ASSERT_EQ(history.Keep("text " + std::to_string(i), 1000 + i / 2),
+                  THistory::TKept::Kept);  // two in each second
     std::vector<THistory::TVersion> versions = history.Versions();
     ASSERT_EQ(versions.size(), THistory::kMaxVersions);
     std::string bytes;
@@ -353,13 +354,53 @@ TEST(History, KeepsTheNewestWithinTheLimits)
 
     const std::string big(std::size_t{20} << 20, 'x');
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(history.Keep(big, 2000 + i));
+        ASSERT_EQ(history.Keep(big + std::to_string(i), 2000 + i), THistory::TKept::Kept);
     versions = history.Versions();
     ASSERT_EQ(versions.size(), 3u);  // 60 MB; a fourth would pass 64
     EXPECT_EQ(versions.back().unixSeconds, 2001);
 
     std::ofstream(temp.Path("file")) << "x";
-    EXPECT_FALSE(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1));
+    EXPECT_EQ(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1), THistory::TKept::Failed);
+}
+
+// An input kept again (its save failed, or a kill cut it short) is not kept
+// twice; one over the limit alone is skipped and costs no older version; a
+// version's description comes back with it, and a version kept without one
+// has none until it is described.
+TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
+{
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    THistory history(temp.Path("kelvoro.history"));
+    ASSERT_EQ(history.Keep("receipt 1", 1000, "receipt 1　合計 1"), THistory::TKept::Kept);
+    ASSERT_EQ(history.Keep("receipt 2", 1001), THistory::TKept::Kept);
+    EXPECT_EQ(history.Keep("receipt 2", 1002), THistory::TKept::Same);
+    EXPECT_EQ(history.Keep("receipt 2x", 1003), THistory::TKept::Kept);  // same size, other bytes
+    EXPECT_EQ(history.Keep("receipt 1", 1004), THistory::TKept::Kept);   // equal to an older one only
+    EXPECT_EQ(history.Versions().size(), 4u);
+
+    const std::string huge(THistory::kMaxBytes + 1, '1');
+    EXPECT_EQ(history.Keep(huge, 1005), THistory::TKept::TooLarge);
+    std::vector<THistory::TVersion> versions = history.Versions();
+    ASSERT_EQ(versions.size(), 4u);
+    EXPECT_EQ(versions.front().unixSeconds, 1004);
+    // Exactly at the limit it still fits, and only then do the others go.
+    EXPECT_EQ(history.Keep(std::string(THistory::kMaxBytes, '2'), 1006), THistory::TKept::Kept);
+    EXPECT_EQ(history.Versions().size(), 1u);
+
+    THistory described(temp.Path("described.history"));
+    ASSERT_EQ(described.Keep("a", 1, "a　合計 0"), THistory::TKept::Kept);
+    ASSERT_EQ(described.Keep("b", 2), THistory::TKept::Kept);
+    versions = described.Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[1].description, std::optional<std::string>("a　合計 0"));
+    EXPECT_EQ(versions[0].description, std::nullopt);
+    described.Describe(versions[0], "b　合計 0");
+    EXPECT_EQ(described.Versions()[0].description, std::optional<std::string>("b　合計 0"));
+    // Dropped, a version takes its description with it.
+    for (int i = 0; i < 31; ++i)
+        ASSERT_EQ(described.Keep("c" + std::to_string(i), 10 + i, "c"), THistory::TKept::Kept);
+    EXPECT_EQ(EntryCount(temp.Path("described.history")), 2 * THistory::kMaxVersions);
 }
 
 TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)

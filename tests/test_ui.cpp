@@ -1536,6 +1536,54 @@ TEST_F(MainWindow, EarlierInputsAreKeptAndCanBeChosen)
     std::filesystem::remove_all(folder);
 }
 
+// A version is described when it is kept, so the menu reads no version: the
+// versions' files changed afterwards, the menu still says what they held. The
+// same input kept twice (a save that failed after it) is listed once; one over
+// the history's limit is not kept, the older versions stay, and standard error
+// says so.
+TEST_F(MainWindow, EarlierInputsAreDescribedWhenKeptNeverTwiceAndNeverAtTheOthersCost)
+{
+    const std::string folder = ChangeFileExt(DataFileName(), ".history");
+    std::filesystem::remove_all(folder);
+    for (const char* text : {"昼食 800\n1 2", "夕食 1200", "今日 5"}) {
+        TMainForm f;
+        Show(f);
+        f.SetInputText(QString::fromUtf8(text));
+        f.close();
+    }
+    std::vector<THistory::TVersion> versions = THistory(folder).Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    for (const THistory::TVersion& version : versions)
+        std::ofstream(version.path, std::ios::binary | std::ios::trunc) << "999";
+    const auto listed = [](TMainForm& f) {
+        QMenu menu;
+        P::Earlier(f).AddTo(&menu);
+        QStringList texts;
+        for (QAction* a : menu.actions().value(0)->menu()->actions())
+            texts << a->text().section(QString::fromUtf8("　"), 1);
+        return texts.join(" | ").toStdString();
+    };
+    TMainForm f;
+    Show(f);
+    EXPECT_EQ(listed(f), "夕食 1200　合計 1200 | 昼食 800　合計 803");
+
+    // The saved input's save failed after it was kept: the next exit keeps it no more.
+    P::Earlier(f).KeepBefore(DataFileName(), "other");
+    P::Earlier(f).KeepBefore(DataFileName(), "other again");
+    EXPECT_EQ(listed(f), "今日 5　合計 5 | 夕食 1200　合計 1200 | 昼食 800　合計 803");
+
+    std::ofstream(DataFileName(), std::ios::binary | std::ios::trunc) << std::string(THistory::kMaxBytes + 1, ' ');
+    testing::internal::CaptureStderr();
+    P::Earlier(f).KeepBefore(DataFileName(), "small");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("was not kept"), std::string::npos) << said;
+    EXPECT_EQ(THistory(folder).Versions().size(), 3u);
+    unlink(DataFileName().c_str());
+    f.close();
+    unlink(DataFileName().c_str());
+    std::filesystem::remove_all(folder);
+}
+
 // Wherever the window offers the two system commands, it offers the marks'
 // switch, the copy of the total and the Japanese input's switch too.
 TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
