@@ -488,10 +488,72 @@ TEST_F(GuardTest, ASecondStartTakesOverFromACopyThatIsEnding)
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });  // saving
     ASSERT_EQ(ending.answer, 'x');
     EXPECT_NE(access(InstanceSocketPath().c_str(), F_OK), 0);  // its name is gone
-    EXPECT_EQ(static_cast<TGuardResult>(ExitStatusInChild(
+    EXPECT_EQ(static_cast<THandOver>(ExitStatusInChild(
                   [] { return static_cast<int>(HandOverOrTakeOver({"file.txt"}, std::chrono::seconds(20))); })),
-              TGuardResult::Guarded);
+              THandOver::TookOver);
     waitpid(ending.pid, nullptr, 0);
+}
+
+// A runtime folder deeper than a socket's address can name (about 100 bytes).
+std::string DeepFolder(const std::string& base)
+{
+    std::string folder = base;
+    for (int i = 0; i < 4; ++i) {
+        folder += "/" + std::string(40, static_cast<char>('a' + i));
+        mkdir(folder.c_str(), 0700);
+    }
+    return folder;
+}
+
+TEST_F(GuardTest, HandsOverInARuntimeFolderOfAnyLength)
+{
+    for (const std::string& folder : {dir, DeepFolder(dir)}) {
+        SCOPED_TRACE(folder.size());
+        const TEnvGuard runtime("XDG_RUNTIME_DIR", folder);
+        const int listening = ListenForOtherCopies();
+        ASSERT_GE(listening, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(InstanceSocketPath().c_str(), &st), 0);  // named in the folder itself
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0077, 0u);
+        EXPECT_EQ(ExitStatusInChild([] { return SendToRunningCopy({"/abs/a.txt", "/abs/b.txt"}) ? 0 : 1; }), 0);
+        EXPECT_EQ(ReceiveFromOtherCopy(listening), (std::vector<std::string>{"/abs/a.txt", "/abs/b.txt"}));
+        StopListening(listening);
+        EXPECT_NE(access(InstanceSocketPath().c_str(), F_OK), 0);
+    }
+}
+
+// A running copy that holds the guard but cannot be reached: the second start
+// says so within 2 s, sleeps between its tries, and gives up after its patience.
+TEST_F(GuardTest, AnUnreachableCopyIsToldAndWaitedForWithoutSpinning)
+{
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", DeepFolder(dir));
+    const TChild holder =
+        StartChild([] { return AcquireInstanceGuard() == TGuardResult::Guarded ? 'G' : 'x'; }, [] { pause(); });
+    ASSERT_EQ(holder.answer, 'G');
+    const std::string errors = Path("stderr.txt");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t second = fork();
+    if (second == 0) {
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        const THandOver result = HandOverOrTakeOver({"/abs/file.txt"}, std::chrono::milliseconds(3000));
+        rusage used {};
+        getrusage(RUSAGE_SELF, &used);
+        const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+        // Spinning for 3 s costs about 3 s of processor; sleeping, a few ms.
+        _exit(result != THandOver::GaveUp ? 2 : cpu > 0.5 ? 3 : 0);
+    }
+    std::this_thread::sleep_until(started + std::chrono::seconds(2));
+    EXPECT_NE(Get(errors).find("does not answer"), std::string::npos) << "nothing said within 2 s: " << Get(errors);
+    int status = 0;
+    waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: did not give up, 3: spun";
+    EXPECT_NE(Get(errors).find("were not opened"), std::string::npos) << Get(errors);
+    kill(holder.pid, SIGKILL);
+    waitpid(holder.pid, nullptr, 0);
 }
 
 using ShellTest = TempFolder;
