@@ -284,6 +284,24 @@ TEST_F(MainWindow, NamedFilesThatNameNothingOrHoldAZeroAreReported)
     EXPECT_EQ(f.Total(), 1080);
 }
 
+// A UTF-8 file with a stray byte loads as UTF-8, its full-width digits
+// counted and its labels kept, and the window says how many bytes it replaced.
+TEST_F(MainWindow, NearlyUtf8FileLoadsAsUtf8AndSaysWhatItReplaced)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string path = temp.path().toStdString() + "/notes.txt";
+    std::ofstream(path, std::ios::binary) << "昼食 １２０円\n小計 ３５０円\xFF\n電車 ２３０円\n";
+    TMainForm f;
+    Show(f);
+    f.TakeDrop({path}, QPoint(1, 1));
+    EXPECT_EQ(f.Total(), 700);
+    EXPECT_EQ(P::memIn(f)->toPlainText().toStdString(), "昼食 １２０円\n小計 ３５０円\uFFFD\n電車 ２３０円\n");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].contains(QString::fromStdString(path))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QString::fromUtf8("UTF-8 でない 1 バイト"))) << reports[0].toStdString();
+}
+
 // Qt's own menu entries come in the desktop's language, with the program's own beside them.
 TEST_F(MainWindow, QtsOwnMenuEntriesInTheDesktopsLanguage)
 {

@@ -40,7 +40,11 @@ constexpr const char* kUsage =
     "  FILE                 the text to read; standard input when none is named\n"
     "  --encoding auto      (default) UTF-8 when the text starts with a UTF-8\n"
     "                       byte-order mark or is valid UTF-8 with non-ASCII bytes,\n"
-    "                       code page 932 (Shift-JIS) otherwise\n"
+    "                       or nearly so: at most 4 bad bytes plus 1 per 1,000\n"
+    "                       bytes, fewer than its non-ASCII characters, in a text\n"
+    "                       that is not valid code page 932; code page 932\n"
+    "                       (Shift-JIS) otherwise. Bad bytes read as UTF-8 become\n"
+    "                       U+FFFD, and a warning says how many\n"
     "  --encoding cp932     read the text as code page 932\n"
     "  --encoding utf-8     read the text as UTF-8\n"
     "  --total              print only the total\n"
@@ -151,12 +155,20 @@ void WarnCut(const char* name, std::size_t at)
                  name, at);
 }
 
+void WarnReplaced(const char* name, std::uint64_t replaced)
+{
+    if (replaced > 0)
+        std::fprintf(stderr, "kelvoro-report: %s: %llu bytes that are not UTF-8 were read as U+FFFD\n", name,
+                     static_cast<unsigned long long>(replaced));
+}
+
 // The report of a text held whole, read by the rule the window follows.
 int TextReport(std::string_view fileBytes, const char* name, TTextEncoding encoding, bool totalOnly)
 {
     const TFileText file = FileText(fileBytes, encoding);
     if (file.cut)
         WarnCut(name, file.bytes.size());
+    WarnReplaced(name, file.replaced);
     std::string_view text = file.bytes;
     // Code page 932 input goes to the engine as it is: decoding and encoding it
     // again would give the engine the same text, only later.
@@ -213,6 +225,7 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
             break;
     }
     const Number streamed = counter.Finish();  // which also settles how the text is read
+    WarnReplaced(name, counter.Replaced());
     const TFormatSettings settings = LocaleFormatSettings();
     bool written = true;
     if (totalOnly) {
@@ -254,9 +267,14 @@ std::string_view ForEachLine(std::string_view text, bool whole, OnLine&& onLine)
 // The items of the text, line by line, written as they are found.
 class TItemsOut {
 public:
-    explicit TItemsOut(TTextEncoding encoding) : FEncoding(encoding), FList(LocaleFormatSettings()) {}
+    TItemsOut(TTextEncoding encoding, const char* name)
+        : FEncoding(encoding), FName(name), FList(LocaleFormatSettings())
+    {
+    }
     void Line(std::string_view line)
     {
+        if (FEncoding == TTextEncoding::Utf8)
+            FWeighing.Add(line);
         FList.AddLine(FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding), FOut);
         if (FOut.size() >= kFlushAt)
             Flush();
@@ -264,6 +282,7 @@ public:
     int Finish()
     {
         Flush();
+        WarnReplaced(FName, FWeighing.bad);
         return Written(FWritten);
     }
 
@@ -275,6 +294,8 @@ private:
         FOut.clear();
     }
     TTextEncoding FEncoding;
+    const char* FName;
+    TUtf8Weighing FWeighing;  // read as UTF-8: for the count of bad bytes
     TItemList FList;
     std::string FOut;
     bool FWritten = true;
@@ -296,7 +317,7 @@ int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encodi
     } else if (lines == TTextEncoding::Utf8 && text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    TItemsOut out(lines);
+    TItemsOut out(lines, name);
     ForEachLine(text, true, [&](std::string_view line) { out.Line(line); });
     return out.Finish();
 }
@@ -349,7 +370,7 @@ int StreamItems(int fd, const char* name, TTextEncoding encoding)
             return Fail("temporary file", errno);
         return StreamItems(spool.Get(), name, reading.Chosen());
     }
-    TItemsOut out(encoding);
+    TItemsOut out(encoding, name);
     std::string carry, block;
     std::size_t read = 0;
     for (bool first = true;; first = false) {
