@@ -88,7 +88,7 @@ void BM_ItemsLongLine(benchmark::State& state)
 {
     std::string line;
     while (line.size() < static_cast<std::size_t>(state.range(0)))
-        line += "-\\110 ";  // code page 932: ¥ is the byte of a backslash
+        line += "-\\110 ";           // code page 932: ¥ is the byte of a backslash
     const TFormatSettings settings;  // the decimal point
     std::string out;
     for (auto _ : state) {

@@ -174,7 +174,11 @@ TEST(Codec, NearlyUtf8ReadsAsUtf8)
     }
     // Told UTF-8, a file says how many bytes were not.
     EXPECT_EQ(FileText("a\xFF\xFE b", TTextEncoding::Utf8).replaced, 2u);
-    EXPECT_EQ(FileText("\xEF\xBB\xBF" "a\xFF", TTextEncoding::Auto).replaced, 1u);
+    EXPECT_EQ(FileText("\xEF\xBB\xBF"
+                       "a\xFF",
+                       TTextEncoding::Auto)
+                  .replaced,
+              1u);
     EXPECT_EQ(FileText("a\xFF", TTextEncoding::Cp932).replaced, 0u);
 }
 

@@ -538,7 +538,7 @@ TEST_F(GuardTest, AnUnreachableCopyIsToldAndWaitedForWithoutSpinning)
         const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(err, STDERR_FILENO);
         const THandOver result = HandOverOrTakeOver({"/abs/file.txt"}, std::chrono::milliseconds(3000));
-        rusage used {};
+        rusage used{};
         getrusage(RUSAGE_SELF, &used);
         const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                            static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;

@@ -1,6 +1,5 @@
 #include "StreamTotal.h"
 
-
 #include "calc/iCalc.h"
 
 namespace kelvoro {

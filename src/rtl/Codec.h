@@ -64,9 +64,9 @@ TTextEncoding DetectEncoding(std::string_view bytes);
 // its text ends at its first zero character (a zero byte, or in UTF-16 a
 // zero unit), and its encoding is detected from that text alone.
 struct TFileText {
-    std::string_view bytes;  // the file's bytes up to the zero character
-    TTextEncoding encoding;  // as given, or detected when given Auto
-    bool cut = false;        // a zero character ended it before the file's end
+    std::string_view bytes;      // the file's bytes up to the zero character
+    TTextEncoding encoding;      // as given, or detected when given Auto
+    bool cut = false;            // a zero character ended it before the file's end
     std::uint64_t replaced = 0;  // read as UTF-8: its bytes that are not, each read as U+FFFD
 };
 TFileText FileText(std::string_view fileBytes, TTextEncoding mode = TTextEncoding::Auto);
