@@ -104,6 +104,9 @@ old_dat="old text 1 2 3"
 new_file="$work/new.txt"; printf 'new text %s\r\n' $(seq 20000) > "$new_file"
 new_dat=$(cat "$new_file"); new_dat=${new_dat%$'\r'}  # the memo keeps no break after the last line
 lost=0 olds=0 news=0 leftovers=0
+# The versions the hand-overs above kept are not the kills' to judge (the same
+# input is kept only once, so the kills no longer push them out).
+rm -rf "$work/kelvoro.history"
 for i in $(seq 200); do
   printf '%s' "$old_dat" > "$work/kelvoro.dat"
   printf '[TMainForm]\r\nTabIndex=0\r\nTop=10\r\nLeft=10\r\nWidth=300\r\nHeight=300\r\n' > "$work/kelvoro.ini"
