@@ -46,6 +46,7 @@ case "$cmd" in
     build release
     (cd build/release && cpack -G DEB)
     lintian --tag-display-limit 0 build/release/kelvoro_*_amd64.deb
+    ls build/release/kelvoro_*_amd64.deb
     ;;
   *)
     sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "TextGen.h"
+#include "calc/ItemList.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
 #include "calc/jstrm.h"
@@ -80,6 +81,24 @@ void BM_ItemValueText(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 7);
 }
 BENCHMARK(BM_ItemValueText);
+
+// `kelvoro-report --items` on one long line of signs cut off by ¥ (a sign
+// hint each): its time per byte must stay the same from 100 KB to 1 MB.
+void BM_ItemsLongLine(benchmark::State& state)
+{
+    std::string line;
+    while (line.size() < static_cast<std::size_t>(state.range(0)))
+        line += "-\\110 ";           // code page 932: ¥ is the byte of a backslash
+    const TFormatSettings settings;  // the decimal point
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        TItemList(settings).AddLine(line, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_ItemsLongLine)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,7 +12,7 @@ exec > >(tee bench/figures.txt) 2>&1
 echo "$(date -u +%Y-%m-%d) on $(nproc) cores of $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
   "$(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ -dumpfullversion 2>/dev/null | sed 's/^/g++ /'), Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?')"
 echo
-"$out/bench/bench_calc" --benchmark_filter=BM_CalcSheet
+"$out/bench/bench_calc" --benchmark_filter='BM_CalcSheet|BM_LineReportLoad|BM_ItemsLongLine'
 echo
 "$out/bench/bench_typing" 2>/dev/null
 echo

@@ -28,26 +28,44 @@ if(KELVORO_BUILD_UI)
   configure_file(data/kelvoro.desktop.in ${KELVORO_DATA}/${KELVORO_APP_ID}.desktop @ONLY)
   install(FILES ${KELVORO_DATA}/${KELVORO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+  # Each picture in data/screenshots/ with its captions, in the order the
+  # metadata lists them; a picture without one stops the configuration, so a
+  # new screenshot is never left out of the metadata.
+  set(KELVORO_SHOT_receipt "A receipt pasted into the input and its report with the total"
+                           "入力欄に貼り付けたレシートと合計の出た計算結果")
+  set(KELVORO_SHOT_vertical "The report below the input, a failed item in brackets"
+                            "入力欄の下の計算結果と、括弧で示した失敗した項目")
+  set(KELVORO_SHOT_marks "Items marked in the input; a click on a report line selected its item"
+                         "入力欄で色分けした項目と、計算結果の行をクリックして選んだ項目")
+  set(KELVORO_SHOT_status "Three lines selected: the status bar gives their items and total"
+                          "3 行を選んだところ。状態欄にその項目数と合計")
+  set(KELVORO_SHOT_hints "A pasted receipt: its date, phone number and totals underlined with dots, and the total without them"
+                         "貼り付けたレシート。日付や電話番号、合計に点線の下線、状態欄に注意を除いた合計")
+  set(KELVORO_SHOT_ORDER receipt vertical marks status hints)
+  file(GLOB KELVORO_SHOT_FILES RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/data/screenshots
+       ${CMAKE_CURRENT_SOURCE_DIR}/data/screenshots/*.png)
+  foreach(shot IN LISTS KELVORO_SHOT_FILES)
+    get_filename_component(name ${shot} NAME_WE)
+    if(NOT name IN_LIST KELVORO_SHOT_ORDER)
+      message(FATAL_ERROR "data/screenshots/${shot} has no captions in cmake/Install.cmake")
+    endif()
+  endforeach()
   set(KELVORO_SCREENSHOTS "")
   if(KELVORO_SCREENSHOT_URL)
-    string(CONCAT KELVORO_SCREENSHOTS
-      "  <screenshots>\n"
-      "    <screenshot type=\"default\">\n"
-      "      <caption>A receipt pasted into the input and its report with the total</caption>\n"
-      "      <caption xml:lang=\"ja\">入力欄に貼り付けたレシートと合計の出た計算結果</caption>\n"
-      "      <image>${KELVORO_SCREENSHOT_URL}receipt.png</image>\n"
-      "    </screenshot>\n"
-      "    <screenshot>\n"
-      "      <caption>The report below the input, a failed item in brackets</caption>\n"
-      "      <caption xml:lang=\"ja\">入力欄の下の計算結果と、括弧で示した失敗した項目</caption>\n"
-      "      <image>${KELVORO_SCREENSHOT_URL}vertical.png</image>\n"
-      "    </screenshot>\n"
-      "    <screenshot>\n"
-      "      <caption>Items marked in the input; a click on a report line selected its item</caption>\n"
-      "      <caption xml:lang=\"ja\">入力欄で色分けした項目と、計算結果の行をクリックして選んだ項目</caption>\n"
-      "      <image>${KELVORO_SCREENSHOT_URL}marks.png</image>\n"
-      "    </screenshot>\n"
-      "  </screenshots>\n")
+    set(KELVORO_SCREENSHOTS "  <screenshots>\n")
+    set(type " type=\"default\"")
+    foreach(name IN LISTS KELVORO_SHOT_ORDER)
+      list(GET KELVORO_SHOT_${name} 0 caption)
+      list(GET KELVORO_SHOT_${name} 1 caption_ja)
+      string(APPEND KELVORO_SCREENSHOTS
+        "    <screenshot${type}>\n"
+        "      <caption>${caption}</caption>\n"
+        "      <caption xml:lang=\"ja\">${caption_ja}</caption>\n"
+        "      <image>${KELVORO_SCREENSHOT_URL}${name}.png</image>\n"
+        "    </screenshot>\n")
+      set(type "")
+    endforeach()
+    string(APPEND KELVORO_SCREENSHOTS "  </screenshots>\n")
   endif()
   configure_file(data/metainfo.xml.in ${KELVORO_DATA}/${KELVORO_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${KELVORO_DATA}/${KELVORO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -2,7 +2,9 @@
 # The real executable under faults, in a folder of its own:
 #   - 20 copies started at once: one keeps running, the others end with 0 at once;
 #   - a second start with a file: the running copy loads it, also after a
-#     killed copy left its socket behind;
+#     killed copy left its socket behind, and in a runtime folder too long for
+#     a socket's address; a copy that cannot be reached is said to be so
+#     within 2 s and waited for without spinning;
 #   - killed at random moments while it saves at exit, 200 times: the saved
 #     input and the settings file are always the old or the new version, whole,
 #     every earlier input kept as a version is whole, and the next start
@@ -69,11 +71,42 @@ pid=$!
 sleep 1
 handed_over "after a killed copy" "7 8"
 
+# A runtime folder too long for a socket's address (about 100 bytes) hands
+# over all the same; a running copy that cannot be reached is said to be so
+# within 2 s, waited for without spinning, and taken over when it ends.
+long="$work/$(printf 'r%.0s' $(seq 60))/$(printf 's%.0s' $(seq 60))"
+mkdir -p "$long"; chmod 700 "$long"
+export XDG_RUNTIME_DIR="$long"
+"$work/kelvoro" >/dev/null 2>&1 &
+pid=$!
+sleep 1
+handed_over "a ${#long}-byte runtime folder" "9 10"
+# The guard held by this shell (fd 9, closed for the program): a copy that never listens.
+exec 9>"$long/{6B1D9E42-3C7A-4F58-9E21-7D0C4A5B8E13}.lock"
+flock -n 9
+printf '11 12' > "$work/waited.txt"
+"$work/kelvoro" "$work/waited.txt" >/dev/null 2>"$work/unreached.err" 9>&- &
+pid=$!
+sleep 2
+ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo gone)
+echo "an unreachable copy: the second start used $ticks ticks of processor in 2 s"
+check "an unreachable copy: said on standard error within 2 s" "$(grep -q 'does not answer' "$work/unreached.err"; echo $?)"
+check "an unreachable copy: waited for without spinning" "$([ "$ticks" != gone ] && [ "$ticks" -lt 30 ]; echo $?)"
+exec 9>&-  # that copy ends: the waiting one takes over and loads its file
+sleep 1.5
+check "an unreachable copy: the waiting start took over" "$([ "$(running)" -eq 1 ]; echo $?)"
+kill -TERM "$pid"; wait "$pid"
+check "an unreachable copy: the waiting start loaded its file" "$([ "$(cat "$work/kelvoro.dat")" = "11 12" ]; echo $?)"
+export XDG_RUNTIME_DIR="$work"
+
 # Killed while saving: old or new, never cut.
 old_dat="old text 1 2 3"
 new_file="$work/new.txt"; printf 'new text %s\r\n' $(seq 20000) > "$new_file"
 new_dat=$(cat "$new_file"); new_dat=${new_dat%$'\r'}  # the memo keeps no break after the last line
 lost=0 olds=0 news=0 leftovers=0
+# The versions the hand-overs above kept are not the kills' to judge (the same
+# input is kept only once, so the kills no longer push them out).
+rm -rf "$work/kelvoro.history"
 for i in $(seq 200); do
   printf '%s' "$old_dat" > "$work/kelvoro.dat"
   printf '[TMainForm]\r\nTabIndex=0\r\nTop=10\r\nLeft=10\r\nWidth=300\r\nHeight=300\r\n' > "$work/kelvoro.ini"

@@ -57,6 +57,11 @@ check "installed kelvoro --version, no window" \
 check "installed kelvoro --help names its usage" \
   "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/kelvoro" --help | grep -q '^Usage: kelvoro \[FILE\]$'; echo $?)"
 
+# The README names the package from the version, never a fixed one a release leaves behind.
+readme=$(dirname "$0")/../README.md
+check "the README names no package of a fixed version" \
+  "$(! grep -Eq 'kelvoro_[0-9]+\.[0-9]+\.[0-9]+_amd64\.deb' "$readme"; echo $?)"
+
 # The Debian package.
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null 2>&1)
 deb=$work/package/kelvoro_${version}_amd64.deb

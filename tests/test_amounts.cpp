@@ -28,8 +28,8 @@ std::vector<TRow> Rows(const TAmountReading& reading)
 {
     std::vector<TRow> rows;
     for (const TAmountNumber& n : reading.numbers)
-        rows.push_back({Cp932ToUtf8(n.text), IsCounted(n.reading) ? n.amount.Text() : "",
-                        std::string(ReadingName(n.reading))});
+        rows.push_back(
+            {Cp932ToUtf8(n.text), IsCounted(n.reading) ? n.amount.Text() : "", std::string(ReadingName(n.reading))});
     return rows;
 }
 TAmountReading Read(std::string_view utf8) { return ReadAmounts(Utf8ToCp932(utf8)); }
@@ -90,8 +90,8 @@ TEST(Amounts, ReadsEachNumberAsAPersonDoes)
 
 TEST(Amounts, ReceiptAgreesWithItsOwnTotal)
 {
-    const TAmountReading r = Read(
-        "牛乳 198\n食パン 158\n値引 -30\n小計 ¥326\n外税 26\n合計 ¥352\nお預り 1,000\nお釣り 648\n");
+    const TAmountReading r =
+        Read("牛乳 198\n食パン 158\n値引 -30\n小計 ¥326\n外税 26\n合計 ¥352\nお預り 1,000\nお釣り 648\n");
     EXPECT_EQ(r.totals.total.Text(), "352");
     ASSERT_TRUE(r.totals.stated);
     EXPECT_EQ(r.totals.stated->Text(), "352");
@@ -109,10 +109,11 @@ TEST(Amounts, ReceiptAgreesWithItsOwnTotal)
 
 TEST(Amounts, TableCountsItsMoneyColumnAndGivesThePaidInBeside)
 {
-    const TAmountReading r = Read("取引日,摘要,出金,入金,残高\n"
-                                  "20261102,ATM,10000,,411242\n"
-                                  "20261112,振込 立替返金,,30000,441242\n"
-                                  "20261116,カード,\"64,318\",,376924\n");
+    const TAmountReading r = Read(
+        "取引日,摘要,出金,入金,残高\n"
+        "20261102,ATM,10000,,411242\n"
+        "20261112,振込 立替返金,,30000,441242\n"
+        "20261116,カード,\"64,318\",,376924\n");
     EXPECT_EQ(r.totals.total.Text(), "74318");
     ASSERT_TRUE(r.totals.paidIn);
     EXPECT_EQ(r.totals.paidIn->Text(), "30000");
@@ -125,8 +126,9 @@ TEST(Amounts, TableCountsItsMoneyColumnAndGivesThePaidInBeside)
 
 TEST(Amounts, AnExpenseListHasEveryLineCounted)
 {
-    const std::string list = "昼食 850\n電車 ２３０円\n家賃 78000\nコーヒー ¥500\n書籍 1580円\n￥3000\n"
-                             "雑誌 680\n交通費 460\n夕食 1,200\n薬 1,980円\n";
+    const std::string list =
+        "昼食 850\n電車 ２３０円\n家賃 78000\nコーヒー ¥500\n書籍 1580円\n￥3000\n"
+        "雑誌 680\n交通費 460\n夕食 1,200\n薬 1,980円\n";
     const TAmountReading r = Read(list);
     ASSERT_EQ(r.numbers.size(), 10u);
     for (const TAmountNumber& n : r.numbers)
@@ -161,7 +163,7 @@ TEST(Amounts, LinesFedOneByOneReadAsTheWholeText)
 struct TExpected {
     std::string total;
     std::multiset<std::pair<std::size_t, std::string>> counted;  // line from 1, amount
-    std::string miss;                                           // why the reading cannot read it yet
+    std::string miss;                                            // why the reading cannot read it yet
 };
 
 TExpected ReadExpected(const std::filesystem::path& path)

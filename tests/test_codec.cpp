@@ -125,6 +125,63 @@ TEST(Codec, DetectionAndDecoding)
               "x");
 }
 
+// A text that is UTF-8 but for a few bad bytes reads as UTF-8, each bad byte
+// as U+FFFD: at most 4 of them plus 1 per 1,000 bytes, fewer than its
+// characters beyond ASCII, and only when it is not valid code page 932.
+TEST(Codec, NearlyUtf8ReadsAsUtf8)
+{
+    // 1,000 bytes of UTF-8 notes: full-width digits, which code page 932 would lose.
+    const std::string line = "昼食 １２０円\n";
+    std::string notes;
+    while (notes.size() + line.size() <= 1000)
+        notes += line;
+    notes.resize(1000, 'x');
+    const auto withBad = [&](int count) {
+        std::string text = notes;
+        for (int i = 0; i < count; ++i)
+            text[line.size() * static_cast<std::size_t>(i) + 6] = '\xFF';  // a blank
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TTextEncoding detected;
+        std::uint64_t replaced;  // read as UTF-8
+    };
+    const Case cases[] = {
+        {"one stray byte", "合計 ５００円\xFF\n", TTextEncoding::Utf8, 1},
+        {"a character cut short", "小計 \xE5\x86 ５００円 合計\n", TTextEncoding::Utf8, 2},
+        {"4 + 1 per 1,000 bytes: 5 bad bytes in 1,000", withBad(5), TTextEncoding::Utf8, 5},
+        {"too many for the length", withBad(6), TTextEncoding::Cp932, 0},
+        {"bad bytes as many as characters", "\xE5\x86\x86\xFF", TTextEncoding::Cp932, 0},
+        {"valid code page 932 (half-width ﾃｽﾃｽﾄ)", "\xC3\xBD\xC3\xBD\xC4 100", TTextEncoding::Cp932, 0},
+        {"code page 932 kanji", "\x8D\x87\x8C\x76 1000\x89\x7E\n", TTextEncoding::Cp932, 0},
+        {"ASCII with a stray byte", "total 100\xFF\n", TTextEncoding::Cp932, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DetectEncoding(c.bytes), c.detected) << c.name;
+        const TFileText file = FileText(c.bytes);
+        EXPECT_EQ(file.encoding, c.detected) << c.name;
+        EXPECT_EQ(file.replaced, c.replaced) << c.name;
+        if (c.detected == TTextEncoding::Utf8) {
+            const std::string text = DecodeText(c.bytes, TTextEncoding::Auto);
+            std::size_t marks = 0;
+            for (std::size_t at = 0; (at = text.find("\uFFFD", at)) != std::string::npos; at += 3)
+                ++marks;
+            EXPECT_EQ(marks, c.replaced) << c.name;
+            EXPECT_NE(text.find("０"), std::string::npos) << c.name;
+        }
+    }
+    // Told UTF-8, a file says how many bytes were not.
+    EXPECT_EQ(FileText("a\xFF\xFE b", TTextEncoding::Utf8).replaced, 2u);
+    EXPECT_EQ(FileText("\xEF\xBB\xBF"
+                       "a\xFF",
+                       TTextEncoding::Auto)
+                  .replaced,
+              1u);
+    EXPECT_EQ(FileText("a\xFF", TTextEncoding::Cp932).replaced, 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -208,3 +208,23 @@ TEST(Hints, TheReadmeListsTheTable)
 }
 
 }  // namespace
+
+// A sign at the line's start (blanks before it) is found once per line, so a
+// long line of signs is as quick as a short one, and hinted the same: each
+// `-¥110` after `- 300` at the start, and not `- 5` in the middle.
+TEST(Hints, SignsAlongALongLineAreHintedAsOnAShortOne)
+{
+    constexpr int kPairs = 20000;
+    std::string line = "  - 300";
+    for (int i = 0; i < kPairs; ++i)
+        line += " -\\110";  // code page 932: ¥ is the byte of a backslash
+    line += " - 5";
+    const std::vector<TLineItem> items = LineItems(line);
+    ASSERT_EQ(items.size(), 2u * kPairs + 4);
+    std::size_t hinted = 0;
+    for (std::size_t k = 0; k + 2 < items.size(); ++k)
+        hinted += (items[k].hints & HintBit(THintKind::Sign)) != 0 ? 1 : 0;
+    EXPECT_EQ(hinted, items.size() - 2);
+    EXPECT_EQ(items[items.size() - 2].hints & HintBit(THintKind::Sign), 0);
+    EXPECT_EQ(items.back().hints & HintBit(THintKind::Sign), 0);
+}

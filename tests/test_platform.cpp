@@ -341,7 +341,8 @@ TEST(History, KeepsTheNewestWithinTheLimits)
     THistory history(temp.Path("kelvoro.history"));
     EXPECT_TRUE(history.Versions().empty());
     for (int i = 0; i < 32; ++i)
-        ASSERT_TRUE(history.Keep("text " + std::to_string(i), 1000 + i / 2));  // two in each second
+        ASSERT_EQ(history.Keep("text " + std::to_string(i), 1000 + i / 2),
+                  THistory::TKept::Kept);  // two in each second
     std::vector<THistory::TVersion> versions = history.Versions();
     ASSERT_EQ(versions.size(), THistory::kMaxVersions);
     std::string bytes;
@@ -353,13 +354,53 @@ TEST(History, KeepsTheNewestWithinTheLimits)
 
     const std::string big(std::size_t{20} << 20, 'x');
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(history.Keep(big, 2000 + i));
+        ASSERT_EQ(history.Keep(big + std::to_string(i), 2000 + i), THistory::TKept::Kept);
     versions = history.Versions();
     ASSERT_EQ(versions.size(), 3u);  // 60 MB; a fourth would pass 64
     EXPECT_EQ(versions.back().unixSeconds, 2001);
 
     std::ofstream(temp.Path("file")) << "x";
-    EXPECT_FALSE(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1));
+    EXPECT_EQ(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1), THistory::TKept::Failed);
+}
+
+// An input kept again (its save failed, or a kill cut it short) is not kept
+// twice; one over the limit alone is skipped and costs no older version; a
+// version's description comes back with it, and a version kept without one
+// has none until it is described.
+TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
+{
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    THistory history(temp.Path("kelvoro.history"));
+    ASSERT_EQ(history.Keep("receipt 1", 1000, "receipt 1　合計 1"), THistory::TKept::Kept);
+    ASSERT_EQ(history.Keep("receipt 2", 1001), THistory::TKept::Kept);
+    EXPECT_EQ(history.Keep("receipt 2", 1002), THistory::TKept::Same);
+    EXPECT_EQ(history.Keep("receipt 2x", 1003), THistory::TKept::Kept);  // same size, other bytes
+    EXPECT_EQ(history.Keep("receipt 1", 1004), THistory::TKept::Kept);   // equal to an older one only
+    EXPECT_EQ(history.Versions().size(), 4u);
+
+    const std::string huge(THistory::kMaxBytes + 1, '1');
+    EXPECT_EQ(history.Keep(huge, 1005), THistory::TKept::TooLarge);
+    std::vector<THistory::TVersion> versions = history.Versions();
+    ASSERT_EQ(versions.size(), 4u);
+    EXPECT_EQ(versions.front().unixSeconds, 1004);
+    // Exactly at the limit it still fits, and only then do the others go.
+    EXPECT_EQ(history.Keep(std::string(THistory::kMaxBytes, '2'), 1006), THistory::TKept::Kept);
+    EXPECT_EQ(history.Versions().size(), 1u);
+
+    THistory described(temp.Path("described.history"));
+    ASSERT_EQ(described.Keep("a", 1, "a　合計 0"), THistory::TKept::Kept);
+    ASSERT_EQ(described.Keep("b", 2), THistory::TKept::Kept);
+    versions = described.Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[1].description, std::optional<std::string>("a　合計 0"));
+    EXPECT_EQ(versions[0].description, std::nullopt);
+    described.Describe(versions[0], "b　合計 0");
+    EXPECT_EQ(described.Versions()[0].description, std::optional<std::string>("b　合計 0"));
+    // Dropped, a version takes its description with it.
+    for (int i = 0; i < 31; ++i)
+        ASSERT_EQ(described.Keep("c" + std::to_string(i), 10 + i, "c"), THistory::TKept::Kept);
+    EXPECT_EQ(EntryCount(temp.Path("described.history")), 2 * THistory::kMaxVersions);
 }
 
 TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)
@@ -447,10 +488,72 @@ TEST_F(GuardTest, ASecondStartTakesOverFromACopyThatIsEnding)
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });  // saving
     ASSERT_EQ(ending.answer, 'x');
     EXPECT_NE(access(InstanceSocketPath().c_str(), F_OK), 0);  // its name is gone
-    EXPECT_EQ(static_cast<TGuardResult>(ExitStatusInChild(
+    EXPECT_EQ(static_cast<THandOver>(ExitStatusInChild(
                   [] { return static_cast<int>(HandOverOrTakeOver({"file.txt"}, std::chrono::seconds(20))); })),
-              TGuardResult::Guarded);
+              THandOver::TookOver);
     waitpid(ending.pid, nullptr, 0);
+}
+
+// A runtime folder deeper than a socket's address can name (about 100 bytes).
+std::string DeepFolder(const std::string& base)
+{
+    std::string folder = base;
+    for (int i = 0; i < 4; ++i) {
+        folder += "/" + std::string(40, static_cast<char>('a' + i));
+        mkdir(folder.c_str(), 0700);
+    }
+    return folder;
+}
+
+TEST_F(GuardTest, HandsOverInARuntimeFolderOfAnyLength)
+{
+    for (const std::string& folder : {dir, DeepFolder(dir)}) {
+        SCOPED_TRACE(folder.size());
+        const TEnvGuard runtime("XDG_RUNTIME_DIR", folder);
+        const int listening = ListenForOtherCopies();
+        ASSERT_GE(listening, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(InstanceSocketPath().c_str(), &st), 0);  // named in the folder itself
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0077, 0u);
+        EXPECT_EQ(ExitStatusInChild([] { return SendToRunningCopy({"/abs/a.txt", "/abs/b.txt"}) ? 0 : 1; }), 0);
+        EXPECT_EQ(ReceiveFromOtherCopy(listening), (std::vector<std::string>{"/abs/a.txt", "/abs/b.txt"}));
+        StopListening(listening);
+        EXPECT_NE(access(InstanceSocketPath().c_str(), F_OK), 0);
+    }
+}
+
+// A running copy that holds the guard but cannot be reached: the second start
+// says so within 2 s, sleeps between its tries, and gives up after its patience.
+TEST_F(GuardTest, AnUnreachableCopyIsToldAndWaitedForWithoutSpinning)
+{
+    const TEnvGuard runtime("XDG_RUNTIME_DIR", DeepFolder(dir));
+    const TChild holder =
+        StartChild([] { return AcquireInstanceGuard() == TGuardResult::Guarded ? 'G' : 'x'; }, [] { pause(); });
+    ASSERT_EQ(holder.answer, 'G');
+    const std::string errors = Path("stderr.txt");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t second = fork();
+    if (second == 0) {
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        const THandOver result = HandOverOrTakeOver({"/abs/file.txt"}, std::chrono::milliseconds(3000));
+        rusage used{};
+        getrusage(RUSAGE_SELF, &used);
+        const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+        // Spinning for 3 s costs about 3 s of processor; sleeping, a few ms.
+        _exit(result != THandOver::GaveUp ? 2 : cpu > 0.5 ? 3 : 0);
+    }
+    std::this_thread::sleep_until(started + std::chrono::seconds(2));
+    EXPECT_NE(Get(errors).find("does not answer"), std::string::npos) << "nothing said within 2 s: " << Get(errors);
+    int status = 0;
+    waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: did not give up, 3: spun";
+    EXPECT_NE(Get(errors).find("were not opened"), std::string::npos) << Get(errors);
+    kill(holder.pid, SIGKILL);
+    waitpid(holder.pid, nullptr, 0);
 }
 
 using ShellTest = TempFolder;

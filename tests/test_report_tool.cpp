@@ -124,6 +124,32 @@ TEST(ReportTool, AFilesTextEndsAtItsFirstZeroAndUtf16IsRead)
     unlink(file.c_str());
 }
 
+// A UTF-8 text with a stray byte is read as UTF-8 (its full-width digits and
+// hints kept), from a file and from a pipe, and one line on standard error
+// says how many bytes became U+FFFD.
+TEST(ReportTool, NearlyUtf8IsReadAsUtf8AndTheBadBytesCounted)
+{
+    const std::string text = "昼食 １２０円\n小計 ３５０円\xFF\n電車 ２３０円\n";
+    const std::string file = testing::TempDir() + "kv_nearly_" + std::to_string(getpid());
+    std::ofstream(file, std::ios::binary) << text;
+    for (const std::string args : {"--total", "", "--items"}) {
+        for (const bool piped : {false, true}) {
+            SCOPED_TRACE(args + (piped ? " from a pipe" : " from a file"));
+            const ToolRun run = piped ? RunTool(args, text) : RunTool(args + " " + file);
+            EXPECT_EQ(run.status, 0);
+            const std::string name = piped ? "standard input" : file;
+            EXPECT_EQ(run.err, "kelvoro-report: " + name + ": 1 bytes that are not UTF-8 were read as U+FFFD\n");
+            if (args == "--total")
+                EXPECT_EQ(run.out, "700\n");
+            else if (args == "--items")
+                EXPECT_NE(run.out.find("2:4\t３５０\t350.000000\tsummary\n"), std::string::npos) << run.out;
+            else
+                EXPECT_NE(run.out.find("A.               700\n"), std::string::npos) << run.out;
+        }
+    }
+    unlink(file.c_str());
+}
+
 TEST(ReportTool, ReadsANamedFile)
 {
     const ToolRun r = RunTool(std::string(KELVORO_SOURCE_DIR) + "/examples/receipt.txt --total");

@@ -284,6 +284,24 @@ TEST_F(MainWindow, NamedFilesThatNameNothingOrHoldAZeroAreReported)
     EXPECT_EQ(f.Total(), 1080);
 }
 
+// A UTF-8 file with a stray byte loads as UTF-8, its full-width digits
+// counted and its labels kept, and the window says how many bytes it replaced.
+TEST_F(MainWindow, NearlyUtf8FileLoadsAsUtf8AndSaysWhatItReplaced)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string path = temp.path().toStdString() + "/notes.txt";
+    std::ofstream(path, std::ios::binary) << "昼食 １２０円\n小計 ３５０円\xFF\n電車 ２３０円\n";
+    TMainForm f;
+    Show(f);
+    f.TakeDrop({path}, QPoint(1, 1));
+    EXPECT_EQ(f.Total(), 700);
+    EXPECT_EQ(P::memIn(f)->toPlainText().toStdString(), "昼食 １２０円\n小計 ３５０円\uFFFD\n電車 ２３０円\n");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].contains(QString::fromStdString(path))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QString::fromUtf8("UTF-8 でない 1 バイト"))) << reports[0].toStdString();
+}
+
 // Qt's own menu entries come in the desktop's language, with the program's own beside them.
 TEST_F(MainWindow, QtsOwnMenuEntriesInTheDesktopsLanguage)
 {
@@ -1533,6 +1551,54 @@ TEST_F(MainWindow, EarlierInputsAreKeptAndCanBeChosen)
         EXPECT_TRUE(none.actions().empty());
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
+    std::filesystem::remove_all(folder);
+}
+
+// A version is described when it is kept, so the menu reads no version: the
+// versions' files changed afterwards, the menu still says what they held. The
+// same input kept twice (a save that failed after it) is listed once; one over
+// the history's limit is not kept, the older versions stay, and standard error
+// says so.
+TEST_F(MainWindow, EarlierInputsAreDescribedWhenKeptNeverTwiceAndNeverAtTheOthersCost)
+{
+    const std::string folder = ChangeFileExt(DataFileName(), ".history");
+    std::filesystem::remove_all(folder);
+    for (const char* text : {"昼食 800\n1 2", "夕食 1200", "今日 5"}) {
+        TMainForm f;
+        Show(f);
+        f.SetInputText(QString::fromUtf8(text));
+        f.close();
+    }
+    std::vector<THistory::TVersion> versions = THistory(folder).Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    for (const THistory::TVersion& version : versions)
+        std::ofstream(version.path, std::ios::binary | std::ios::trunc) << "999";
+    const auto listed = [](TMainForm& f) {
+        QMenu menu;
+        P::Earlier(f).AddTo(&menu);
+        QStringList texts;
+        for (QAction* a : menu.actions().value(0)->menu()->actions())
+            texts << a->text().section(QString::fromUtf8("　"), 1);
+        return texts.join(" | ").toStdString();
+    };
+    TMainForm f;
+    Show(f);
+    EXPECT_EQ(listed(f), "夕食 1200　合計 1200 | 昼食 800　合計 803");
+
+    // The saved input's save failed after it was kept: the next exit keeps it no more.
+    P::Earlier(f).KeepBefore(DataFileName(), "other");
+    P::Earlier(f).KeepBefore(DataFileName(), "other again");
+    EXPECT_EQ(listed(f), "今日 5　合計 5 | 夕食 1200　合計 1200 | 昼食 800　合計 803");
+
+    std::ofstream(DataFileName(), std::ios::binary | std::ios::trunc) << std::string(THistory::kMaxBytes + 1, ' ');
+    testing::internal::CaptureStderr();
+    P::Earlier(f).KeepBefore(DataFileName(), "small");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("was not kept"), std::string::npos) << said;
+    EXPECT_EQ(THistory(folder).Versions().size(), 3u);
+    unlink(DataFileName().c_str());
+    f.close();
+    unlink(DataFileName().c_str());
     std::filesystem::remove_all(folder);
 }
 

@@ -564,6 +564,18 @@ private:
     // What lies between item k and the next.
     std::pair<std::size_t, std::size_t> Gap(std::size_t k) const { return {FItems[k].end, FItems[k + 1].begin}; }
 
+    // Found once per line: asked of every sign, it would make a long line's pass quadratic.
+    std::size_t FFirstNonBlank = SIZE_MAX;
+    std::size_t FirstNonBlank()
+    {
+        if (FFirstNonBlank == SIZE_MAX) {
+            FFirstNonBlank = 0;
+            while (FFirstNonBlank < FChars.size() && IsBlank(FChars.code[FFirstNonBlank]))
+                ++FFirstNonBlank;
+        }
+        return FFirstNonBlank;
+    }
+
     void Pair(std::size_t k)
     {
         const TItem &a = FItems[k], &b = FItems[k + 1];
@@ -584,10 +596,7 @@ private:
                 currency = currency || money;
                 parted = money || IsBlank(x);
             }
-            bool lineStart = true;
-            for (std::size_t i = 0; i < a.begin; ++i)
-                lineStart = lineStart && IsBlank(FChars.code[i]);
-            if (parted && (currency || lineStart)) {
+            if (parted && (currency || FirstNonBlank() >= a.begin)) {
                 Add(k, THintKind::Sign);
                 Add(k + 1, THintKind::Sign);
             }

@@ -1,7 +1,5 @@
 #include "StreamTotal.h"
 
-#include <algorithm>
-
 #include "calc/iCalc.h"
 
 namespace kelvoro {
@@ -44,7 +42,7 @@ TTextEncoding TStreamTotal::Chosen() const
 {
     if (FEncoding != TTextEncoding::Auto)
         return FEncoding;
-    return FBom || (FNonAscii && FValidUtf8) ? TTextEncoding::Utf8 : TTextEncoding::Cp932;
+    return FBom || FWeighing.ReadsAsUtf8() ? TTextEncoding::Utf8 : TTextEncoding::Cp932;
 }
 
 std::string PieceAsCp932(std::string_view piece, TTextEncoding encoding)
@@ -61,16 +59,16 @@ void TStreamTotal::Compute(std::string_view block)
         return;
     }
     if (FEncoding == TTextEncoding::Utf8) {
+        FWeighing.Add(block);  // for the count of bad bytes
         AddItems(Utf8AsCp932(block), &FAsUtf8, 1);
         return;
     }
     if (first)
         FBom = block.substr(0, 3) == "\xEF\xBB\xBF";
-    const bool nonAscii = std::any_of(block.begin(), block.end(), [](char c) { return (c & 0x80) != 0; });
-    FNonAscii = FNonAscii || nonAscii;
-    FValidUtf8 = FValidUtf8 && (!nonAscii || IsValidUtf8(block));
-    if (!nonAscii) {
-        // Both readings see the same items: evaluate them once for both totals.
+    const std::uint64_t seen = FWeighing.bad + FWeighing.multiByte;
+    FWeighing.Add(block);
+    if (FWeighing.bad + FWeighing.multiByte == seen) {
+        // ASCII: both readings see the same items, evaluated once for both totals.
         Number totals[2] = {FAsCp932, FAsUtf8};
         AddItems(block, totals, 2);
         FAsCp932 = totals[0];
@@ -79,8 +77,8 @@ void TStreamTotal::Compute(std::string_view block)
     }
     if (!FBom)
         AddItems(block, &FAsCp932, 1);
-    if (FBom || FValidUtf8)  // a total that can no longer be chosen is left behind
-        AddItems(Utf8AsCp932(block), &FAsUtf8, 1);
+    // Kept even after bad bytes: a few of them in a long text still read as UTF-8.
+    AddItems(Utf8AsCp932(block), &FAsUtf8, 1);
 }
 
 }  // namespace kelvoro

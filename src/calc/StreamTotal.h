@@ -2,6 +2,7 @@
 // bit for bit the total of the whole text, read with the same encoding rule.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,9 @@ namespace kelvoro {
 
 class TStreamTotal {
 public:
-    // Auto reads the text as UTF-8 when it starts with a byte-order mark or is
-    // valid UTF-8 with a non-ASCII byte, as code page 932 otherwise: so until
-    // the end it keeps a total for either reading.
+    // Auto reads the text as UTF-8 when it starts with a byte-order mark or
+    // reads as UTF-8 by TUtf8Weighing's rule, as code page 932 otherwise: so
+    // until the end it keeps a total for either reading.
     explicit TStreamTotal(TTextEncoding encoding) : FEncoding(encoding) {}
 
     // The next bytes; only whole lines are computed, the rest waits.
@@ -23,6 +24,8 @@ public:
     Number Finish();
     // How the text was read (Cp932 or Utf8), once Finish has been called.
     TTextEncoding Chosen() const;
+    // Read as UTF-8, how many bytes were not, each read as U+FFFD; once Finish has been called.
+    std::uint64_t Replaced() const { return Chosen() == TTextEncoding::Utf8 ? FWeighing.bad : 0; }
 
 private:
     // Items never span a line break, and a break always ends a character, so
@@ -32,7 +35,8 @@ private:
     TTextEncoding FEncoding;
     std::string FCarry;  // the bytes after the last line break so far
     bool FFirst = true;
-    bool FBom = false, FNonAscii = false, FValidUtf8 = true;
+    bool FBom = false;
+    TUtf8Weighing FWeighing;
     Number FAsCp932 = 0, FAsUtf8 = 0;
 };
 

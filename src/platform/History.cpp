@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "FileUtils.h"
 
@@ -23,6 +24,16 @@ std::string VersionName(std::int64_t unixSeconds, int count)
     char name[64];
     std::snprintf(name, sizeof name, "%012lld-%02d%s", static_cast<long long>(unixSeconds), count, kSuffix);
     return name;
+}
+
+// A version's description lies beside it, named after it: small, so the
+// menu reads thirty of them at once where it could not read their versions.
+constexpr const char* kAboutSuffix = ".about";
+constexpr std::size_t kMaxAbout = 4096;
+
+std::string AboutPath(const std::string& versionPath)
+{
+    return versionPath.substr(0, versionPath.size() - std::char_traits<char>::length(kSuffix)) + kAboutSuffix;
 }
 
 bool ParseVersionName(const std::string& name, std::int64_t& unixSeconds)
@@ -52,25 +63,49 @@ std::vector<THistory::TVersion> THistory::Versions() const
     std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<TVersion> versions;
     versions.reserve(named.size());
-    for (const auto& [name, seconds] : named)
-        versions.push_back(TVersion{FFolder + "/" + name, seconds});
+    for (const auto& [name, seconds] : named) {
+        TVersion version{FFolder + "/" + name, seconds, std::nullopt};
+        const std::string aboutPath = AboutPath(version.path);
+        struct stat st {};
+        if (std::string about; stat(aboutPath.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kMaxAbout) &&
+                               ReadWholeFile(aboutPath, about))
+            version.description = std::move(about);
+        versions.push_back(std::move(version));
+    }
     return versions;
 }
 
-bool THistory::Keep(std::string_view bytes, std::int64_t unixSeconds)
+void THistory::Describe(const TVersion& version, std::string_view description) const
 {
+    ReplaceFileAtomically(AboutPath(version.path), description);
+}
+
+THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds, std::string_view description)
+{
+    // Alone over the limit it would push every older version out, and still not fit.
+    if (bytes.size() > kMaxBytes)
+        return TKept::TooLarge;
+    std::vector<TVersion> versions = Versions();
+    struct stat st {};
+    if (!versions.empty() && stat(versions.front().path.c_str(), &st) == 0 &&
+        static_cast<std::uint64_t>(st.st_size) == bytes.size()) {
+        // The same input kept again (its save failed, or was cut short): once is enough.
+        if (std::string newest; ReadWholeFile(versions.front().path, newest) && newest == bytes)
+            return TKept::Same;
+    }
     if (mkdir(FFolder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+        return TKept::Failed;
     RemoveLeftoverTemporariesIn(FFolder);  // what a write cut short left
     std::string path;
-    struct stat st {};
     for (int count = 0; count < 100 && path.empty(); ++count) {
         const std::string candidate = FFolder + "/" + VersionName(unixSeconds, count);
         if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
             path = candidate;
     }
     if (path.empty() || !ReplaceFileAtomically(path, bytes))
-        return false;
+        return TKept::Failed;
+    if (!description.empty())
+        ReplaceFileAtomically(AboutPath(path), description);  // without it the menu reads the version
     // The newest stay: the oldest go while there are too many or too much.
     std::uint64_t total = 0;
     std::size_t kept = 0;
@@ -80,12 +115,13 @@ bool THistory::Keep(std::string_view bytes, std::int64_t unixSeconds)
         full = full || kept == kMaxVersions || total + size > kMaxBytes;
         if (full) {
             unlink(version.path.c_str());
+            unlink(AboutPath(version.path).c_str());
         } else {
             total += size;
             ++kept;
         }
     }
-    return true;
+    return TKept::Kept;
 }
 
 }  // namespace kelvoro

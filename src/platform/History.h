@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +20,30 @@ public:
     explicit THistory(std::string folder) : FFolder(std::move(folder)) {}
     const std::string& Folder() const { return FFolder; }
 
+    enum class TKept {
+        Kept,
+        Same,      // equal to the newest version: nothing new to keep
+        TooLarge,  // over kMaxBytes alone: not kept, and no older version dropped for it
+        Failed,    // could not be written (a full disk, a folder that cannot be made)
+    };
     // Keeps `bytes`, a saved input's file as it was, as the newest version,
-    // written whole or not at all; then drops the oldest versions beyond the
-    // limits. False when it could not be kept (nothing is thrown: a version
-    // is never worth a lost save).
-    bool Keep(std::string_view bytes, std::int64_t unixSeconds);
+    // written whole or not at all, with `description` (what the menu says of
+    // it, found while its text is at hand) beside it; then drops the oldest
+    // versions beyond the limits. Nothing is thrown: a version is never worth
+    // a lost save.
+    TKept Keep(std::string_view bytes, std::int64_t unixSeconds, std::string_view description = {});
 
     struct TVersion {
         std::string path;
         std::int64_t unixSeconds = 0;  // when it was kept
+        // What Keep was told of it; none for a version kept without one (by
+        // an earlier release), whose own file must then be read.
+        std::optional<std::string> description;
     };
     // Newest first.
     std::vector<TVersion> Versions() const;
+    // Stores the description of a version kept without one.
+    void Describe(const TVersion& version, std::string_view description) const;
 
 private:
     std::string FFolder;

@@ -1,5 +1,6 @@
 #include "InstanceChannel.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -19,11 +21,22 @@ namespace {
 // More than any command line a desktop passes; a longer message is cut here.
 constexpr std::size_t kMaxMessage = 1 << 20;
 
-bool Address(sockaddr_un& address)
+// A socket's address holds about 100 bytes of path. A longer one is reached
+// through the folder's descriptor, whose /proc name is short whatever the
+// folder's length; `folder` keeps that descriptor open while the address is used.
+bool Address(sockaddr_un& address, TUniqueFd& folder)
 {
-    const std::string path = InstanceSocketPath();
+    std::string path = InstanceSocketPath();
     if (path.empty())
         return false;
+    if (path.size() >= sizeof address.sun_path) {
+        folder.Reset(open(InstanceGuardFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.Valid())
+            return false;
+        path = "/proc/self/fd/" + std::to_string(folder.Get()) + "/" + kInstanceGuid + ".socket";
+        if (path.size() >= sizeof address.sun_path)
+            return false;
+    }
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -47,14 +60,14 @@ std::string InstanceSocketPath()
     const std::string folder = InstanceGuardFolder();
     if (folder.empty())
         return "";
-    std::string path = folder + "/" + kInstanceGuid + ".socket";
-    return path.size() < sizeof(sockaddr_un::sun_path) ? path : "";
+    return folder + "/" + kInstanceGuid + ".socket";
 }
 
 int ListenForOtherCopies()
 {
     sockaddr_un address;
-    if (!Address(address))
+    TUniqueFd folder;
+    if (!Address(address, folder))
         return -1;
     TUniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.Valid())
@@ -72,7 +85,8 @@ int ListenForOtherCopies()
 bool SendToRunningCopy(const std::vector<std::string>& paths)
 {
     sockaddr_un address;
-    if (!Address(address))
+    TUniqueFd folder;
+    if (!Address(address, folder))
         return false;
     std::string message;
     for (const std::string& path : paths) {
@@ -115,17 +129,32 @@ void StopListening(int listenFd)
         unlink(path.c_str());
 }
 
-TGuardResult HandOverOrTakeOver(const std::vector<std::string>& paths, std::chrono::milliseconds patience)
+THandOver HandOverOrTakeOver(const std::vector<std::string>& paths, std::chrono::milliseconds patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool told = false;
     for (;;) {
+        // Each round waits: a copy that cannot be reached is never asked in a loop at full speed.
+        const auto round = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         if (SendToRunningCopy(paths))
-            return TGuardResult::AnotherCopyRuns;
+            return THandOver::Handed;
         const TGuardResult guard = AcquireInstanceGuard();
-        if (guard != TGuardResult::AnotherCopyRuns)
-            return guard;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return TGuardResult::AnotherCopyRuns;
+        if (guard == TGuardResult::Guarded)
+            return THandOver::TookOver;
+        if (guard == TGuardResult::Unguarded)
+            return THandOver::Unguarded;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "kelvoro: the running Kelvoro did not answer; %s\n",
+                         paths.empty() ? "giving up" : "the files named were not opened");
+            return THandOver::GaveUp;
+        }
+        if (!told) {
+            // Said at once, for the wait may be long: a copy that is ending saves first.
+            std::fprintf(stderr, "kelvoro: the running Kelvoro does not answer; waiting up to %lld s for it to end\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(patience).count()));
+            told = true;
+        }
+        std::this_thread::sleep_until(std::min(round, deadline));
     }
 }
 

@@ -12,8 +12,9 @@
 
 namespace kelvoro {
 
-// The socket's path, or "" when there is no safe folder or the path is too
-// long for a socket address.
+// The socket's path, or "" when there is no safe folder. A folder of any
+// length will do: a path too long for a socket's address is reached
+// through the folder's descriptor.
 std::string InstanceSocketPath();
 
 // Listens on the socket (closed to other users), removing what a killed copy left there
@@ -31,11 +32,20 @@ bool SendToRunningCopy(const std::vector<std::string>& paths);
 // more, so that a second start does not hand it a file it would never show.
 void StopListening(int listenFd);
 
-// What a second start does: hands `paths` to the running copy
-// (AnotherCopyRuns), or, when that copy has stopped listening because it is
-// ending, waits for it to end and takes the guard itself (Guarded), so that
-// it runs and loads the paths. Gives up after `patience` (AnotherCopyRuns).
-TGuardResult HandOverOrTakeOver(const std::vector<std::string>& paths, std::chrono::milliseconds patience);
+enum class THandOver {
+    Handed,     // the running copy has the paths
+    TookOver,   // the running copy ended: this one holds the guard now, and runs
+    Unguarded,  // the guard cannot be had at all: this one runs unguarded
+    GaveUp,     // no answer within the patience, said on standard error
+};
+
+// What a second start does: hands `paths` to the running copy, or, when that
+// copy has stopped listening because it is ending, waits for it to end and
+// takes the guard itself, so that it runs and loads the paths. A copy that
+// does not answer is asked again every 200 ms or so, never in a busy loop;
+// standard error says so after the first round (about a second), and again
+// when it gives up after `patience`.
+THandOver HandOverOrTakeOver(const std::vector<std::string>& paths, std::chrono::milliseconds patience);
 
 // Takes one waiting message from `listenFd`: the paths another copy handed
 // over (maybe none). Nothing when no message is waiting, the sender is another

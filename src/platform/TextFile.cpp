@@ -27,7 +27,7 @@ std::string NormalizeLineBreaks(std::string_view text, std::string_view lineBrea
     return out;
 }
 
-std::string LoadTextFile(const std::string& path, std::string_view lineBreak, bool* cut)
+std::string LoadTextFile(const std::string& path, std::string_view lineBreak, bool* cut, std::uint64_t* replaced)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
@@ -35,6 +35,8 @@ std::string LoadTextFile(const std::string& path, std::string_view lineBreak, bo
     const TFileText text = FileText(bytes);
     if (cut != nullptr)
         *cut = text.cut;
+    if (replaced != nullptr)
+        *replaced = text.replaced;
     return NormalizeLineBreaks(DecodeText(text.bytes, text.encoding), lineBreak);
 }
 
@@ -43,6 +45,12 @@ std::string CannotOpenMessage(const std::string& path) { return "ファイル " 
 std::string CutAtZeroMessage(const std::string& path)
 {
     return "ファイル " + path + " にはゼロのバイトがあり、その後のテキストは読み込んでいません";
+}
+
+std::string ReplacedBytesMessage(const std::string& path, std::uint64_t replaced)
+{
+    return "ファイル " + path + " は UTF-8 として読みました。UTF-8 でない " + std::to_string(replaced) +
+           " バイトは U+FFFD（�）に置き換えています";
 }
 
 std::string EncodeForSaving(std::string_view text)

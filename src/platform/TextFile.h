@@ -1,6 +1,7 @@
 // The saved input text and every file the user hands the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,19 @@ namespace kelvoro {
 // Reads the file whole, takes its text by FileText's rule (it ends at the
 // first zero character; UTF-16 with a byte-order mark, UTF-8, or code page
 // 932), decodes it and makes every CR LF, lone CR and lone LF a CR LF (or the
-// line break given). `cut`, when given, tells whether a zero character ended it.
+// line break given). `cut`, when given, tells whether a zero character ended it;
+// `replaced`, how many bytes of a text read as UTF-8 were not (each read as U+FFFD).
 // Throws Exception("ファイル <path> は開けません") when the file cannot be read
 // (missing, no permission, a folder, a FIFO or device, too large).
-std::string LoadTextFile(const std::string& path, std::string_view lineBreak = "\r\n", bool* cut = nullptr);
+std::string LoadTextFile(const std::string& path, std::string_view lineBreak = "\r\n", bool* cut = nullptr,
+                         std::uint64_t* replaced = nullptr);
 
 // What the user is told when a file cannot be read.
 std::string CannotOpenMessage(const std::string& path);
 // What the user is told when a zero character ended a file's text.
 std::string CutAtZeroMessage(const std::string& path);
+// What the user is told when bytes of a file read as UTF-8 were not UTF-8.
+std::string ReplacedBytesMessage(const std::string& path, std::uint64_t replaced);
 
 // Writes the text so that LoadTextFile gives it back: as code page 932 bytes
 // when every character has a form there and those bytes read back as code page

@@ -236,19 +236,51 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian)
 
 }  // namespace
 
+void TUtf8Weighing::Add(std::string_view piece)
+{
+    bytes += piece.size();
+    const std::uint64_t before = bad + multiByte;
+    for (size_t i = 0; i < piece.size();) {
+        if (static_cast<unsigned char>(piece[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t u;
+        const size_t len = GetUtf8(piece, i, u);
+        if (len == 0) {
+            ++bad;
+            ++i;
+        } else {
+            ++multiByte;
+            i += len;
+        }
+    }
+    if (!cp932 || bad + multiByte == before)
+        return;  // settled already, or ASCII
+    for (size_t i = 0; i < piece.size() && cp932;) {
+        const auto b = static_cast<unsigned char>(piece[i]);
+        if (b < 0x80) {
+            ++i;
+        } else if (IsCp932LeadByte(b)) {
+            cp932 = i + 1 < piece.size() && IsTrailByte(static_cast<unsigned char>(piece[i + 1])) &&
+                    cp932::kDouble[b * 256u + static_cast<unsigned char>(piece[i + 1])] != 0;
+            i += 2;
+        } else {
+            cp932 = cp932::kSingle[b] != 0;
+            ++i;
+        }
+    }
+}
+
 TTextEncoding DetectEncoding(std::string_view bytes)
 {
     if (TTextEncoding utf16; HasUtf16Bom(bytes, utf16))
         return utf16;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return TTextEncoding::Utf8;
-    bool nonAscii = false;
-    for (unsigned char c : bytes)
-        if (c >= 0x80) {
-            nonAscii = true;
-            break;
-        }
-    return nonAscii && IsValidUtf8(bytes) ? TTextEncoding::Utf8 : TTextEncoding::Cp932;
+    TUtf8Weighing weighing;
+    weighing.Add(bytes);
+    return weighing.ReadsAsUtf8() ? TTextEncoding::Utf8 : TTextEncoding::Cp932;
 }
 
 std::string DecodeText(std::string_view bytes, TTextEncoding mode)
@@ -291,7 +323,13 @@ TFileText FileText(std::string_view fileBytes, TTextEncoding mode)
     }
     const std::size_t zero = fileBytes.find('\0');
     const std::string_view text = fileBytes.substr(0, zero);
-    return {text, mode == TTextEncoding::Auto ? DetectEncoding(text) : mode, zero != std::string_view::npos};
+    TFileText file{text, mode == TTextEncoding::Auto ? DetectEncoding(text) : mode, zero != std::string_view::npos};
+    if (file.encoding == TTextEncoding::Utf8) {
+        TUtf8Weighing weighing;
+        weighing.Add(text);
+        file.replaced = weighing.bad;
+    }
+    return file;
 }
 
 }  // namespace kelvoro

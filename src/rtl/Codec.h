@@ -2,6 +2,7 @@
 // the user sees or the disk holds may be either.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,30 @@ bool IsCp932Representable(std::string_view utf8);
 // Strict UTF-8 check: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
+// How a text without a byte-order mark reads as UTF-8, weighed a piece at a
+// time (pieces cut after line breaks, which end every character in both
+// encodings), for Auto's choice.
+struct TUtf8Weighing {
+    std::uint64_t bytes = 0;
+    std::uint64_t bad = 0;        // bytes that are no part of a UTF-8 character: each becomes U+FFFD
+    std::uint64_t multiByte = 0;  // UTF-8 characters beyond ASCII
+    bool cp932 = true;            // every byte a part of a code page 932 character
+    void Add(std::string_view piece);
+    // Valid UTF-8 with a character beyond ASCII; or nearly so: a few bad
+    // bytes (at most 4, plus 1 per 1,000 bytes), fewer than its characters
+    // beyond ASCII, and not a valid code page 932 text, which a stray byte
+    // in a real UTF-8 text never leaves it.
+    bool ReadsAsUtf8() const
+    {
+        return multiByte > 0 && (bad == 0 || (bad <= 4 + bytes / 1000 && bad < multiByte && !cp932));
+    }
+};
+
 // Outside bytes to UTF-8. Auto takes UTF-16 when the bytes start with its
-// byte-order mark, UTF-8 when they start with its byte-order mark or are
-// valid UTF-8 with at least one non-ASCII byte, code page 932 otherwise. A
-// byte-order mark is dropped; invalid UTF-8 or UTF-16 becomes U+FFFD.
+// byte-order mark, UTF-8 when they start with its byte-order mark or read as
+// UTF-8 by TUtf8Weighing's rule, code page 932 otherwise. A byte-order mark
+// is dropped; invalid UTF-8 or UTF-16 becomes U+FFFD, one for each bad byte
+// or unit.
 std::string DecodeText(std::string_view bytes, TTextEncoding mode);
 // Which encoding Auto picks for these bytes (never Auto).
 TTextEncoding DetectEncoding(std::string_view bytes);
@@ -43,9 +64,10 @@ TTextEncoding DetectEncoding(std::string_view bytes);
 // its text ends at its first zero character (a zero byte, or in UTF-16 a
 // zero unit), and its encoding is detected from that text alone.
 struct TFileText {
-    std::string_view bytes;  // the file's bytes up to the zero character
-    TTextEncoding encoding;  // as given, or detected when given Auto
-    bool cut = false;        // a zero character ended it before the file's end
+    std::string_view bytes;      // the file's bytes up to the zero character
+    TTextEncoding encoding;      // as given, or detected when given Auto
+    bool cut = false;            // a zero character ended it before the file's end
+    std::uint64_t replaced = 0;  // read as UTF-8: its bytes that are not, each read as U+FFFD
 };
 TFileText FileText(std::string_view fileBytes, TTextEncoding mode = TTextEncoding::Auto);
 

@@ -41,7 +41,11 @@ constexpr const char* kUsage =
     "  FILE                 the text to read; standard input when none is named\n"
     "  --encoding auto      (default) UTF-8 when the text starts with a UTF-8\n"
     "                       byte-order mark or is valid UTF-8 with non-ASCII bytes,\n"
-    "                       code page 932 (Shift-JIS) otherwise\n"
+    "                       or nearly so: at most 4 bad bytes plus 1 per 1,000\n"
+    "                       bytes, fewer than its non-ASCII characters, in a text\n"
+    "                       that is not valid code page 932; code page 932\n"
+    "                       (Shift-JIS) otherwise. Bad bytes read as UTF-8 become\n"
+    "                       U+FFFD, and a warning says how many\n"
     "  --encoding cp932     read the text as code page 932\n"
     "  --encoding utf-8     read the text as UTF-8\n"
     "  --total              print only the total\n"
@@ -170,12 +174,20 @@ void WarnCut(const char* name, std::size_t at)
                  name, at);
 }
 
+void WarnReplaced(const char* name, std::uint64_t replaced)
+{
+    if (replaced > 0)
+        std::fprintf(stderr, "kelvoro-report: %s: %llu bytes that are not UTF-8 were read as U+FFFD\n", name,
+                     static_cast<unsigned long long>(replaced));
+}
+
 // The report of a text held whole, read by the rule the window follows.
 int TextReport(std::string_view fileBytes, const char* name, TTextEncoding encoding, bool totalOnly)
 {
     const TFileText file = FileText(fileBytes, encoding);
     if (file.cut)
         WarnCut(name, file.bytes.size());
+    WarnReplaced(name, file.replaced);
     std::string_view text = file.bytes;
     // Code page 932 input goes to the engine as it is: decoding and encoding it
     // again would give the engine the same text, only later.
@@ -232,6 +244,7 @@ int StreamReport(int fd, const char* name, TTextEncoding encoding, bool totalOnl
             break;
     }
     const Number streamed = counter.Finish();  // which also settles how the text is read
+    WarnReplaced(name, counter.Replaced());
     const TFormatSettings settings = LocaleFormatSettings();
     bool written = true;
     if (totalOnly) {
@@ -277,8 +290,9 @@ enum class TListing : std::uint8_t { None, Items, Amounts, Meant };
 // written as they are found.
 class TItemsOut {
 public:
-    TItemsOut(TTextEncoding encoding, TListing listing)
+    TItemsOut(TTextEncoding encoding, const char* name, TListing listing)
         : FEncoding(encoding),
+          FName(name),
           FListing(listing),
           FList(LocaleFormatSettings()),
           FReader([this](const TAmountNumber& n) { AddNumber(n); })
@@ -286,6 +300,8 @@ public:
     }
     void Line(std::string_view line)
     {
+        if (FEncoding == TTextEncoding::Utf8)
+            FWeighing.Add(line);
         const std::string cp932 = FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding);
         if (FListing == TListing::Items)
             FList.AddLine(cp932, FOut);
@@ -313,6 +329,7 @@ public:
             }
         }
         Flush();
+        WarnReplaced(FName, FWeighing.bad);
         return Written(FWritten);
     }
 
@@ -337,7 +354,9 @@ private:
         FOut.clear();
     }
     TTextEncoding FEncoding;
+    const char* FName;
     TListing FListing;
+    TUtf8Weighing FWeighing;  // read as UTF-8: for the count of bad bytes
     TItemList FList;
     TAmountReader FReader;
     std::string FOut;
@@ -360,7 +379,7 @@ int TextItems(std::string_view fileBytes, const char* name, TTextEncoding encodi
     } else if (lines == TTextEncoding::Utf8 && text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    TItemsOut out(lines, listing);
+    TItemsOut out(lines, name, listing);
     ForEachLine(text, true, [&](std::string_view line) { out.Line(line); });
     return out.Finish();
 }
@@ -413,7 +432,7 @@ int StreamItems(int fd, const char* name, TTextEncoding encoding, TListing listi
             return Fail("temporary file", errno);
         return StreamItems(spool.Get(), name, reading.Chosen(), listing);
     }
-    TItemsOut out(encoding, listing);
+    TItemsOut out(encoding, name, listing);
     std::string carry, block;
     std::size_t read = 0;
     for (bool first = true;; first = false) {

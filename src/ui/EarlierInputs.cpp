@@ -17,6 +17,19 @@ namespace {
 // Characters of a version's first line shown in its entry.
 constexpr qsizetype kFirstLineChars = 24;
 
+// What an entry says of a text (line feeds only): its first line and its total.
+QString DescribeText(const std::string& text)
+{
+    QString first = QString::fromStdString(text.substr(0, text.find('\n'))).trimmed();
+    if (first.size() > kFirstLineChars)
+        first = first.left(kFirstLineChars) + QString::fromUtf8("…");
+    Number total = 0;
+    AddItems(Utf8ToCp932(text), &total, 1);
+    return QString::fromUtf8("%1　合計 %2")
+        .arg(first.isEmpty() ? QString::fromUtf8("（空）") : first,
+             QString::fromStdString(TotalText(total, LocaleFormatSettings())));
+}
+
 }  // namespace
 
 TEarlierInputs::TEarlierInputs(std::string folder, QObject* parent) : QObject(parent), FHistory(std::move(folder)) {}
@@ -26,25 +39,40 @@ void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string
     std::string before;
     if (!FOn || !ReadWholeFile(savedInput, before) || before == bytes)
         return;  // nothing saved yet, or nothing changed
-    if (!FHistory.Keep(before, QDateTime::currentSecsSinceEpoch()))
+    // Described now, while its bytes are in hand, so that the menu never reads a version.
+    std::string description;
+    if (before.size() <= THistory::kMaxBytes) {
+        const TFileText file = FileText(before);
+        description = DescribeText(NormalizeLineBreaks(DecodeText(file.bytes, file.encoding), "\n")).toStdString();
+    }
+    switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description)) {
+    case THistory::TKept::Kept:
+    case THistory::TKept::Same:
+        break;
+    case THistory::TKept::TooLarge:
+        std::fprintf(stderr,
+                     "kelvoro: the earlier input (%zu bytes) is larger than the %llu MB the history keeps; it was not "
+                     "kept, and the older versions stay in %s\n",
+                     before.size(), static_cast<unsigned long long>(THistory::kMaxBytes >> 20),
+                     FHistory.Folder().c_str());
+        break;
+    case THistory::TKept::Failed:
         std::fprintf(stderr, "kelvoro: the earlier input could not be kept in %s\n", FHistory.Folder().c_str());
+        break;
+    }
 }
 
 QString TEarlierInputs::Describe(const THistory::TVersion& version)
 {
+    if (version.description)
+        return QString::fromStdString(*version.description);
     if (const auto known = FDescribed.find(version.path); known != FDescribed.end())
         return known->second;
+    // Kept by an earlier release without a description: read once, then described beside it.
     QString described;
     try {
-        const std::string text = LoadTextFile(version.path, "\n");
-        QString first = QString::fromStdString(text.substr(0, text.find('\n'))).trimmed();
-        if (first.size() > kFirstLineChars)
-            first = first.left(kFirstLineChars) + QString::fromUtf8("…");
-        Number total = 0;
-        AddItems(Utf8ToCp932(text), &total, 1);
-        described = QString::fromUtf8("%1　合計 %2")
-                        .arg(first.isEmpty() ? QString::fromUtf8("（空）") : first,
-                             QString::fromStdString(TotalText(total, LocaleFormatSettings())));
+        described = DescribeText(LoadTextFile(version.path, "\n"));
+        FHistory.Describe(version, described.toStdString());
     } catch (const std::exception&) {
         // left empty: the entry says the version cannot be read
     }

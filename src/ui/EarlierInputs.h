@@ -23,8 +23,9 @@ public:
     void SetOn(bool on) { FOn = on; }
 
     // Before `savedInput` is replaced by `bytes`: its present bytes become
-    // the newest version, unless they are the same. Says on standard error
-    // when that fails; the save goes on.
+    // the newest version, described as the menu shows it, unless they are
+    // the same as `bytes` or as the newest version. Says on standard error
+    // when that fails or they are too large to keep; the save goes on.
     void KeepBefore(const std::string& savedInput, const std::string& bytes);
     // Appends the submenu to `menu`, which it returns.
     QMenu* AddTo(QMenu* menu);
@@ -39,7 +40,7 @@ private:
 
     THistory FHistory;
     bool FOn = true;
-    // What a version's file says, found once: it never changes.
+    // What a version kept without a description says, found once: it never changes.
     std::map<std::string, QString> FDescribed;
 };
 

@@ -330,14 +330,17 @@ void TMainForm::LayOut(Qt::Orientation orientation)
 void TMainForm::LoadInputFile(const std::string& path, bool undoable)
 {
     bool cut = false;
+    std::uint64_t replaced = 0;
     {
         // The file's bytes are let go before the pane's document is built,
         // which is the largest thing a load makes.
-        const std::string text = LoadTextFile(path, "\n", &cut);
+        const std::string text = LoadTextFile(path, "\n", &cut, &replaced);
         FReport->PutText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), undoable);
     }
     if (cut)
         ShowNotice(this, CutAtZeroMessage(path));
+    if (replaced > 0)
+        ShowNotice(this, ReplacedBytesMessage(path, replaced));
 }
 
 void TMainForm::memInContentsChange(int position, int added) { FReport->Edited(position, added); }

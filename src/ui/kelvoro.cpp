@@ -98,9 +98,18 @@ int main(int argc, char** argv)
     if (guard == TGuardResult::AnotherCopyRuns) {
         // End at once and silently, but let the running copy open the file;
         // a copy that is ending no longer listens, and this one takes over.
-        guard = HandOverOrTakeOver(paths, std::chrono::seconds(30));
-        if (guard == TGuardResult::AnotherCopyRuns)
+        switch (HandOverOrTakeOver(paths, std::chrono::seconds(30))) {
+        case THandOver::Handed:
             return 0;
+        case THandOver::GaveUp:
+            return 1;
+        case THandOver::TookOver:
+            guard = TGuardResult::Guarded;
+            break;
+        case THandOver::Unguarded:
+            guard = TGuardResult::Unguarded;
+            break;
+        }
     }
     int channel = guard == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
     // Only now, with no other copy saving: what interrupted saves left behind.
