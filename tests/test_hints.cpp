@@ -107,7 +107,7 @@ TEST(Hints, AReceiptLineByLine)
     }
 }
 
-// Why an item failed, in the window's words, after the error class's message.
+// Why an item failed, in the window's words: Japanese only.
 TEST(Hints, FailureReasons)
 {
     const struct {
@@ -115,16 +115,16 @@ TEST(Hints, FailureReasons)
         TEvalError error;
         const char* reason;
     } cases[] = {
-        {"(8", TEvalError::Syntax, "SyntaxError: 閉じ括弧がありません"},
-        {")", TEvalError::Syntax, "SyntaxError: 開き括弧がありません"},
-        {"1/0", TEvalError::ZeroDivide, "Floating point division by zero: 0 で割っています"},
-        {"-", TEvalError::Syntax, "SyntaxError: 符号だけで数がありません"},
-        {"3+", TEvalError::Syntax, "SyntaxError: 最後の演算子の後に数がありません"},
-        {"1*-2", TEvalError::Syntax, "SyntaxError: 演算子が続いています"},
-        {"2(3)", TEvalError::Syntax, "SyntaxError: 数と括弧の間に演算子がありません"},
-        {"()", TEvalError::Syntax, "SyntaxError: 括弧の中が空です"},
-        {".5", TEvalError::Symbol, "Symbol Error: 小数点の前に数字がありません"},
-        {"1.2.3", TEvalError::Symbol, "Symbol Error: 小数点が二つあります"},
+        {"(8", TEvalError::Syntax, "閉じ括弧がありません。"},
+        {")", TEvalError::Syntax, "開き括弧がありません。"},
+        {"1/0", TEvalError::ZeroDivide, "0 で割っています。"},
+        {"-", TEvalError::Syntax, "符号だけで数がありません。"},
+        {"3+", TEvalError::Syntax, "最後の演算子の後に数がありません。"},
+        {"1*-2", TEvalError::Syntax, "演算子が続いています。"},
+        {"2(3)", TEvalError::Syntax, "数と括弧の間に演算子がありません。"},
+        {"()", TEvalError::Syntax, "括弧の中が空です。"},
+        {".5", TEvalError::Symbol, "小数点の前に数字がありません。"},
+        {"1.2.3", TEvalError::Symbol, "小数点が二つあります。"},
     };
     for (const auto& c : cases) {
         Number value = 0;
@@ -141,19 +141,29 @@ TEST(Hints, NotesSayWhatWasCountedAndWhatToChange)
         std::size_t item;
         const char* says;
     } cases[] = {
-        {"2026/12/16", 0, "日付のようです。2026/12/16 を 2026÷12÷16 として数えています"},
+        {"2026/12/16", 0, "日付のようです。2026/12/16 を 2026÷12÷16 = 10.552083 として数えています。"},
+        {"TEL 03-1234-5678", 0, "03-1234-5678 を 03−1234−5678 = −6909 として数えています。"},
         {"家賃 78,000", 1, "カンマを消すと 78000 です"},
         {"1,234,567", 1, "カンマを消すと 1234567 です"},
         {"120×3", 0, "× は掛け算になりません。* を使います"},
         {"10÷4", 1, "÷ は割り算になりません。/ を使います"},
         {"値引 -¥110", 1, "符号を数字の前に付けると -110 です"},
-        {"1/0", 0, "Floating point division by zero: 0 で割っています"},
+        {"1/0", 0, "0 で割っています。"},
+        {"ガム @280×2 ￥560", 0, "× の結果 ￥560 がこの行にあります。"},
     };
     for (const auto& c : cases) {
         const std::string line = Utf8ToCp932(c.line);
         const std::string notes = ItemNotes(line, LineItems(line), c.item);
         EXPECT_NE(notes.find(c.says), std::string::npos) << c.line << " -> " << notes;
+        // Every sentence ends with 。, and no English is left.
+        std::stringstream sentences(notes);
+        for (std::string s; std::getline(sentences, s);)
+            EXPECT_TRUE(s.ends_with("。")) << s;
+        EXPECT_EQ(notes.find("Error"), std::string::npos) << notes;
     }
+    // A failed item is not counted, so its tip does not say to take it away.
+    const std::string failed = Utf8ToCp932("2026/12/0");
+    EXPECT_EQ(ItemNotes(failed, LineItems(failed), 0).find("消す"), std::string::npos);
 }
 
 // The quick fixes, applied to the line, give the text that was meant.
@@ -186,6 +196,11 @@ TEST(Hints, FixesSpellWhatWasMeant)
             line.replace(fix.begin, fix.end - fix.begin, fix.replacement);
         EXPECT_EQ(Cp932ToUtf8(line), c.fixed);
         EXPECT_EQ(HintFixes(line, LineItems(line), 0, c.kind).size(), 0u) << "fixed once: " << c.fixed;
+    }
+    // Where the line shows what the × comes to, it is working: no fix would count it twice.
+    for (const char* working : {"ガム @280×2 ￥560", "りんご 128×3 = 384円"}) {
+        const std::string line = Utf8ToCp932(working);
+        EXPECT_TRUE(HintFixes(line, LineItems(line), 0, THintKind::Times).empty()) << working;
     }
     // Kinds without a spelling that leaves them out have no fix.
     const std::string date = Utf8ToCp932("2026/12/16");

@@ -1193,20 +1193,19 @@ TEST_F(MainWindow, TipsTellValuesReasonsAndHints)
     const auto tipAt = [&](int position) {
         return tip(in->viewport(), in->cursorRect(CursorAt(in, position)).center() + QPoint(2, 0));
     };
-    EXPECT_EQ(tipAt(3), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です");
-    EXPECT_EQ(tipAt(7), "[1/0]\n" + EvalErrorMessage(TEvalError::ZeroDivide) + ": 0 で割っています");
-    EXPECT_EQ(tipAt(11), "[(8]\nSyntaxError: 閉じ括弧がありません");
+    EXPECT_EQ(tipAt(3), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(tipAt(7), "[1/0]\n0 で割っています。");
+    EXPECT_EQ(tipAt(11), "[(8]\n閉じ括弧がありません。");
     TReportView* out = P::memOut(f);
     const auto lineTip = [&](std::size_t line) { return tip(out->viewport(), out->CharacterRect({line, 2}).center()); };
     EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 1),
-              "980 → 980.000000\nカンマで数が分かれています。カンマを消すと 1980 です");
-    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 2),
-              "1/0 → [1/0]\n" + EvalErrorMessage(TEvalError::ZeroDivide) + ": 0 で割っています");
+              "980 → 980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 2), "1/0 → [1/0]\n0 で割っています。");
     EXPECT_EQ(lineTip(TLineReport::kTimeLine), "");
     // Without hints the reasons stay; without marks as well, the input has no tips.
     P::Hints(f).Switch()->setChecked(false);
     EXPECT_EQ(tipAt(3), "980.000000");
-    EXPECT_EQ(tipAt(11), "[(8]\nSyntaxError: 閉じ括弧がありません");
+    EXPECT_EQ(tipAt(11), "[(8]\n閉じ括弧がありません。");
     P::MarkItems(f)->setChecked(false);
     EXPECT_EQ(tipAt(7), "");
 }

@@ -183,7 +183,7 @@ struct TWordList {
 struct TMoneyWords {
     TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
     TCode triangle = Word("▲")[0], whiteTriangle = Word("△")[0], minus = Word("−")[0];
-    TCode times = Word("×")[0], at = '@', ideoSpace = Word("　")[0];
+    TCode times = Word("×")[0], divide = Word("÷")[0], at = '@', ideoSpace = Word("　")[0];
     TCode dai = Word("第")[0], circleOne = Word("①")[0], circleTwenty = Word("⑳")[0];
     TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
     TWord hiki = Word("引");
@@ -878,8 +878,7 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
     const TMoneyWords& m = Money();
     auto& ts = out.tokens;
     const auto factor = [](const TToken& t) {
-        return t.parsed && !t.negative &&
-               (!t.decided || t.reading == TReading::Count || t.reading == TReading::UnitPrice);
+        return t.parsed && (!t.decided || t.reading == TReading::Count || t.reading == TReading::UnitPrice);
     };
     for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
         TToken &a = ts[k], &b = ts[k + 1];
@@ -911,11 +910,15 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
         const auto product = price->value.Times(count->value);
         if (!product)
             continue;
-        // A result on the line: = R, or a money number after them.
-        std::size_t r = k + 2;
-        while (r < ts.size() && ts[r].decided && ts[r].reading != TReading::UnitPrice)
-            ++r;
-        if (r < ts.size() && ts[r].parsed && !ts[r].negative) {
+        // A result on the line: its last number, after them, when it is
+        // no operand itself (= 384円, a price at the end; not 10 ÷ 4).
+        const std::size_t r = ts.size() - 1;
+        std::size_t back = ts[r].cb;
+        while (back > 0 && IsBlankCode(c.code[back - 1]))
+            --back;
+        const TCode op = back > 0 ? c.code[back - 1] : 0;
+        const bool operand = op == m.times || op == m.divide || op == '*' || op == '/' || op == 'x' || op == 'X';
+        if (r > k + 1 && ts[r].parsed && (!ts[r].decided || ts[r].reading == TReading::UnitPrice) && !operand) {
             a.reading = b.reading = TReading::Working;
             a.decided = b.decided = true;
             k = r - 1;

@@ -1,9 +1,12 @@
 #include "calc/HintTips.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "calc/Amounts.h"
 #include "calc/WidthStep.h"
 #include "rtl/Codec.h"
+#include "rtl/FloatText.h"
 
 namespace kelvoro {
 
@@ -41,13 +44,30 @@ std::vector<std::string> NormalisedTexts(std::string_view line, const std::vecto
     return texts;
 }
 
-// How the report counted an item: 2026/12/16 as 2026÷12÷16.
+// A value as a sentence shows it: no padding, no trailing zeros, a true minus.
+std::string ShownValue(std::string_view text)
+{
+    Number value = 0;
+    if (TryEvaluateExpression(text, value) != TEvalError::None)
+        return {};
+    std::string digits = FormatItemValue(value, ".");
+    digits.erase(0, digits.find_first_not_of(' '));
+    if (digits.find('.') != std::string::npos) {
+        while (digits.back() == '0')
+            digits.pop_back();
+        if (digits.back() == '.')
+            digits.pop_back();
+    }
+    return digits.starts_with('-') ? "−" + digits.substr(1) : digits;
+}
+
+// How the report counted an item: 03-1234-5678 as 03−1234−5678 = −6909.
 std::string Counted(const std::string& typed, std::string_view text, TEvalError error)
 {
     if (error != TEvalError::None)
-        return typed + " は計算できず、足していません";
+        return typed + " は計算できないので、合計に入っていません。";
     if (AllDigits(text))
-        return typed + " を数として足しています";
+        return typed + " を数として足しています。";
     std::string shown;
     for (const char ch : text) {
         if (ch == '/')
@@ -59,10 +79,27 @@ std::string Counted(const std::string& typed, std::string_view text, TEvalError 
         else
             shown += ch;
     }
-    return typed + " を " + shown + " として数えています";
+    return typed + " を " + shown + " = " + ShownValue(text) + " として数えています。";
 }
 
-constexpr std::string_view kNotAnAmount = "金額でないなら、この数を消すか、状態欄の「注意を除く」合計を見ます";
+constexpr std::string_view kNotAnAmount = "金額でなければ、この数を消すか、状態欄の「注意を除く合計」を見てください。";
+
+// Where the line already shows what N×M comes to (@280×2 ¥560, 128×3 = 384円),
+// the × is working, not a sum to spell out: the reading's word, and the result.
+std::optional<std::string> ShownResult(std::string_view line, const std::vector<TLineItem>& items, std::size_t a)
+{
+    const TAmountReading reading = ReadAmounts(line);
+    bool working = false;
+    std::optional<std::string> result;
+    for (const TAmountNumber& n : reading.numbers) {
+        const bool beside = (n.begin < items[a].end && n.end > items[a].begin) ||
+                            (a + 1 < items.size() && n.begin < items[a + 1].end && n.end > items[a + 1].begin);
+        working = working || (beside && n.reading == TReading::Working);
+        if (working && !result && n.begin >= items[a].end && IsCounted(n.reading))
+            result = Cp932ToUtf8(n.text);
+    }
+    return working ? std::optional(result.value_or("")) : std::nullopt;
+}
 
 // The digits a comma split, joined: 78 and 000 as 78000.
 std::string Joined(std::string_view line, const std::vector<TLineItem>& items, const std::vector<std::string>& texts,
@@ -88,8 +125,7 @@ std::string Joined(std::string_view line, const std::vector<TLineItem>& items, c
 
 std::string FailureReason(std::string_view item, TEvalError error)
 {
-    const std::string message = EvalErrorMessage(error);
-    const auto with = [&](std::string_view reason) { return message + ": " + std::string(reason); };
+    const auto with = [&](std::string_view reason) { return std::string(reason) + "。"; };
     switch (error) {
     case TEvalError::None:
         return {};
@@ -177,26 +213,33 @@ std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items
         const std::string looks = std::string(rule.label) + "のようです。";
         switch (rule.kind) {
         case THintKind::Comma:
-            say("カンマで数が分かれています。カンマを消すと " + Joined(line, items, texts, k) + " です");
+            say("カンマで数が分かれています。カンマを消すと " + Joined(line, items, texts, k) + " です。");
             break;
         case THintKind::Summary:
-            say("ほかの行をまとめた行のようです。" + counted + "。\nほかの行で数えた額をもう一度足しています");
+            say("ほかの行をまとめた行のようです。" + counted + "\nほかの行で数えた額をもう一度足しています。");
             break;
         case THintKind::Times: {
+            const std::size_t a = k > 0 && (items[k - 1].hints & HintBit(THintKind::Times)) ? k - 1 : k;
+            if (const auto result = ShownResult(line, items, a)) {
+                say("× の結果" + (result->empty() ? std::string() : " " + *result) +
+                    " がこの行にあります。× の式は途中の計算なので、直さなくて構いません。");
+                break;
+            }
             const std::vector<TTextFix> fixes = HintFixes(line, items, k, THintKind::Times);
             const bool divide = !fixes.empty() && fixes.front().replacement == "/";
-            say(divide ? "÷ は割り算になりません。/ を使います" : "× は掛け算になりません。* を使います");
+            say(divide ? "÷ は割り算になりません。/ を使います。" : "× は掛け算になりません。* を使います。");
             break;
         }
         case THintKind::Sign: {
             const std::size_t sign = texts[k] == "-" || texts[k] == "+" ? k : k - 1;
             const std::size_t amount = std::min(sign + 1, items.size() - 1);
             say("符号が数から離れています。" + TypedText(line, items[amount]) +
-                " を正の数として足しています。\n符号を数字の前に付けると " + texts[sign] + texts[amount] + " です");
+                " を正の数として足しています。\n符号を数字の前に付けると " + texts[sign] + texts[amount] + " です。");
             break;
         }
         default:
-            say(looks + counted + "。\n" + std::string(kNotAnAmount));
+            // A failed item is not counted: nothing to take away.
+            say(looks + counted + (item.error != TEvalError::None ? "" : "\n" + std::string(kNotAnAmount)));
             break;
         }
     }
@@ -233,7 +276,7 @@ std::vector<TTextFix> HintFixes(std::string_view line, const std::vector<TLineIt
     case THintKind::Times:
         for (const std::size_t a : {k - 1, k}) {
             if (a >= items.size() || a + 1 >= items.size() ||
-                (items[a].hints & items[a + 1].hints & HintBit(kind)) == 0)
+                (items[a].hints & items[a + 1].hints & HintBit(kind)) == 0 || ShownResult(line, items, a))
                 continue;
             // The sign and the blanks around it, which would part the operands.
             // Only a gap that holds the sign: two items both beside one may have a blank between them.

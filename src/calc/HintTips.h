@@ -16,8 +16,7 @@ namespace kelvoro {
 // UTF-8: why it failed, when it did, and one sentence per hint.
 std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k);
 
-// Why an item failed, in Japanese (UTF-8), after its error class's message:
-// "SyntaxError: 閉じ括弧がありません".
+// Why an item failed, in Japanese (UTF-8): "閉じ括弧がありません。".
 std::string FailureReason(std::string_view item, TEvalError error);
 
 // The quick fix of a hint, where the text can say what it meant: the
