@@ -241,4 +241,29 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
     std::printf("meant total reached in %d of %zu documents\n", reached, docs.size());
 }
 
+// The README's list of what the reading cannot read yet is the corpus's.
+TEST(AmountCorpus, TheReadmeListsTheKnownMisses)
+{
+    const std::filesystem::path folder = std::filesystem::path(KELVORO_SOURCE_DIR) / "tests" / "amounts";
+    std::vector<std::filesystem::path> sidecars;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".meant")
+            sidecars.push_back(entry.path());
+    std::sort(sidecars.begin(), sidecars.end());
+    std::string list;
+    for (const auto& sidecar : sidecars) {
+        const TExpected e = ReadExpected(sidecar);
+        if (!e.miss.empty())
+            list += "- `" + sidecar.stem().string() + "`: " + e.miss + "\n";
+    }
+    std::ifstream in(std::filesystem::path(KELVORO_SOURCE_DIR) / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    const std::string begin = "<!-- known misses -->\n", end = "<!-- end of known misses -->";
+    const std::size_t from = readme.find(begin), to = readme.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), list) << "README's list should read:\n"
+                                                                                  << list;
+}
+
 }  // namespace
