@@ -1092,11 +1092,11 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     in->setTextCursor(CursorAt(in, 3));  // before 20
     in->setFocus();
     QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);  // to before 50: line 1, column 3
-    EXPECT_EQ(bar(), "選択 項目 4（失敗 1）　合計 90");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 4（失敗 1）　合計 90");
     EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + 1));
     EXPECT_EQ(P::memOut(f)->BandCount(), 4u);
     QTest::keyClick(in, Qt::Key_Right, Qt::ShiftModifier);  // into 50
-    EXPECT_EQ(bar(), "選択 項目 4（失敗 1）　合計 90　途中で切れた 1 項目を除く");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 4（失敗 1）　合計 90　途中で切れた 1 項目を除く");
     QTest::keyClick(in, Qt::Key_Right);  // no selection: the report again
     EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150");
     EXPECT_EQ(P::memOut(f)->BandCount(), 1u);  // the caret's item, 50
@@ -1105,7 +1105,51 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     TReportView* out = P::memOut(f);
     out->SetCaret({TLineReport::kItemLinesStart + 3, 0});
     out->SetCaret({TLineReport::kItemLinesStart + 4, 2}, true);
-    EXPECT_EQ(bar(), "選択 項目 2　合計 70");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 2　合計 70");
+}
+
+// Whatever is selected, and however far the band scrolls the report from its
+// total, the bar keeps the whole text's total; a report selection left
+// behind stops counting once the user clicks back into the input.
+TEST_F(MainWindow, TheWholeTotalStaysOnTheBarWhateverIsSelected)
+{
+    TMainForm f;
+    f.resize(600, 400);
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    TReportView* out = P::memOut(f);
+    const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
+    f.SetInputText(QString::fromUtf8("2026/12/16\n") + QString("5\n").repeated(300));
+    const std::string whole = "合計 " + TotalText(f.Total(), LocaleFormatSettings());
+    ASSERT_NE(bar().find(whole), std::string::npos) << bar();
+
+    in->moveCursor(QTextCursor::Start);
+    Key(in, Qt::Key_F8);  // the date, at the top of a long report
+    ASSERT_TRUE(in->textCursor().hasSelection());
+    EXPECT_LT(out->LastVisibleLine(), P::Report(f).TotalLine());
+    EXPECT_NE(bar().find(whole), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 項目 1"), std::string::npos) << bar();
+
+    in->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 3; ++i)
+        Key(in, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_NE(bar().find(whole), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 項目 3　合計 "), std::string::npos) << bar();
+
+    // A selection made in the report, then a click back into the input.
+    Key(in, Qt::Key_Right);
+    out->verticalScrollBar()->setValue(out->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint from = out->CharacterRect({out->LastVisibleLine() - 6, 0}).center();
+    const QPoint to = out->CharacterRect({out->LastVisibleLine() - 4, 19}).center();
+    QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseClick(out->viewport(), Qt::LeftButton, Qt::ShiftModifier, to);
+    ASSERT_TRUE(out->HasSelection());
+    EXPECT_NE(bar().find("選択 項目 3　合計 15"), std::string::npos) << bar();
+    QTest::mouseClick(in->viewport(), Qt::LeftButton, {}, in->viewport()->rect().center());
+    EXPECT_FALSE(out->HasSelection());
+    EXPECT_EQ(bar().find("選択"), std::string::npos) << bar();
+    EXPECT_NE(bar().find(whole), std::string::npos) << bar();
 }
 
 // Everything selected gives the report's total bit for bit, however the

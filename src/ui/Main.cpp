@@ -485,6 +485,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    // A report selection left behind stops counting once the user clicks back into the input.
+    if (watched == memIn->viewport() && event->type() == QEvent::MouseButtonPress && memOut->HasSelection())
+        memOut->SetCaret(memOut->Caret());
     if (event->type() == QEvent::Wheel && FZoom->Wheel(*static_cast<QWheelEvent*>(event)))
         return true;  // Ctrl with the wheel zooms both panes and scrolls nothing
     if (event->type() == QEvent::Wheel && isActiveWindow() && watched == QApplication::widgetAt(QCursor::pos()))

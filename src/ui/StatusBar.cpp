@@ -47,27 +47,38 @@ void TStatusBar::Update()
         const std::size_t a = FOutput->Anchor().line, c = FOutput->Caret().line;
         FSelected = FReport.ItemsOfReportLines(std::min(a, c), std::max(a, c));
     }
-    QString text;
+    TPieces pieces;
+    FTotal = FReport.Total();
+    AddCounts(pieces, FReport.ItemCount(), FReport.FailedCount(), FTotal, FReport.HintedCount(),
+              FReport.UnhintedTotal());
     if (FSelected) {
         const TLineReport::TItemsSum sum = FReport.Sum(*FSelected);
         FTotal = sum.total;
-        text = QString::fromUtf8("選択 項目 %1").arg(FSelected->count);
-        if (sum.failed > 0)
-            text += QString::fromUtf8("（失敗 %1）").arg(sum.failed);
-        text += QString::fromUtf8("　合計 %1").arg(NumberText(sum.total));
+        pieces.push_back({QString::fromUtf8("　｜　選択 ")});
+        AddCounts(pieces, FSelected->count, sum.failed, sum.total, sum.hinted, sum.unhinted);
         if (FSelected->cut > 0)
-            text += QString::fromUtf8("　途中で切れた %1 項目を除く").arg(FSelected->cut);
-        if (FHints && sum.hinted > 0)
-            text += HintsText(sum.hinted, sum.unhinted);
-    } else {
-        FTotal = FReport.Total();
-        text = QString::fromUtf8("項目 %1").arg(FReport.ItemCount());
-        if (FReport.FailedCount() > 0)
-            text += QString::fromUtf8("（失敗 %1）").arg(FReport.FailedCount());
-        text += QString::fromUtf8("　合計 %1").arg(NumberText(FTotal));
-        if (FHints && FReport.HintedCount() > 0)
-            text += HintsText(FReport.HintedCount(), FReport.UnhintedTotal());
+            pieces.push_back({QString::fromUtf8("　途中で切れた %1 項目を除く").arg(FSelected->cut)});
     }
+    Show(pieces);
+}
+
+void TStatusBar::AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
+                           Number unhinted) const
+{
+    pieces.push_back({QString::fromUtf8("項目 %1").arg(items)});
+    if (failed > 0)
+        pieces.push_back({QString::fromUtf8("（失敗 %1）").arg(failed)});
+    pieces.push_back({QString::fromUtf8("　合計 %1").arg(NumberText(total))});
+    // Named for what it leaves out, so that nobody takes it for the total.
+    if (FHints && hinted > 0)
+        pieces.push_back({QString::fromUtf8("　注意 %1（注意を除く合計 %2）").arg(hinted).arg(NumberText(unhinted))});
+}
+
+void TStatusBar::Show(const TPieces& pieces)
+{
+    QString text;
+    for (const TPiece& piece : pieces)
+        text += piece.text;
     setText(text);
 }
 
@@ -76,12 +87,6 @@ void TStatusBar::SetHints(bool on)
     FHints = on;
     FShown.reset();
     Update();
-}
-
-QString TStatusBar::HintsText(std::size_t hinted, Number unhinted) const
-{
-    // Named for what it leaves out, so that nobody takes it for the total.
-    return QString::fromUtf8("　注意 %1（注意を除く合計 %2）").arg(hinted).arg(NumberText(unhinted));
 }
 
 void TStatusBar::CopyTotal() const { QGuiApplication::clipboard()->setText(NumberText(FTotal)); }

@@ -1,12 +1,14 @@
 // The status bar under the panes: the number of items, the failed ones and
-// the total; with a selection in either pane, the count and the total of the
-// items it holds wholly, added as the report adds, and how many it cuts
-// through. It keeps the total in sight whatever the report pane shows.
+// the total, always; with a selection in either pane, beside them the count
+// and the total of the items it holds wholly, added as the report adds, and
+// how many it cuts through. It keeps the total in sight whatever the report
+// pane shows, also while the report pane shows a selection far from its end.
 #pragma once
 
 #include <QLabel>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "ui/InputReport.h"
 #include "ui/ReportView.h"
@@ -49,12 +51,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A piece of the bar's text.
+    struct TPiece {
+        QString text;
+    };
+    using TPieces = std::vector<TPiece>;
+    void AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
+                   Number unhinted) const;
+    void Show(const TPieces& pieces);
+
     const TInputReport& FReport;
     const QPlainTextEdit* FInput;
     const TReportView* FOutput;
     // The total as the report's "A." line writes it.
     QString NumberText(Number total) const;
-    QString HintsText(std::size_t hinted, Number unhinted) const;
 
     // The selections the text shows: the input's, the report's anchor and caret.
     using TSelections = std::tuple<int, int, TTextPos, TTextPos>;
