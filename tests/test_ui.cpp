@@ -1340,6 +1340,45 @@ TEST_F(MainWindow, AReceiptsHintsAreWalkedAndLeftOutOfTheirTotal)
     EXPECT_FALSE(P::memIn(g)->Hints());
 }
 
+// Escape while the item F8 selected is still selected ends the walk: the
+// selection goes and the window stays. Once the user has changed that
+// selection, Escape closes the window as before.
+TEST_F(MainWindow, EscapeAfterF8EndsTheWalkBeforeClosing)
+{
+    const struct {
+        const char* name;
+        Qt::Key then;  // pressed in the input after F8; Key_unknown for none
+        Qt::KeyboardModifiers mods;
+        bool stays;
+    } cases[] = {
+        {"F8 then Escape", Qt::Key_unknown, {}, true},
+        {"selection narrowed", Qt::Key_Left, Qt::ShiftModifier, false},
+        {"selection typed over", Qt::Key_7, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm f;
+        Show(f);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        TInputMemo* in = P::memIn(f);
+        f.SetInputText(QString::fromUtf8("500 2026/12/16 30\n03-1234-5678"));
+        in->moveCursor(QTextCursor::Start);
+        Key(in, Qt::Key_F8);
+        Key(in, Qt::Key_F8);  // the phone number
+        ASSERT_EQ(in->textCursor().selectedText(), "03-1234-5678");
+        if (c.then != Qt::Key_unknown)
+            Key(in, c.then, c.mods);
+        Key(P::memOut(f), Qt::Key_Escape);
+        EXPECT_EQ(f.isVisible(), c.stays);
+        if (!c.stays)
+            continue;
+        EXPECT_FALSE(in->textCursor().hasSelection());
+        EXPECT_EQ(in->textCursor().position(), in->document()->characterCount() - 1);
+        Key(in, Qt::Key_Escape);  // nothing F8 selected stands now
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
 // A status text longer than the window is cut at its edge: were the bar to
 // widen the window, the input would lay its whole document out again.
 TEST_F(MainWindow, ALongStatusTextLeavesTheWindowsWidth)

@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
+#include <utility>
 
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
@@ -52,6 +54,7 @@ TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputRepor
     }
     FInput->viewport()->installEventFilter(this);
     FOutput->viewport()->installEventFilter(this);
+    connect(FInput->document(), &QTextDocument::contentsChange, this, [this] { FWalked.reset(); });
 }
 
 bool TItemHints::On() const { return FSwitch->isChecked(); }
@@ -63,8 +66,21 @@ void TItemHints::Walk(bool forward)
     const QTextCursor caret = FInput->textCursor();
     const std::optional<TItemPlace> next =
         FReport.NextHinted(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
-    if (next)
-        FInput->SelectItem(*next);
+    if (next && FInput->SelectItem(*next)) {
+        const QTextCursor selected = FInput->textCursor();
+        FWalked.emplace(selected.selectionStart(), selected.selectionEnd());
+    }
+}
+
+bool TItemHints::EndWalk()
+{
+    const std::optional<std::pair<int, int>> walked = std::exchange(FWalked, std::nullopt);
+    QTextCursor caret = FInput->textCursor();
+    if (!walked || !caret.hasSelection() || *walked != std::make_pair(caret.selectionStart(), caret.selectionEnd()))
+        return false;
+    caret.clearSelection();
+    FInput->setTextCursor(caret);
+    return true;
 }
 
 QMenu* TItemHints::AddFixesTo(QMenu* menu, QPoint pos)

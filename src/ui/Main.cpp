@@ -392,6 +392,12 @@ void TMainForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift
 
 void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
 {
+    // Escape drops the item F8 selected before it closes the window (a tip
+    // still goes first): people walking the hints press it to leave the walk.
+    if (key == Qt::Key_Escape && !QToolTip::isVisible() && FHints->EndWalk()) {
+        memIn->setFocus();
+        return;
+    }
     if (key == Qt::Key_Escape && QToolTip::isVisible())
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
     if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
