@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -1379,8 +1380,8 @@ TEST_F(MainWindow, EscapeAfterF8EndsTheWalkBeforeClosing)
     }
 }
 
-// A status text longer than the window is cut at its edge: were the bar to
-// widen the window, the input would lay its whole document out again.
+// A status text longer than the window is laid out within it: were the bar
+// to widen the window, the input would lay its whole document out again.
 TEST_F(MainWindow, ALongStatusTextLeavesTheWindowsWidth)
 {
     TMainForm f;
@@ -1392,6 +1393,53 @@ TEST_F(MainWindow, ALongStatusTextLeavesTheWindowsWidth)
     ASSERT_GT(P::stsBar(f)->fontMetrics().horizontalAdvance(P::stsBar(f)->text()), width);
     EXPECT_EQ(f.width(), width);
     EXPECT_EQ(P::memIn(f)->width(), input);
+}
+
+// In the first-start window the bar takes shorter words, or a second line,
+// rather than cutting a number: every number of its text is shown whole, in
+// order, on lines that fit the bar. The whole text is its tooltip; a wide
+// window shows it on one line as it is.
+TEST_F(MainWindow, ANarrowStatusBarNeverCutsANumber)
+{
+    TMainForm f;
+    f.resize(design::kMainBounds.size());
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    TStatusBar* bar = P::stsBar(f);
+    f.SetInputText(QString::fromUtf8("小計 1,234,567 2026/12/16 03-1234-5678 1/0 (8\n").repeated(3) + "-1.5 1980");
+    const QRegularExpression number(QStringLiteral("-?[0-9][0-9.]*"));
+    const auto numbers = [&](const QString& text) {
+        QStringList found;
+        for (auto it = number.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured());
+        return found;
+    };
+    const auto check = [&](int maxLines) {
+        QApplication::processEvents();  // the bar's new height
+        const QStringList lines = bar->ShownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), maxLines) << lines.join('\n').toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(bar->fontMetrics().horizontalAdvance(line), bar->contentsRect().width()) << line.toStdString();
+        EXPECT_EQ(numbers(lines.join(' ')), numbers(bar->text())) << lines.join('\n').toStdString() << "\n"
+                                                                  << bar->text().toStdString();
+        EXPECT_GE(bar->contentsRect().height(),
+                  bar->fontMetrics().height() + (lines.size() - 1) * bar->fontMetrics().lineSpacing());
+        EXPECT_TRUE(bar->toolTip().contains(bar->text()));
+    };
+    check(2);
+    ASSERT_NE(bar->text().indexOf(QString::fromUtf8("注意を除く合計")), -1);
+    QTextCursor selection = CursorAt(in, 3);
+    selection.setPosition(in->document()->characterCount() - 3, QTextCursor::KeepAnchor);  // 1980 cut through
+    in->setTextCursor(selection);
+    ASSERT_NE(bar->text().indexOf(QString::fromUtf8("途中で切れた")), -1);
+    check(4);
+    const int narrowHeight = bar->height();
+
+    f.resize(1300, f.height());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->ShownLines(), QStringList{bar->text()});
+    EXPECT_LT(bar->height(), narrowHeight);
 }
 
 // The quick fixes, for one item and for every item of a kind, each undone

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -43,22 +44,46 @@ public:
     // 「合計をコピー」, which does that, showing the window's key for it
     // (Ctrl+Shift+C, which the window handles), for `parent`'s menus.
     QAction* CreateCopyAction(QObject* parent) const;
+    // The lines the bar shows: its text on one line where it fits, else
+    // with shorter words, else on more lines, never broken inside a number.
+    // The whole text is the bar's text and tooltip.
+    QStringList ShownLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void Clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A piece of the bar's text.
+    // A piece of the bar's text, in its full and its short words. A line
+    // may break before a piece that has a separator, which a line's start
+    // leaves out; a group (the selection's figures) starts a line of its
+    // own when the text needs more than one.
     struct TPiece {
-        QString text;
+        QString text, brief;
+        QString separator = {}, briefSeparator = {};
+        bool group = false;
     };
     using TPieces = std::vector<TPiece>;
+    // A run of text on a shown line, at its offset from the line's start.
+    struct TRun {
+        QString text;
+        int x = 0;
+    };
+    using TLine = std::vector<TRun>;
     void AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
                    Number unhinted) const;
     void Show(const TPieces& pieces);
+    // Lays FPieces out in the bar's width.
+    void LayOut();
+    // The pieces [first, last) on as few lines as their words allow in `width`.
+    std::vector<TLine> Lines(std::size_t first, std::size_t last, int width) const;
 
     const TInputReport& FReport;
     const QPlainTextEdit* FInput;
@@ -70,6 +95,11 @@ private:
     using TSelections = std::tuple<int, int, TTextPos, TTextPos>;
     std::optional<TSelections> FShown;
     std::optional<TInputReport::TItemRun> FSelected;
+    TPieces FPieces;
+    std::vector<TLine> FLines;
+    // The most lines shown at this width, which the bar keeps room for so
+    // that the panes do not jump with each selection.
+    int FHeldLines = 1;
     Number FTotal = 0;
     bool FHints = true;
     const TFormatSettings FSettings;  // the locale's, read once: every key shows a total
