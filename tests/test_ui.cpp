@@ -1202,6 +1202,70 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1.7");
 }
 
+// A click on a number of the bar copies that number, a click on its words
+// the total it shows; each copy says so in the bar for a moment. The comma of
+// 2,480 offers the comma's fix, as its digits do.
+TEST_F(MainWindow, TheBarCopiesTheFigureClickedAndTheCommaOffersItsFix)
+{
+    TMainForm f;
+    f.resize(1000, 400);
+    Show(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    TInputMemo* in = P::memIn(f);
+    TStatusBar* bar = P::stsBar(f);
+    f.SetInputText(QString::fromUtf8("家賃 2,480 2026/12/16\n1980 1/0"));
+    const QString totalText = QString::fromStdString(TotalText(f.Total(), LocaleFormatSettings()));
+    const struct {
+        const char* after;  // the words before the point clicked, in the bar's one line
+        const char* at;     // what is clicked
+        QString copied;
+    } cases[] = {
+        {"注意を除く合計 ", "1980", "1980"},
+        {"（失敗 ", "1", "1"},
+        {"　", "合計", totalText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        ASSERT_EQ(bar->ShownLines(), QStringList{bar->text()});
+        const QString line = bar->text();
+        const QString after = QString::fromUtf8(c.after);
+        const QString at = c.at != nullptr ? QString::fromUtf8(c.at) : totalText;
+        const qsizetype index = line.indexOf(after) + after.size();
+        ASSERT_TRUE(line.mid(index).startsWith(at)) << line.toStdString();
+        const QFontMetrics metrics = bar->fontMetrics();
+        const QPoint point(bar->contentsRect().left() + metrics.horizontalAdvance(line.left(index)) +
+                               metrics.horizontalAdvance(at) / 2,
+                           bar->contentsRect().top() + metrics.height() / 2);
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, point);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.copied);
+        EXPECT_EQ(bar->ShownLines(), QStringList{c.copied + QString::fromUtf8(" をコピーしました")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->ShownLines() == QStringList{bar->text()}; },
+                                    design::kCopiedNoticeMs * 2));
+    }
+
+    // The comma's menu, the caret on 1980, which has no fix.
+    in->setTextCursor(CursorAt(in, in->document()->findBlockByNumber(1).position()));
+    const int comma = static_cast<int>(in->toPlainText().indexOf(u','));
+    QStringList texts;
+    QTimer readMenu;
+    readMenu.setSingleShot(true);
+    QObject::connect(&readMenu, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* a : menu->actions())
+                texts << a->text();
+            menu->close();
+        }
+    });
+    readMenu.start(0);
+    const QPoint at(
+        (in->cursorRect(CursorAt(in, comma)).center().x() + in->cursorRect(CursorAt(in, comma + 1)).center().x()) / 2,
+        in->cursorRect(CursorAt(in, comma)).center().y());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &event);
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("カンマを消す"))) << texts.join(", ").toStdString();
+}
+
 // An item's tip tells its value, why it failed and what its hints say; its
 // report line's tip tells the same after the item as the input has it.
 TEST_F(MainWindow, TipsTellValuesReasonsAndHints)

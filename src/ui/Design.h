@@ -32,7 +32,8 @@ inline constexpr int kInputWidth = 97;
 inline constexpr QSize kReportMinimum(170, 100);
 // The report pane's text until the first calculation: as wide as a report line.
 inline constexpr const char* kReportDesignText = "01234567890123456789";
-inline constexpr int kStatusMargin = 2;  // around the status bar's text
+inline constexpr int kStatusMargin = 2;       // around the status bar's text
+inline constexpr int kCopiedNoticeMs = 1500;  // the bar's 「… をコピーしました」
 inline constexpr int kTipReshowMs = 3000;
 // The first intake waits for the window to be drawn, but no longer than this.
 inline constexpr int kShowIntakeFallbackMs = 500;

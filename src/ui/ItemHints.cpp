@@ -83,9 +83,33 @@ bool TItemHints::EndWalk()
     return true;
 }
 
+std::optional<TItemPlace> TItemHints::CommaAt(QPoint pos) const
+{
+    const QTextCursor near = FInput->cursorForPosition(pos);
+    const QString text = near.block().text();
+    const auto line = static_cast<std::size_t>(near.block().blockNumber());
+    const int column = near.positionInBlock();
+    // The boundary nearest the point may be either side of the comma.
+    for (const int comma : {column, column - 1}) {
+        if (comma < 0 || comma >= text.size() || (text[comma] != u',' && text[comma] != u'，'))
+            continue;
+        for (std::size_t k = 0;; ++k) {
+            const std::optional<TLineItem> item = FInput->Item({line, k});
+            if (!item || static_cast<int>(item->begin) > comma)
+                break;
+            if (static_cast<int>(item->end) == comma)
+                return TItemPlace{line, k};
+        }
+    }
+    return std::nullopt;
+}
+
 QMenu* TItemHints::AddFixesTo(QMenu* menu, QPoint pos)
 {
+    // The comma of 2,480 is no item's: it stands for the item before it.
     std::optional<TItemPlace> at = FInput->ItemAt(pos);
+    if (!at)
+        at = CommaAt(pos);
     if (!at)
         at = FInput->ItemAtCaret();
     const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;

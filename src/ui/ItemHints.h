@@ -47,6 +47,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The item ending just before a comma at a point of the input's viewport.
+    std::optional<TItemPlace> CommaAt(QPoint pos) const;
+
+private:
     TInputMemo* FInput;
     TReportView* FOutput;
     const TInputReport& FReport;

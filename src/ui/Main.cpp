@@ -202,7 +202,6 @@ void TMainForm::ConnectCommands()
     connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateStatus(); });
     connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { UpdateStatus(); });
     connect(memOut, &TReportView::SelectionChanged, this, [this] { UpdateStatus(); });
-    connect(stsBar, &TStatusBar::Clicked, this, [this] { stsBar->CopyTotal(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <algorithm>
 
 #include "calc/iCalc.h"
@@ -45,7 +46,7 @@ void AddWords(TPieces& pieces, const TWords& words, bool group = false)
 template <typename TPieces>
 void AddFigure(TPieces& pieces, const QString& text)
 {
-    pieces.push_back({text, text});
+    pieces.push_back({text, text, {}, {}, false, true});
 }
 
 }  // namespace
@@ -66,6 +67,13 @@ TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, 
     setMinimumWidth(0);
     const int margin = design::kStatusMargin;
     setContentsMargins(margin, margin, margin, margin);
+    FNoticeTimer = new QTimer(this);
+    FNoticeTimer->setSingleShot(true);
+    FNoticeTimer->setInterval(design::kCopiedNoticeMs);
+    connect(FNoticeTimer, &QTimer::timeout, this, [this] {
+        FNotice.clear();
+        update();
+    });
     Update();
 }
 
@@ -130,7 +138,7 @@ void TStatusBar::Show(const TPieces& pieces)
     for (const TPiece& piece : pieces)
         text += piece.separator + piece.text;
     setText(text);
-    setToolTip(text + u'\n' + QString::fromUtf8("クリックで合計をコピー"));
+    setToolTip(text + u'\n' + QString::fromUtf8("数をクリックするとその数を、ほかの所では合計をコピー"));
     LayOut();
 }
 
@@ -164,7 +172,7 @@ std::vector<TStatusBar::TLine> TStatusBar::Lines(std::size_t first, std::size_t 
             }
             for (std::size_t j = i; j < end; ++j) {
                 const QString text = word(j);
-                lines.back().push_back({text, x});
+                lines.back().push_back({text, x, FPieces[j].figure});
                 x += metrics.horizontalAdvance(text);
             }
             fits = fits && x <= width;
@@ -200,6 +208,8 @@ void TStatusBar::LayOut()
 
 QStringList TStatusBar::ShownLines() const
 {
+    if (!FNotice.isEmpty())
+        return {FNotice};
     QStringList shown;
     for (const TLine& line : FLines) {
         QString text;
@@ -237,6 +247,10 @@ void TStatusBar::paintEvent(QPaintEvent*)
     const QRect area = contentsRect();
     const QFontMetrics metrics = fontMetrics();
     int baseline = area.top() + metrics.ascent();
+    if (!FNotice.isEmpty()) {
+        painter.drawText(QPoint(area.left(), baseline), FNotice);
+        return;
+    }
     for (const TLine& line : FLines) {
         for (const TRun& run : line)
             painter.drawText(QPoint(area.left() + run.x, baseline), run.text);
@@ -251,9 +265,17 @@ void TStatusBar::SetHints(bool on)
     Update();
 }
 
-void TStatusBar::CopyTotal() const { QGuiApplication::clipboard()->setText(NumberText(FTotal)); }
+void TStatusBar::CopyTotal() { Copy(NumberText(FTotal)); }
 
-QAction* TStatusBar::CreateCopyAction(QObject* parent) const
+void TStatusBar::Copy(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    FNotice = QString::fromUtf8("%1 をコピーしました").arg(text);
+    FNoticeTimer->start();
+    update();
+}
+
+QAction* TStatusBar::CreateCopyAction(QObject* parent)
 {
     const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     auto* action =
@@ -262,11 +284,32 @@ QAction* TStatusBar::CreateCopyAction(QObject* parent) const
     return action;
 }
 
+QString TStatusBar::FigureAt(QPoint point) const
+{
+    const QRect area = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    const int line = (point.y() - area.top()) / metrics.lineSpacing();
+    if (!FNotice.isEmpty() || point.y() < area.top() || line >= static_cast<int>(FLines.size()))
+        return {};
+    for (const TRun& run : FLines[static_cast<std::size_t>(line)]) {
+        const int x = point.x() - area.left() - run.x;
+        if (run.figure && x >= 0 && x < metrics.horizontalAdvance(run.text))
+            return run.text;
+    }
+    return {};
+}
+
 void TStatusBar::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit Clicked();
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !rect().contains(point))
+        return;
+    const QString figure = FigureAt(point);
+    if (figure.isEmpty())
+        CopyTotal();
+    else
+        Copy(figure);
 }
 
 }  // namespace kelvoro

@@ -16,6 +16,7 @@
 
 class QAction;
 class QPlainTextEdit;
+class QTimer;
 
 namespace kelvoro {
 
@@ -39,21 +40,20 @@ public:
     // The total the bar shows: the selection's, or the report's.
     Number Total() const { return FTotal; }
     // Puts that total on the clipboard as the report's "A." line writes it,
-    // without the padding.
-    void CopyTotal() const;
+    // without the padding, and says so for a moment in the bar. A click on
+    // a number of the bar copies that number, elsewhere that total.
+    void CopyTotal();
     // 「合計をコピー」, which does that, showing the window's key for it
     // (Ctrl+Shift+C, which the window handles), for `parent`'s menus.
-    QAction* CreateCopyAction(QObject* parent) const;
+    QAction* CreateCopyAction(QObject* parent);
     // The lines the bar shows: its text on one line where it fits, else
     // with shorter words, else on more lines, never broken inside a number.
-    // The whole text is the bar's text and tooltip.
+    // The whole text is the bar's text and tooltip. A copy's notice shows
+    // alone for a moment.
     QStringList ShownLines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-signals:
-    void Clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -69,17 +69,22 @@ private:
         QString text, brief;
         QString separator = {}, briefSeparator = {};
         bool group = false;
+        bool figure = false;  // a number, which a click copies
     };
     using TPieces = std::vector<TPiece>;
     // A run of text on a shown line, at its offset from the line's start.
     struct TRun {
         QString text;
         int x = 0;
+        bool figure = false;
     };
     using TLine = std::vector<TRun>;
     void AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
                    Number unhinted) const;
     void Show(const TPieces& pieces);
+    void Copy(const QString& text);
+    // The number shown at a point of the bar; empty when none is there.
+    QString FigureAt(QPoint point) const;
     // Lays FPieces out in the bar's width.
     void LayOut();
     // The pieces [first, last) on as few lines as their words allow in `width`.
@@ -100,6 +105,8 @@ private:
     // The most lines shown at this width, which the bar keeps room for so
     // that the panes do not jump with each selection.
     int FHeldLines = 1;
+    QString FNotice;
+    QTimer* FNoticeTimer;
     Number FTotal = 0;
     bool FHints = true;
     const TFormatSettings FSettings;  // the locale's, read once: every key shows a total
