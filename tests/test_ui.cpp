@@ -1560,6 +1560,52 @@ TEST_F(MainWindow, QuickFixesAreOneUndoStepEach)
     EXPECT_EQ(std::unique_ptr<QMenu>(P::Hints(f).AddFixesTo(new QMenu, QPoint(-1, -1)))->actions().size(), 0);
 }
 
+// Undoing a fix of every item, chosen from the menu, puts the caret back
+// where it stood and leaves both panes scrolled as they were.
+TEST_F(MainWindow, UndoingAFixOfEveryItemKeepsTheCaretAndTheScroll)
+{
+    TMainForm f;
+    f.resize(700, 400);
+    Show(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    TInputMemo* in = P::memIn(f);
+    TReportView* out = P::memOut(f);
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += QString::fromUtf8("家賃 78,000 食費 %1\n").arg(i);
+    f.SetInputText(text);
+    in->setTextCursor(CursorAt(in, in->document()->findBlockByNumber(80).position() + 4));  // in 78 of line 80
+    Key(in, Qt::Key_Right);
+    QApplication::processEvents();
+    const int caret = in->textCursor().position();
+    const int inputScroll = in->verticalScrollBar()->value();
+    const std::size_t reportScroll = out->FirstVisibleLine();
+    ASSERT_GT(reportScroll, 0u);
+
+    QTimer chooseFix;
+    chooseFix.setSingleShot(true);
+    QObject::connect(&chooseFix, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8("カンマで分かれた数をすべてつなぐ"))
+                    a->trigger();
+            menu->close();
+        }
+    });
+    chooseFix.start(0);
+    const QPoint at = in->cursorRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &event);
+    ASSERT_FALSE(in->toPlainText().contains(u','));
+
+    Key(in, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(in->toPlainText(), text);
+    EXPECT_EQ(in->textCursor().position(), caret);
+    EXPECT_EQ(in->verticalScrollBar()->value(), inputScroll);
+    EXPECT_EQ(out->FirstVisibleLine(), reportScroll);
+}
+
 TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
 {
     {

@@ -141,7 +141,9 @@ void TItemHints::Fix(THintKind kind, std::optional<TItemPlace> item)
                                return f.kind == kind;
                            })->marks);
     QTextDocument* doc = FInput->document();
+    // An undo puts the caret where the edit cursor stood when the step began.
     QTextCursor cursor(doc);
+    cursor.setPosition(FInput->textCursor().position());
     bool editing = false;
     const auto fixLine = [&](const QTextBlock& block, std::optional<std::size_t> ordinal) {
         const QString text = block.text();
