@@ -1681,6 +1681,50 @@ TEST_F(MainWindow, ZoomSizesBothPanesAndIsRemembered)
     EXPECT_EQ(P::memIn(g)->font().pointSize(), 20);
 }
 
+// However large the panes' text, the report pane shows its lines' columns
+// whole and its end: after each zoom key in the first-start window, and
+// after a restart at a size kept in the settings.
+TEST_F(MainWindow, ZoomKeepsTheReportsColumnsWholeAndItsEndInSight)
+{
+    const QString text = QString::fromUtf8("12.5 300 食費 1980\n").repeated(40);
+    const auto wholeAndAtItsEnd = [](TMainForm& f) {
+        TReportView* out = P::memOut(f);
+        QApplication::processEvents();
+        const std::size_t total = P::Report(f).TotalLine();
+        const QRect shown = out->viewport()->rect();
+        EXPECT_EQ(out->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(shown.contains(out->CharacterRect({total, 0})));
+        EXPECT_TRUE(shown.contains(out->CharacterRect({total, design::kReportColumns - 1})))
+            << out->CharacterRect({total, design::kReportColumns - 1}).right() << " in " << shown.width();
+        EXPECT_EQ(out->LastVisibleLine(), out->LineCount() - 1);
+        EXPECT_GE(P::memIn(f)->width(), design::kPaneFloor);
+        // The window widens for it: the pane is not cut at the window's edge.
+        EXPECT_LE(out->mapTo(&f, out->rect().bottomRight()).x(), f.width());
+    };
+    {
+        TMainForm f;
+        f.resize(design::kMainBounds.size());
+        Show(f);
+        f.SetInputText(text);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            P::memOut(f)->verticalScrollBar()->setValue(0);
+            Key(P::memIn(f), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+            wholeAndAtItsEnd(f);
+        }
+        Key(P::memIn(f), Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(P::memOut(f)->width(), design::kReportMinimum.width());
+        wholeAndAtItsEnd(f);
+        f.close();
+    }
+    TIniFile(SettingsFileName()).WriteInteger("TMainForm", "FontSize", 15);
+    TMainForm g;
+    Show(g);
+    ASSERT_EQ(P::memIn(g)->toPlainText(), text);
+    ASSERT_EQ(P::memOut(g)->font().pointSize(), 15);
+    wholeAndAtItsEnd(g);
+}
+
 // Japanese input: off at first, so digits go straight in; switched on from the
 // menu and kept as InputMethod. A composition on show calculates nothing; its
 // commit is calculated once, as a typed key is.

@@ -149,6 +149,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memOut->SetText(design::kReportDesignText);
 
     FZoom = new TPaneZoom({memIn, memOut}, this);
+    connect(FZoom, &TPaneZoom::Zoomed, this, [this] { FitReport(); });
     Split->addWidget(memIn);
     Split->addWidget(memOut);
     Split->setStretchFactor(0, 1);
@@ -322,8 +323,33 @@ void TMainForm::LayOut(Qt::Orientation orientation)
     const int breadth = across ? memOut->height() : memOut->width();
     Split->setOrientation(orientation);
     memIn->setMinimumSize(across ? design::kPaneFloor : 0, across ? 0 : design::kPaneFloor);
+    KeepReportWhole();
     const int total = (across ? Split->width() : Split->height()) - Split->handleWidth();
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
+}
+
+int TMainForm::KeepReportWhole()
+{
+    const int width = std::max(design::kReportMinimum.width(), memOut->WidthFor(design::kReportColumns));
+    memOut->setMinimumWidth(width);
+    // The splitter's and the body's floors are set, so they must grow with
+    // the report's for the window to widen rather than cut the report.
+    const int across =
+        Split->orientation() == Qt::Horizontal ? design::kPaneFloor + Split->handleWidth() + width : width;
+    Split->setMinimumWidth(std::max(design::kSplitMinimum.width(), across));
+    const int body = Split->minimumWidth() + 2 * (design::kBodyBorder + Panel1->frameWidth());
+    Panel1->setMinimumWidth(std::max(design::kBodyMinimum.width(), body));
+    return width;
+}
+
+void TMainForm::FitReport()
+{
+    const int width = KeepReportWhole();
+    if (Split->orientation() == Qt::Horizontal) {
+        const int total = Split->width() - Split->handleWidth();
+        Split->setSizes({std::max(design::kPaneFloor, total - width), width});
+    }
+    memOut->ShowEnd();
 }
 
 void TMainForm::LoadInputFile(const std::string& path, bool undoable)

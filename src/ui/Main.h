@@ -144,6 +144,11 @@ private:
     void LayoutHorizontal();
     void LayoutVertical();
     void LayOut(Qt::Orientation orientation);
+    // The report pane at least as wide as its lines at the panes' size, the
+    // window widening for it if need be; returns that width.
+    int KeepReportWhole();
+    // The report pane that wide, the input taking the rest; its end in sight.
+    void FitReport();
     void memInContentsChange(int position, int added);
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
