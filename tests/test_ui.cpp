@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -1833,7 +1834,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
                        static_cast<QWidget*>(P::tab(f))}) {
         // Read while the menu is open: its own actions go with it.
         QStringList texts;
-        bool marks = false, copyTotal = false, inputMethod = false;
+        bool marks = false, copyTotal = false, inputMethod = false, usage = false;
         QTimer readMenu;
         readMenu.setSingleShot(true);
         QObject::connect(&readMenu, &QTimer::timeout, [&] {
@@ -1843,6 +1844,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
                     marks = marks || a == P::MarkItems(f);
                     copyTotal = copyTotal || a == P::CopyTotal(f);
                     inputMethod = inputMethod || a == P::InputMethod(f);
+                    usage = usage || a == P::Usage(f);
                 }
                 menu->close();
             }
@@ -1856,7 +1858,42 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
         EXPECT_TRUE(marks) << w->metaObject()->className();
         EXPECT_TRUE(copyTotal) << w->metaObject()->className();
         EXPECT_TRUE(inputMethod) << w->metaObject()->className();
+        EXPECT_TRUE(usage) << w->metaObject()->className();
     }
+}
+
+// 「使い方」 from the logo's menu names the keys a new user cannot guess and
+// what the hints and their fixes are; the box stays open beside the window.
+TEST_F(MainWindow, UsageFromTheMenuListsTheKeysAndTheHints)
+{
+    TMainForm f;
+    Show(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTimer choose;
+    choose.setSingleShot(true);
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8("使い方"))
+                    a->trigger();
+            menu->close();
+        }
+    });
+    choose.start(0);
+    QWidget* logo = P::imgLogo(f);
+    const QPoint at = logo->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, logo->mapToGlobal(at));
+    QApplication::sendEvent(logo, &event);
+    QMessageBox* box = f.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    const QString text = box->text();
+    for (const char* named : {"F8", "Shift+F8", "Ctrl+Shift+C", "Ctrl++", "Ctrl+-", "Ctrl+0", "ホイール", "注意",
+                              "右クリック", "カンマ", "×", "符号", "注意を表示"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(named))) << named;
+    box->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.findChild<QMessageBox*>() == nullptr; }));
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
@@ -46,6 +47,22 @@ const char* const Tips[3] = {
     "[CTRL]+[A]で全選択します。",
     "[CTRL]+[R]で入力側のテキストを計算結果で置き換えます。",
 };
+
+const char* const kUsage =
+    "入力した文の数をすべて足し、右に一つずつと合計を出します。\n"
+    "\n"
+    "F8 / Shift+F8：注意のある次 / 前の項目を選ぶ（Esc でやめる）\n"
+    "Ctrl+Shift+C：ステータスバーの合計をコピー\n"
+    "　（バーの数をクリックすると、その数をコピー）\n"
+    "Ctrl++ / Ctrl+- / Ctrl+ホイール：文字を大きく / 小さく\n"
+    "Ctrl+0：文字を元の大きさに\n"
+    "Ctrl+R：入力を合計で置き換える\n"
+    "Ctrl+Delete：入力を消す　Ctrl+Z：元に戻す\n"
+    "\n"
+    "注意：日付や電話番号など、金額ではなさそうな数には点線の下線が付きます。"
+    "ポインタを置くと説明が出ます。ステータスバーは注意を除いた合計も示します。\n"
+    "直し：カンマで分かれた数、× ÷、離れた符号は、その数（またはカンマ）を右クリックして直せます。\n"
+    "「注意を表示」で注意を隠せます。";
 
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 {
@@ -173,6 +190,8 @@ void TMainForm::ConnectCommands()
     };
     FMarkItems = switchItem("項目を色分け", memIn->Marks(), [this](bool on) { memIn->SetMarks(on); });
     FInputMethod = switchItem("日本語入力", false, [this](bool on) { memIn->SetInputMethod(on); });
+    FUsage = new QAction(QString::fromUtf8("使い方"), this);
+    connect(FUsage, &QAction::triggered, this, [this] { ShowUsage(); });
     OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this,
@@ -231,7 +250,17 @@ void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
-    menu->addActions({FCopyTotal, FMarkItems, FHints->Switch(), FInputMethod});
+    menu->addActions({FCopyTotal, FMarkItems, FHints->Switch(), FInputMethod, FUsage});
+}
+
+void TMainForm::ShowUsage()
+{
+    // Left open beside the window while the keys are tried.
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8("使い方"), QString::fromUtf8(kUsage),
+                                QMessageBox::Close, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void TMainForm::LoadState()

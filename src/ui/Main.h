@@ -84,6 +84,8 @@ extern const char* const kLogoName;
 
 // The usage tips of the logo's hint.
 extern const char* const Tips[3];
+// What 「使い方」 in the context menus shows: the keys and the hints.
+extern const char* const kUsage;
 
 // The hint's random index: a generator that starts at 0 in every run, so the
 // tips come in the same order each time.
@@ -164,6 +166,8 @@ private:
     // The hint for `control`: sets the text and the re-show time-out; false when none shows.
     bool AppShowHint(QWidget* control, QString& hint, int& reshowTimeout);
     void ShowTip();
+    // 「使い方」: the keys and the hints, in a box beside the window.
+    void ShowUsage();
 
     QWidget* pnlHeader;
     QLabel* imgLogo;
@@ -183,6 +187,7 @@ private:
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;
     QAction* FInputMethod = nullptr;
+    QAction* FUsage = nullptr;
     TPaneZoom* FZoom = nullptr;
     TEarlierInputs* FEarlier = nullptr;
     TItemHints* FHints = nullptr;
