@@ -14,8 +14,10 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -1110,11 +1112,11 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     in->setTextCursor(CursorAt(in, 3));  // before 20
     in->setFocus();
     QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);  // to before 50: line 1, column 3
-    EXPECT_EQ(bar(), "選択 項目 4（失敗 1）　合計 90");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 4（失敗 1）　合計 90");
     EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + 1));
     EXPECT_EQ(P::memOut(f)->BandCount(), 4u);
     QTest::keyClick(in, Qt::Key_Right, Qt::ShiftModifier);  // into 50
-    EXPECT_EQ(bar(), "選択 項目 4（失敗 1）　合計 90　途中で切れた 1 項目を除く");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 4（失敗 1）　合計 90　途中で切れた 1 項目を除く");
     QTest::keyClick(in, Qt::Key_Right);  // no selection: the report again
     EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150");
     EXPECT_EQ(P::memOut(f)->BandCount(), 1u);  // the caret's item, 50
@@ -1123,7 +1125,51 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     TReportView* out = P::memOut(f);
     out->SetCaret({TLineReport::kItemLinesStart + 3, 0});
     out->SetCaret({TLineReport::kItemLinesStart + 4, 2}, true);
-    EXPECT_EQ(bar(), "選択 項目 2　合計 70");
+    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 2　合計 70");
+}
+
+// Whatever is selected, and however far the band scrolls the report from its
+// total, the bar keeps the whole text's total; a report selection left
+// behind stops counting once the user clicks back into the input.
+TEST_F(MainWindow, TheWholeTotalStaysOnTheBarWhateverIsSelected)
+{
+    TMainForm f;
+    f.resize(600, 400);
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    TReportView* out = P::memOut(f);
+    const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
+    f.SetInputText(QString::fromUtf8("2026/12/16\n") + QString("5\n").repeated(300));
+    const std::string whole = "合計 " + TotalText(f.Total(), LocaleFormatSettings());
+    ASSERT_NE(bar().find(whole), std::string::npos) << bar();
+
+    in->moveCursor(QTextCursor::Start);
+    Key(in, Qt::Key_F8);  // the date, at the top of a long report
+    ASSERT_TRUE(in->textCursor().hasSelection());
+    EXPECT_LT(out->LastVisibleLine(), P::Report(f).TotalLine());
+    EXPECT_NE(bar().find(whole), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 項目 1"), std::string::npos) << bar();
+
+    in->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 3; ++i)
+        Key(in, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_NE(bar().find(whole), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 項目 3　合計 "), std::string::npos) << bar();
+
+    // A selection made in the report, then a click back into the input.
+    Key(in, Qt::Key_Right);
+    out->verticalScrollBar()->setValue(out->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint from = out->CharacterRect({out->LastVisibleLine() - 6, 0}).center();
+    const QPoint to = out->CharacterRect({out->LastVisibleLine() - 4, 19}).center();
+    QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseClick(out->viewport(), Qt::LeftButton, Qt::ShiftModifier, to);
+    ASSERT_TRUE(out->HasSelection());
+    EXPECT_NE(bar().find("選択 項目 3　合計 15"), std::string::npos) << bar();
+    QTest::mouseClick(in->viewport(), Qt::LeftButton, {}, in->viewport()->rect().center());
+    EXPECT_FALSE(out->HasSelection());
+    EXPECT_EQ(bar().find("選択"), std::string::npos) << bar();
+    EXPECT_NE(bar().find(whole), std::string::npos) << bar();
 }
 
 // Everything selected gives the report's total bit for bit, however the
@@ -1173,6 +1219,70 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     QApplication::clipboard()->clear();
     QTest::mouseClick(P::stsBar(f), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1.7");
+}
+
+// A click on a number of the bar copies that number, a click on its words
+// the total it shows; each copy says so in the bar for a moment. The comma of
+// 2,480 offers the comma's fix, as its digits do.
+TEST_F(MainWindow, TheBarCopiesTheFigureClickedAndTheCommaOffersItsFix)
+{
+    TMainForm f;
+    f.resize(1000, 400);
+    Show(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    TInputMemo* in = P::memIn(f);
+    TStatusBar* bar = P::stsBar(f);
+    f.SetInputText(QString::fromUtf8("家賃 2,480 2026/12/16\n1980 1/0"));
+    const QString totalText = QString::fromStdString(TotalText(f.Total(), LocaleFormatSettings()));
+    const struct {
+        const char* after;  // the words before the point clicked, in the bar's one line
+        const char* at;     // what is clicked
+        QString copied;
+    } cases[] = {
+        {"注意を除く合計 ", "1980", "1980"},
+        {"（失敗 ", "1", "1"},
+        {"　", "合計", totalText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        ASSERT_EQ(bar->ShownLines(), QStringList{bar->text()});
+        const QString line = bar->text();
+        const QString after = QString::fromUtf8(c.after);
+        const QString at = c.at != nullptr ? QString::fromUtf8(c.at) : totalText;
+        const qsizetype index = line.indexOf(after) + after.size();
+        ASSERT_TRUE(line.mid(index).startsWith(at)) << line.toStdString();
+        const QFontMetrics metrics = bar->fontMetrics();
+        const QPoint point(bar->contentsRect().left() + metrics.horizontalAdvance(line.left(index)) +
+                               metrics.horizontalAdvance(at) / 2,
+                           bar->contentsRect().top() + metrics.height() / 2);
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, point);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.copied);
+        EXPECT_EQ(bar->ShownLines(), QStringList{c.copied + QString::fromUtf8(" をコピーしました")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->ShownLines() == QStringList{bar->text()}; },
+                                    design::kCopiedNoticeMs * 2));
+    }
+
+    // The comma's menu, the caret on 1980, which has no fix.
+    in->setTextCursor(CursorAt(in, in->document()->findBlockByNumber(1).position()));
+    const int comma = static_cast<int>(in->toPlainText().indexOf(u','));
+    QStringList texts;
+    QTimer readMenu;
+    readMenu.setSingleShot(true);
+    QObject::connect(&readMenu, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* a : menu->actions())
+                texts << a->text();
+            menu->close();
+        }
+    });
+    readMenu.start(0);
+    const QPoint at(
+        (in->cursorRect(CursorAt(in, comma)).center().x() + in->cursorRect(CursorAt(in, comma + 1)).center().x()) / 2,
+        in->cursorRect(CursorAt(in, comma)).center().y());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &event);
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("カンマを消す"))) << texts.join(", ").toStdString();
 }
 
 // An item's tip tells its value, why it failed and what its hints say; its
@@ -1313,8 +1423,47 @@ TEST_F(MainWindow, AReceiptsHintsAreWalkedAndLeftOutOfTheirTotal)
     EXPECT_FALSE(P::memIn(g)->Hints());
 }
 
-// A status text longer than the window is cut at its edge: were the bar to
-// widen the window, the input would lay its whole document out again.
+// Escape while the item F8 selected is still selected ends the walk: the
+// selection goes and the window stays. Once the user has changed that
+// selection, Escape closes the window as before.
+TEST_F(MainWindow, EscapeAfterF8EndsTheWalkBeforeClosing)
+{
+    const struct {
+        const char* name;
+        Qt::Key then;  // pressed in the input after F8; Key_unknown for none
+        Qt::KeyboardModifiers mods;
+        bool stays;
+    } cases[] = {
+        {"F8 then Escape", Qt::Key_unknown, {}, true},
+        {"selection narrowed", Qt::Key_Left, Qt::ShiftModifier, false},
+        {"selection typed over", Qt::Key_7, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm f;
+        Show(f);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        TInputMemo* in = P::memIn(f);
+        f.SetInputText(QString::fromUtf8("500 2026/12/16 30\n03-1234-5678"));
+        in->moveCursor(QTextCursor::Start);
+        Key(in, Qt::Key_F8);
+        Key(in, Qt::Key_F8);  // the phone number
+        ASSERT_EQ(in->textCursor().selectedText(), "03-1234-5678");
+        if (c.then != Qt::Key_unknown)
+            Key(in, c.then, c.mods);
+        Key(P::memOut(f), Qt::Key_Escape);
+        EXPECT_EQ(f.isVisible(), c.stays);
+        if (!c.stays)
+            continue;
+        EXPECT_FALSE(in->textCursor().hasSelection());
+        EXPECT_EQ(in->textCursor().position(), in->document()->characterCount() - 1);
+        Key(in, Qt::Key_Escape);  // nothing F8 selected stands now
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
+// A status text longer than the window is laid out within it: were the bar
+// to widen the window, the input would lay its whole document out again.
 TEST_F(MainWindow, ALongStatusTextLeavesTheWindowsWidth)
 {
     TMainForm f;
@@ -1326,6 +1475,53 @@ TEST_F(MainWindow, ALongStatusTextLeavesTheWindowsWidth)
     ASSERT_GT(P::stsBar(f)->fontMetrics().horizontalAdvance(P::stsBar(f)->text()), width);
     EXPECT_EQ(f.width(), width);
     EXPECT_EQ(P::memIn(f)->width(), input);
+}
+
+// In the first-start window the bar takes shorter words, or a second line,
+// rather than cutting a number: every number of its text is shown whole, in
+// order, on lines that fit the bar. The whole text is its tooltip; a wide
+// window shows it on one line as it is.
+TEST_F(MainWindow, ANarrowStatusBarNeverCutsANumber)
+{
+    TMainForm f;
+    f.resize(design::kMainBounds.size());
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    TStatusBar* bar = P::stsBar(f);
+    f.SetInputText(QString::fromUtf8("小計 1,234,567 2026/12/16 03-1234-5678 1/0 (8\n").repeated(3) + "-1.5 1980");
+    const QRegularExpression number(QStringLiteral("-?[0-9][0-9.]*"));
+    const auto numbers = [&](const QString& text) {
+        QStringList found;
+        for (auto it = number.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured());
+        return found;
+    };
+    const auto check = [&](int maxLines) {
+        QApplication::processEvents();  // the bar's new height
+        const QStringList lines = bar->ShownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), maxLines) << lines.join('\n').toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(bar->fontMetrics().horizontalAdvance(line), bar->contentsRect().width()) << line.toStdString();
+        EXPECT_EQ(numbers(lines.join(' ')), numbers(bar->text())) << lines.join('\n').toStdString() << "\n"
+                                                                  << bar->text().toStdString();
+        EXPECT_GE(bar->contentsRect().height(),
+                  bar->fontMetrics().height() + (lines.size() - 1) * bar->fontMetrics().lineSpacing());
+        EXPECT_TRUE(bar->toolTip().contains(bar->text()));
+    };
+    check(2);
+    ASSERT_NE(bar->text().indexOf(QString::fromUtf8("注意を除く合計")), -1);
+    QTextCursor selection = CursorAt(in, 3);
+    selection.setPosition(in->document()->characterCount() - 3, QTextCursor::KeepAnchor);  // 1980 cut through
+    in->setTextCursor(selection);
+    ASSERT_NE(bar->text().indexOf(QString::fromUtf8("途中で切れた")), -1);
+    check(4);
+    const int narrowHeight = bar->height();
+
+    f.resize(1300, f.height());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->ShownLines(), QStringList{bar->text()});
+    EXPECT_LT(bar->height(), narrowHeight);
 }
 
 // The quick fixes, for one item and for every item of a kind, each undone
@@ -1380,6 +1576,52 @@ TEST_F(MainWindow, QuickFixesAreOneUndoStepEach)
     in->SelectItem({0, 0});
     P::Hints(f).Switch()->setChecked(false);
     EXPECT_EQ(std::unique_ptr<QMenu>(P::Hints(f).AddFixesTo(new QMenu, QPoint(-1, -1)))->actions().size(), 0);
+}
+
+// Undoing a fix of every item, chosen from the menu, puts the caret back
+// where it stood and leaves both panes scrolled as they were.
+TEST_F(MainWindow, UndoingAFixOfEveryItemKeepsTheCaretAndTheScroll)
+{
+    TMainForm f;
+    f.resize(700, 400);
+    Show(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    TInputMemo* in = P::memIn(f);
+    TReportView* out = P::memOut(f);
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += QString::fromUtf8("家賃 78,000 食費 %1\n").arg(i);
+    f.SetInputText(text);
+    in->setTextCursor(CursorAt(in, in->document()->findBlockByNumber(80).position() + 4));  // in 78 of line 80
+    Key(in, Qt::Key_Right);
+    QApplication::processEvents();
+    const int caret = in->textCursor().position();
+    const int inputScroll = in->verticalScrollBar()->value();
+    const std::size_t reportScroll = out->FirstVisibleLine();
+    ASSERT_GT(reportScroll, 0u);
+
+    QTimer chooseFix;
+    chooseFix.setSingleShot(true);
+    QObject::connect(&chooseFix, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8("カンマで分かれた数をすべてつなぐ"))
+                    a->trigger();
+            menu->close();
+        }
+    });
+    chooseFix.start(0);
+    const QPoint at = in->cursorRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &event);
+    ASSERT_FALSE(in->toPlainText().contains(u','));
+
+    Key(in, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(in->toPlainText(), text);
+    EXPECT_EQ(in->textCursor().position(), caret);
+    EXPECT_EQ(in->verticalScrollBar()->value(), inputScroll);
+    EXPECT_EQ(out->FirstVisibleLine(), reportScroll);
 }
 
 TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
@@ -1455,6 +1697,50 @@ TEST_F(MainWindow, ZoomSizesBothPanesAndIsRemembered)
     EXPECT_GT(ini.find("FontSize=20\r\n"), ini.find("MarkItems=")) << ini;
     TMainForm g;
     EXPECT_EQ(P::memIn(g)->font().pointSize(), 20);
+}
+
+// However large the panes' text, the report pane shows its lines' columns
+// whole and its end: after each zoom key in the first-start window, and
+// after a restart at a size kept in the settings.
+TEST_F(MainWindow, ZoomKeepsTheReportsColumnsWholeAndItsEndInSight)
+{
+    const QString text = QString::fromUtf8("12.5 300 食費 1980\n").repeated(40);
+    const auto wholeAndAtItsEnd = [](TMainForm& f) {
+        TReportView* out = P::memOut(f);
+        QApplication::processEvents();
+        const std::size_t total = P::Report(f).TotalLine();
+        const QRect shown = out->viewport()->rect();
+        EXPECT_EQ(out->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(shown.contains(out->CharacterRect({total, 0})));
+        EXPECT_TRUE(shown.contains(out->CharacterRect({total, design::kReportColumns - 1})))
+            << out->CharacterRect({total, design::kReportColumns - 1}).right() << " in " << shown.width();
+        EXPECT_EQ(out->LastVisibleLine(), out->LineCount() - 1);
+        EXPECT_GE(P::memIn(f)->width(), design::kPaneFloor);
+        // The window widens for it: the pane is not cut at the window's edge.
+        EXPECT_LE(out->mapTo(&f, out->rect().bottomRight()).x(), f.width());
+    };
+    {
+        TMainForm f;
+        f.resize(design::kMainBounds.size());
+        Show(f);
+        f.SetInputText(text);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            P::memOut(f)->verticalScrollBar()->setValue(0);
+            Key(P::memIn(f), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+            wholeAndAtItsEnd(f);
+        }
+        Key(P::memIn(f), Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(P::memOut(f)->width(), design::kReportMinimum.width());
+        wholeAndAtItsEnd(f);
+        f.close();
+    }
+    TIniFile(SettingsFileName()).WriteInteger("TMainForm", "FontSize", 15);
+    TMainForm g;
+    Show(g);
+    ASSERT_EQ(P::memIn(g)->toPlainText(), text);
+    ASSERT_EQ(P::memOut(g)->font().pointSize(), 15);
+    wholeAndAtItsEnd(g);
 }
 
 // Japanese input: off at first, so digits go straight in; switched on from the
@@ -1613,7 +1899,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
                        static_cast<QWidget*>(P::tab(f))}) {
         // Read while the menu is open: its own actions go with it.
         QStringList texts;
-        bool marks = false, copyTotal = false, inputMethod = false;
+        bool marks = false, copyTotal = false, inputMethod = false, usage = false;
         QTimer readMenu;
         readMenu.setSingleShot(true);
         QObject::connect(&readMenu, &QTimer::timeout, [&] {
@@ -1623,6 +1909,7 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
                     marks = marks || a == P::MarkItems(f);
                     copyTotal = copyTotal || a == P::CopyTotal(f);
                     inputMethod = inputMethod || a == P::InputMethod(f);
+                    usage = usage || a == P::Usage(f);
                 }
                 menu->close();
             }
@@ -1636,7 +1923,42 @@ TEST_F(MainWindow, EveryMenuWithTheSystemCommandsOffersTheMarksSwitchAndCopy)
         EXPECT_TRUE(marks) << w->metaObject()->className();
         EXPECT_TRUE(copyTotal) << w->metaObject()->className();
         EXPECT_TRUE(inputMethod) << w->metaObject()->className();
+        EXPECT_TRUE(usage) << w->metaObject()->className();
     }
+}
+
+// 「使い方」 from the logo's menu names the keys a new user cannot guess and
+// what the hints and their fixes are; the box stays open beside the window.
+TEST_F(MainWindow, UsageFromTheMenuListsTheKeysAndTheHints)
+{
+    TMainForm f;
+    Show(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTimer choose;
+    choose.setSingleShot(true);
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8("使い方"))
+                    a->trigger();
+            menu->close();
+        }
+    });
+    choose.start(0);
+    QWidget* logo = P::imgLogo(f);
+    const QPoint at = logo->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, logo->mapToGlobal(at));
+    QApplication::sendEvent(logo, &event);
+    QMessageBox* box = f.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    const QString text = box->text();
+    for (const char* named : {"F8", "Shift+F8", "Ctrl+Shift+C", "Ctrl++", "Ctrl+-", "Ctrl+0", "ホイール", "注意",
+                              "右クリック", "カンマ", "×", "符号", "注意を表示"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(named))) << named;
+    box->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.findChild<QMessageBox*>() == nullptr; }));
 }
 
 TEST(AboutBox, FreshFiguresAndEscape)

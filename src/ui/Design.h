@@ -30,9 +30,12 @@ inline constexpr int kSplitterWidth = 5;
 inline constexpr int kPaneFloor = 80;
 inline constexpr int kInputWidth = 97;
 inline constexpr QSize kReportMinimum(170, 100);
+// The columns of a report line, which the report pane shows whole at any size.
+inline constexpr int kReportColumns = 20;
 // The report pane's text until the first calculation: as wide as a report line.
 inline constexpr const char* kReportDesignText = "01234567890123456789";
-inline constexpr int kStatusMargin = 2;  // around the status bar's text
+inline constexpr int kStatusMargin = 2;       // around the status bar's text
+inline constexpr int kCopiedNoticeMs = 1500;  // the bar's 「… をコピーしました」
 inline constexpr int kTipReshowMs = 3000;
 // The first intake waits for the window to be drawn, but no longer than this.
 inline constexpr int kShowIntakeFallbackMs = 500;

@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
+#include <utility>
 
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
@@ -52,6 +54,7 @@ TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputRepor
     }
     FInput->viewport()->installEventFilter(this);
     FOutput->viewport()->installEventFilter(this);
+    connect(FInput->document(), &QTextDocument::contentsChange, this, [this] { FWalked.reset(); });
 }
 
 bool TItemHints::On() const { return FSwitch->isChecked(); }
@@ -63,13 +66,50 @@ void TItemHints::Walk(bool forward)
     const QTextCursor caret = FInput->textCursor();
     const std::optional<TItemPlace> next =
         FReport.NextHinted(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
-    if (next)
-        FInput->SelectItem(*next);
+    if (next && FInput->SelectItem(*next)) {
+        const QTextCursor selected = FInput->textCursor();
+        FWalked.emplace(selected.selectionStart(), selected.selectionEnd());
+    }
+}
+
+bool TItemHints::EndWalk()
+{
+    const std::optional<std::pair<int, int>> walked = std::exchange(FWalked, std::nullopt);
+    QTextCursor caret = FInput->textCursor();
+    if (!walked || !caret.hasSelection() || *walked != std::make_pair(caret.selectionStart(), caret.selectionEnd()))
+        return false;
+    caret.clearSelection();
+    FInput->setTextCursor(caret);
+    return true;
+}
+
+std::optional<TItemPlace> TItemHints::CommaAt(QPoint pos) const
+{
+    const QTextCursor near = FInput->cursorForPosition(pos);
+    const QString text = near.block().text();
+    const auto line = static_cast<std::size_t>(near.block().blockNumber());
+    const int column = near.positionInBlock();
+    // The boundary nearest the point may be either side of the comma.
+    for (const int comma : {column, column - 1}) {
+        if (comma < 0 || comma >= text.size() || (text[comma] != u',' && text[comma] != u'，'))
+            continue;
+        for (std::size_t k = 0;; ++k) {
+            const std::optional<TLineItem> item = FInput->Item({line, k});
+            if (!item || static_cast<int>(item->begin) > comma)
+                break;
+            if (static_cast<int>(item->end) == comma)
+                return TItemPlace{line, k};
+        }
+    }
+    return std::nullopt;
 }
 
 QMenu* TItemHints::AddFixesTo(QMenu* menu, QPoint pos)
 {
+    // The comma of 2,480 is no item's: it stands for the item before it.
     std::optional<TItemPlace> at = FInput->ItemAt(pos);
+    if (!at)
+        at = CommaAt(pos);
     if (!at)
         at = FInput->ItemAtCaret();
     const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;
@@ -101,7 +141,9 @@ void TItemHints::Fix(THintKind kind, std::optional<TItemPlace> item)
                                return f.kind == kind;
                            })->marks);
     QTextDocument* doc = FInput->document();
+    // An undo puts the caret where the edit cursor stood when the step began.
     QTextCursor cursor(doc);
+    cursor.setPosition(FInput->textCursor().position());
     bool editing = false;
     const auto fixLine = [&](const QTextBlock& block, std::optional<std::size_t> ordinal) {
         const QString text = block.text();

@@ -33,6 +33,9 @@ public:
     // Selects the next hinted item after the input's selection (or caret),
     // or the previous one before it, going round the text's end.
     void Walk(bool forward);
+    // Escape: while the input's selection is still the item the last walk
+    // selected, the walk ends and the selection goes; false otherwise.
+    bool EndWalk();
     // Puts the fixes for the item at `pos` (in the input's viewport, or the
     // caret's item when none is there) at the top of `menu`; returns `menu`.
     QMenu* AddFixesTo(QMenu* menu, QPoint pos);
@@ -44,11 +47,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The item ending just before a comma at a point of the input's viewport.
+    std::optional<TItemPlace> CommaAt(QPoint pos) const;
+
+private:
     TInputMemo* FInput;
     TReportView* FOutput;
     const TInputReport& FReport;
     TStatusBar* FStatus;
     QAction* FSwitch;
+    // The characters the last walk selected, until the text changes.
+    std::optional<std::pair<int, int>> FWalked;
 };
 
 }  // namespace kelvoro

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
@@ -46,6 +47,22 @@ const char* const Tips[3] = {
     "[CTRL]+[A]で全選択します。",
     "[CTRL]+[R]で入力側のテキストを計算結果で置き換えます。",
 };
+
+const char* const kUsage =
+    "入力した文の数をすべて足し、右に一つずつと合計を出します。\n"
+    "\n"
+    "F8 / Shift+F8：注意のある次 / 前の項目を選ぶ（Esc でやめる）\n"
+    "Ctrl+Shift+C：ステータスバーの合計をコピー\n"
+    "　（バーの数をクリックすると、その数をコピー）\n"
+    "Ctrl++ / Ctrl+- / Ctrl+ホイール：文字を大きく / 小さく\n"
+    "Ctrl+0：文字を元の大きさに\n"
+    "Ctrl+R：入力を合計で置き換える\n"
+    "Ctrl+Delete：入力を消す　Ctrl+Z：元に戻す\n"
+    "\n"
+    "注意：日付や電話番号など、金額ではなさそうな数には点線の下線が付きます。"
+    "ポインタを置くと説明が出ます。ステータスバーは注意を除いた合計も示します。\n"
+    "直し：カンマで分かれた数、× ÷、離れた符号は、その数（またはカンマ）を右クリックして直せます。\n"
+    "「注意を表示」で注意を隠せます。";
 
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 {
@@ -149,6 +166,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memOut->SetText(design::kReportDesignText);
 
     FZoom = new TPaneZoom({memIn, memOut}, this);
+    connect(FZoom, &TPaneZoom::Zoomed, this, [this] { FitReport(); });
     Split->addWidget(memIn);
     Split->addWidget(memOut);
     Split->setStretchFactor(0, 1);
@@ -172,6 +190,8 @@ void TMainForm::ConnectCommands()
     };
     FMarkItems = switchItem("項目を色分け", memIn->Marks(), [this](bool on) { memIn->SetMarks(on); });
     FInputMethod = switchItem("日本語入力", false, [this](bool on) { memIn->SetInputMethod(on); });
+    FUsage = new QAction(QString::fromUtf8("使い方"), this);
+    connect(FUsage, &QAction::triggered, this, [this] { ShowUsage(); });
     OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this,
@@ -202,7 +222,6 @@ void TMainForm::ConnectCommands()
     connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateStatus(); });
     connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { UpdateStatus(); });
     connect(memOut, &TReportView::SelectionChanged, this, [this] { UpdateStatus(); });
-    connect(stsBar, &TStatusBar::Clicked, this, [this] { stsBar->CopyTotal(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }
@@ -231,7 +250,17 @@ void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
-    menu->addActions({FCopyTotal, FMarkItems, FHints->Switch(), FInputMethod});
+    menu->addActions({FCopyTotal, FMarkItems, FHints->Switch(), FInputMethod, FUsage});
+}
+
+void TMainForm::ShowUsage()
+{
+    // Left open beside the window while the keys are tried.
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8("使い方"), QString::fromUtf8(kUsage),
+                                QMessageBox::Close, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void TMainForm::LoadState()
@@ -323,8 +352,33 @@ void TMainForm::LayOut(Qt::Orientation orientation)
     const int breadth = across ? memOut->height() : memOut->width();
     Split->setOrientation(orientation);
     memIn->setMinimumSize(across ? design::kPaneFloor : 0, across ? 0 : design::kPaneFloor);
+    KeepReportWhole();
     const int total = (across ? Split->width() : Split->height()) - Split->handleWidth();
     Split->setSizes({std::max(design::kPaneFloor, total - breadth), breadth});
+}
+
+int TMainForm::KeepReportWhole()
+{
+    const int width = std::max(design::kReportMinimum.width(), memOut->WidthFor(design::kReportColumns));
+    memOut->setMinimumWidth(width);
+    // The splitter's and the body's floors are set, so they must grow with
+    // the report's for the window to widen rather than cut the report.
+    const int across =
+        Split->orientation() == Qt::Horizontal ? design::kPaneFloor + Split->handleWidth() + width : width;
+    Split->setMinimumWidth(std::max(design::kSplitMinimum.width(), across));
+    const int body = Split->minimumWidth() + 2 * (design::kBodyBorder + Panel1->frameWidth());
+    Panel1->setMinimumWidth(std::max(design::kBodyMinimum.width(), body));
+    return width;
+}
+
+void TMainForm::FitReport()
+{
+    const int width = KeepReportWhole();
+    if (Split->orientation() == Qt::Horizontal) {
+        const int total = Split->width() - Split->handleWidth();
+        Split->setSizes({std::max(design::kPaneFloor, total - width), width});
+    }
+    memOut->ShowEnd();
 }
 
 void TMainForm::LoadInputFile(const std::string& path, bool undoable)
@@ -395,6 +449,12 @@ void TMainForm::ControlKey(QWidget* sender, int key, Qt::KeyboardModifiers shift
 
 void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift)
 {
+    // Escape drops the item F8 selected before it closes the window (a tip
+    // still goes first): people walking the hints press it to leave the walk.
+    if (key == Qt::Key_Escape && !QToolTip::isVisible() && FHints->EndWalk()) {
+        memIn->setFocus();
+        return;
+    }
     if (key == Qt::Key_Escape && QToolTip::isVisible())
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
     if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
@@ -488,6 +548,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    // A report selection left behind stops counting once the user clicks back into the input.
+    if (watched == memIn->viewport() && event->type() == QEvent::MouseButtonPress && memOut->HasSelection())
+        memOut->SetCaret(memOut->Caret());
     if (event->type() == QEvent::Wheel && FZoom->Wheel(*static_cast<QWheelEvent*>(event)))
         return true;  // Ctrl with the wheel zooms both panes and scrolls nothing
     if (event->type() == QEvent::Wheel && isActiveWindow() && watched == QApplication::widgetAt(QCursor::pos()))

@@ -84,6 +84,8 @@ extern const char* const kLogoName;
 
 // The usage tips of the logo's hint.
 extern const char* const Tips[3];
+// What 「使い方」 in the context menus shows: the keys and the hints.
+extern const char* const kUsage;
 
 // The hint's random index: a generator that starts at 0 in every run, so the
 // tips come in the same order each time.
@@ -144,6 +146,11 @@ private:
     void LayoutHorizontal();
     void LayoutVertical();
     void LayOut(Qt::Orientation orientation);
+    // The report pane at least as wide as its lines at the panes' size, the
+    // window widening for it if need be; returns that width.
+    int KeepReportWhole();
+    // The report pane that wide, the input taking the rest; its end in sight.
+    void FitReport();
     void memInContentsChange(int position, int added);
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
@@ -159,6 +166,8 @@ private:
     // The hint for `control`: sets the text and the re-show time-out; false when none shows.
     bool AppShowHint(QWidget* control, QString& hint, int& reshowTimeout);
     void ShowTip();
+    // 「使い方」: the keys and the hints, in a box beside the window.
+    void ShowUsage();
 
     QWidget* pnlHeader;
     QLabel* imgLogo;
@@ -178,6 +187,7 @@ private:
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;
     QAction* FInputMethod = nullptr;
+    QAction* FUsage = nullptr;
     TPaneZoom* FZoom = nullptr;
     TEarlierInputs* FEarlier = nullptr;
     TItemHints* FHints = nullptr;

@@ -19,6 +19,7 @@ void TPaneZoom::SetPoints(int points)
         font.setPointSize(FPoints);
     for (QWidget* pane : FPanes)
         pane->setFont(font);
+    emit Zoomed();
 }
 
 void TPaneZoom::Step(int steps)

@@ -27,6 +27,10 @@ public:
     bool Key(int key, Qt::KeyboardModifiers modifiers);
     bool Wheel(const QWheelEvent& wheel);
 
+signals:
+    // The panes' font changed.
+    void Zoomed();
+
 private:
     std::vector<QWidget*> FPanes;
     int FPoints = 0;

@@ -391,6 +391,12 @@ int TReportView::LineHeight() const { return std::max(1, fontMetrics().height())
 
 int TReportView::Pitch() const { return std::max(1, fontMetrics().horizontalAdvance(u'0')); }
 
+int TReportView::WidthFor(int columns) const
+{
+    const int text = fontMetrics().horizontalAdvance(QString(columns, u'0')) + 2 * kMargin + 1;
+    return text + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
 int TReportView::FullLinesInView() const { return std::max(1, (viewport()->height() - kMargin) / LineHeight()); }
 
 qreal TReportView::ColumnX(const QString& line, int column) const
@@ -562,8 +568,10 @@ void TReportView::resizeEvent(QResizeEvent* event)
 void TReportView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         UpdateScrollBars();
+        ShowEnd();
+    }
 }
 
 void TReportView::scrollContentsBy(int, int) { viewport()->update(); }

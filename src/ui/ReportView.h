@@ -90,8 +90,11 @@ public:
     // The line kept in sight with the band (the report's total); none by default.
     void SetTotalLine(std::optional<std::size_t> line) { FTotalLine = line; }
     // Scrolls to the end of the text, and then, if need be, back to the band.
-    // A resize does this too, so the total stays in sight as the pane changes.
+    // A resize and a new font do this too, so the total stays in sight as the
+    // pane changes.
     void ShowEnd();
+    // The pane's width that shows `columns` digits of a line without scrolling.
+    int WidthFor(int columns) const;
     // The first and the last line wholly in sight.
     std::size_t FirstVisibleLine() const;
     std::size_t LastVisibleLine() const;

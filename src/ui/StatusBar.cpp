@@ -4,7 +4,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <algorithm>
 
 #include "calc/iCalc.h"
 #include "rtl/Codec.h"
@@ -12,6 +15,41 @@
 #include "ui/ReportView.h"
 
 namespace kelvoro {
+
+namespace {
+
+// Words in their full and their short form, after a separator (full and
+// short) that a line's start leaves out; a number is the same in both.
+struct TWords {
+    const char* text;
+    const char* brief;
+    const char* separator = "";
+    const char* briefSeparator = "";
+};
+constexpr TWords kItems{"項目 ", "項目"};
+constexpr TWords kFailed{"（失敗 ", "（失敗"};
+constexpr TWords kClose{"）", "）"};
+constexpr TWords kTotal{"合計 ", "合計", "　", " "};
+constexpr TWords kHinted{"注意 ", "注意", "　", " "};
+constexpr TWords kUnhinted{"（注意を除く合計 ", "（除く"};
+constexpr TWords kSelected{"選択 ", "選択 ", "　｜　", " ｜ "};
+constexpr TWords kCut{"途中で切れた ", "切れた", "　", " "};
+constexpr TWords kCutEnd{" 項目を除く", "を除く"};
+
+// Deduced, since the piece is the bar's own.
+template <typename TPieces>
+void AddWords(TPieces& pieces, const TWords& words, bool group = false)
+{
+    pieces.push_back({QString::fromUtf8(words.text), QString::fromUtf8(words.brief), QString::fromUtf8(words.separator),
+                      QString::fromUtf8(words.briefSeparator), group});
+}
+template <typename TPieces>
+void AddFigure(TPieces& pieces, const QString& text)
+{
+    pieces.push_back({text, text, {}, {}, false, true});
+}
+
+}  // namespace
 
 QString TStatusBar::NumberText(Number total) const
 {
@@ -23,13 +61,19 @@ TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, 
     : QLabel(parent), FReport(report), FInput(input), FOutput(output), FSettings(LocaleFormatSettings())
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
-    // A long text is cut at the window's edge: were the bar to widen the
-    // window, the input pane would lay out its whole document again.
+    // A long text takes more lines, never more width: were the bar to widen
+    // the window, the input pane would lay out its whole document again.
     setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
     setMinimumWidth(0);
     const int margin = design::kStatusMargin;
     setContentsMargins(margin, margin, margin, margin);
-    setToolTip(QString::fromUtf8("クリックで合計をコピー"));
+    FNoticeTimer = new QTimer(this);
+    FNoticeTimer->setSingleShot(true);
+    FNoticeTimer->setInterval(design::kCopiedNoticeMs);
+    connect(FNoticeTimer, &QTimer::timeout, this, [this] {
+        FNotice.clear();
+        update();
+    });
     Update();
 }
 
@@ -47,28 +91,171 @@ void TStatusBar::Update()
         const std::size_t a = FOutput->Anchor().line, c = FOutput->Caret().line;
         FSelected = FReport.ItemsOfReportLines(std::min(a, c), std::max(a, c));
     }
-    QString text;
+    TPieces pieces;
+    FTotal = FReport.Total();
+    AddCounts(pieces, FReport.ItemCount(), FReport.FailedCount(), FTotal, FReport.HintedCount(),
+              FReport.UnhintedTotal());
     if (FSelected) {
         const TLineReport::TItemsSum sum = FReport.Sum(*FSelected);
         FTotal = sum.total;
-        text = QString::fromUtf8("選択 項目 %1").arg(FSelected->count);
-        if (sum.failed > 0)
-            text += QString::fromUtf8("（失敗 %1）").arg(sum.failed);
-        text += QString::fromUtf8("　合計 %1").arg(NumberText(sum.total));
-        if (FSelected->cut > 0)
-            text += QString::fromUtf8("　途中で切れた %1 項目を除く").arg(FSelected->cut);
-        if (FHints && sum.hinted > 0)
-            text += HintsText(sum.hinted, sum.unhinted);
-    } else {
-        FTotal = FReport.Total();
-        text = QString::fromUtf8("項目 %1").arg(FReport.ItemCount());
-        if (FReport.FailedCount() > 0)
-            text += QString::fromUtf8("（失敗 %1）").arg(FReport.FailedCount());
-        text += QString::fromUtf8("　合計 %1").arg(NumberText(FTotal));
-        if (FHints && FReport.HintedCount() > 0)
-            text += HintsText(FReport.HintedCount(), FReport.UnhintedTotal());
+        AddWords(pieces, kSelected, true);
+        AddCounts(pieces, FSelected->count, sum.failed, sum.total, sum.hinted, sum.unhinted);
+        if (FSelected->cut > 0) {
+            AddWords(pieces, kCut);
+            AddFigure(pieces, QString::number(FSelected->cut));
+            AddWords(pieces, kCutEnd);
+        }
     }
+    Show(pieces);
+}
+
+void TStatusBar::AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
+                           Number unhinted) const
+{
+    AddWords(pieces, kItems);
+    AddFigure(pieces, QString::number(items));
+    if (failed > 0) {
+        AddWords(pieces, kFailed);
+        AddFigure(pieces, QString::number(failed));
+        AddWords(pieces, kClose);
+    }
+    AddWords(pieces, kTotal);
+    AddFigure(pieces, NumberText(total));
+    // Named for what it leaves out, so that nobody takes it for the total.
+    if (FHints && hinted > 0) {
+        AddWords(pieces, kHinted);
+        AddFigure(pieces, QString::number(hinted));
+        AddWords(pieces, kUnhinted);
+        AddFigure(pieces, NumberText(unhinted));
+        AddWords(pieces, kClose);
+    }
+}
+
+void TStatusBar::Show(const TPieces& pieces)
+{
+    FPieces = pieces;
+    QString text;
+    for (const TPiece& piece : pieces)
+        text += piece.separator + piece.text;
     setText(text);
+    setToolTip(text + u'\n' + QString::fromUtf8("数をクリックするとその数を、ほかの所では合計をコピー"));
+    LayOut();
+}
+
+std::vector<TStatusBar::TLine> TStatusBar::Lines(std::size_t first, std::size_t last, int width) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    // Broken before a piece with a separator only where the line is full;
+    // whether every line fits, and how many there are.
+    const auto wrap = [&](bool brief, std::vector<TLine>& lines) {
+        lines.assign(1, TLine());
+        bool fits = true;
+        int x = 0;
+        for (std::size_t i = first; i < last;) {
+            std::size_t end = i + 1;
+            while (end < last && FPieces[end].separator.isEmpty())
+                ++end;
+            const auto word = [&](std::size_t j) {
+                const TPiece& piece = FPieces[j];
+                const QString& separator = brief ? piece.briefSeparator : piece.separator;
+                return (j == i && !lines.back().empty() ? separator : QString()) + (brief ? piece.brief : piece.text);
+            };
+            int breadth = 0;
+            for (std::size_t j = i; j < end; ++j)
+                breadth += metrics.horizontalAdvance(word(j));
+            if (!lines.back().empty() && x + breadth > width) {
+                lines.emplace_back();
+                x = 0;
+                breadth = 0;
+                for (std::size_t j = i; j < end; ++j)
+                    breadth += metrics.horizontalAdvance(word(j));
+            }
+            for (std::size_t j = i; j < end; ++j) {
+                const QString text = word(j);
+                lines.back().push_back({text, x, FPieces[j].figure});
+                x += metrics.horizontalAdvance(text);
+            }
+            fits = fits && x <= width;
+            i = end;
+        }
+        return fits;
+    };
+    // Full words where they fit on as few lines as short ones.
+    std::vector<TLine> full, brief;
+    const bool fullFits = wrap(false, full);
+    wrap(true, brief);
+    return fullFits && full.size() <= brief.size() ? full : brief;
+}
+
+void TStatusBar::LayOut()
+{
+    const int width = contentsRect().width();
+    FLines = Lines(0, FPieces.size(), width);
+    const auto group = std::find_if(FPieces.begin(), FPieces.end(), [](const TPiece& p) { return p.group; });
+    if (FLines.size() > 1 && group != FPieces.end()) {
+        // The whole text's figures above, the selection's below.
+        const auto split = static_cast<std::size_t>(group - FPieces.begin());
+        FLines = Lines(0, split, width);
+        const std::vector<TLine> selection = Lines(split, FPieces.size(), width);
+        FLines.insert(FLines.end(), selection.begin(), selection.end());
+    }
+    if (static_cast<int>(FLines.size()) > FHeldLines) {
+        FHeldLines = static_cast<int>(FLines.size());
+        updateGeometry();
+    }
+    update();
+}
+
+QStringList TStatusBar::ShownLines() const
+{
+    if (!FNotice.isEmpty())
+        return {FNotice};
+    QStringList shown;
+    for (const TLine& line : FLines) {
+        QString text;
+        for (const TRun& run : line)
+            text += run.text;
+        shown.append(text);
+    }
+    return shown;
+}
+
+QSize TStatusBar::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return {QLabel::sizeHint().width(),
+            metrics.height() + (FHeldLines - 1) * metrics.lineSpacing() + margins.top() + margins.bottom()};
+}
+
+QSize TStatusBar::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void TStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width())
+        return;
+    FHeldLines = 1;
+    LayOut();
+    updateGeometry();
+}
+
+void TStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    int baseline = area.top() + metrics.ascent();
+    if (!FNotice.isEmpty()) {
+        painter.drawText(QPoint(area.left(), baseline), FNotice);
+        return;
+    }
+    for (const TLine& line : FLines) {
+        for (const TRun& run : line)
+            painter.drawText(QPoint(area.left() + run.x, baseline), run.text);
+        baseline += metrics.lineSpacing();
+    }
 }
 
 void TStatusBar::SetHints(bool on)
@@ -78,15 +265,17 @@ void TStatusBar::SetHints(bool on)
     Update();
 }
 
-QString TStatusBar::HintsText(std::size_t hinted, Number unhinted) const
+void TStatusBar::CopyTotal() { Copy(NumberText(FTotal)); }
+
+void TStatusBar::Copy(const QString& text)
 {
-    // Named for what it leaves out, so that nobody takes it for the total.
-    return QString::fromUtf8("　注意 %1（注意を除く合計 %2）").arg(hinted).arg(NumberText(unhinted));
+    QGuiApplication::clipboard()->setText(text);
+    FNotice = QString::fromUtf8("%1 をコピーしました").arg(text);
+    FNoticeTimer->start();
+    update();
 }
 
-void TStatusBar::CopyTotal() const { QGuiApplication::clipboard()->setText(NumberText(FTotal)); }
-
-QAction* TStatusBar::CreateCopyAction(QObject* parent) const
+QAction* TStatusBar::CreateCopyAction(QObject* parent)
 {
     const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     auto* action =
@@ -95,11 +284,32 @@ QAction* TStatusBar::CreateCopyAction(QObject* parent) const
     return action;
 }
 
+QString TStatusBar::FigureAt(QPoint point) const
+{
+    const QRect area = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    const int line = (point.y() - area.top()) / metrics.lineSpacing();
+    if (!FNotice.isEmpty() || point.y() < area.top() || line >= static_cast<int>(FLines.size()))
+        return {};
+    for (const TRun& run : FLines[static_cast<std::size_t>(line)]) {
+        const int x = point.x() - area.left() - run.x;
+        if (run.figure && x >= 0 && x < metrics.horizontalAdvance(run.text))
+            return run.text;
+    }
+    return {};
+}
+
 void TStatusBar::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit Clicked();
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !rect().contains(point))
+        return;
+    const QString figure = FigureAt(point);
+    if (figure.isEmpty())
+        CopyTotal();
+    else
+        Copy(figure);
 }
 
 }  // namespace kelvoro

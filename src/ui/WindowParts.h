@@ -24,6 +24,7 @@ struct TWindowParts {
     static TStatusBar* stsBar(const TMainForm& f) { return f.stsBar; }
     static QAction* CopyTotal(const TMainForm& f) { return f.FCopyTotal; }
     static QAction* InputMethod(const TMainForm& f) { return f.FInputMethod; }
+    static QAction* Usage(const TMainForm& f) { return f.FUsage; }
     static TEarlierInputs& Earlier(const TMainForm& f) { return *f.FEarlier; }
     static TItemHints& Hints(const TMainForm& f) { return *f.FHints; }
 
