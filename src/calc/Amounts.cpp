@@ -193,7 +193,7 @@ struct TMoneyWords {
     TWordList discounts = TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイント値引", "ポイント充当",
                                      "ポイント使用", "返金", "返品", "おまとめ値引"});
     TWordList insideTax = TWordList({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
-    TWordList stated = TWordList({"合計", "総額", "お会計", "請求予定金額", "請求予定額", "お支払予定額", "ご請求金額",
+    TWordList stated = TWordList({"合計", "総額", "見積金額", "見積額", "お会計", "請求予定金額", "請求予定額", "お支払予定額", "ご請求金額",
                                   "ご請求額", "請求金額", "お支払金額", "お支払額", "お支払い金額", "お支払い合計",
                                   "お買上計", "お買上げ計", "お買上合計"});
     TWordList summaries =
@@ -203,15 +203,16 @@ struct TMoneyWords {
     TWordList balances =
         TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
                    "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
-                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算"});
+                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算", "残額", "残金", "未払"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
     TWordList codeLabels = TWordList({"番号", "No",       "NO",     "no",     "№",    "口座", "普通", "当座", "店番",
                                       "会員", "ID",       "記号",   "コード", "伝票", "レジ", "品番", "型番", "注文",
-                                      "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話"});
-    TWordList countLabelEnds = TWordList({"数", "量", "指示", "人数", "日数", "件数", "点数"});
-    TWordList approximateAfter = TWordList({"くらい", "ぐらい", "程度", "ほど", "前後"});
+                                      "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話",
+                                      "卓番", "テーブル", "席", "取引", "POS", "部屋", "号室"});
+    TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
+    TWordList approximateAfter = TWordList({"くらい", "ぐらい", "程度", "ほど", "前後", "～", "〜", "~", "から"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
@@ -1217,7 +1218,8 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
         }
         if (r == TReading::Amount && (t.negative || t.deduction))
             r = TReading::Discount;
-        if (closed && IsCounted(r) && t.label != TLabel::Stated)
+        // A discount after the total still changes what is paid (ポイント利用).
+        if (closed && IsCounted(r) && r != TReading::Discount)
             r = TReading::Balance;
         t.reading = r;
         if (IsCounted(r)) {
@@ -1226,7 +1228,8 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
                 t.amount = t.value.Negated();
             running.Add(t.amount);
             ++runningCount;
-        } else if (r == TReading::Summary) {
+        } else if (r == TReading::Summary && t.label == TLabel::Stated) {
+            // A subtotal leaves the list open: its tax is weighed against all of it.
             running = TDecimal();
             runningCount = 0;
         }
