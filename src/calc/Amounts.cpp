@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <climits>
 #include <utility>
 
 #include "calc/Hints.h"
@@ -187,34 +188,38 @@ struct TMoneyWords {
     TCode dai = Word("第")[0], circleOne = Word("①")[0], circleTwenty = Word("⑳")[0];
     TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
     TWord hiki = Word("引");
-    TWordList unitPriceBefore = TWordList({"単価", "単"});
+    TWordList unitPriceBefore = TWordList({"単価", "単", "時給", "日給"});
     TWordList measuresBefore = TWordList({"大さじ", "小さじ", "大匙", "小匙"});
     // A label's role for the amount right after it, looked for in this order.
     TWordList discounts = TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイント値引", "ポイント充当",
                                      "ポイント使用", "返金", "返品", "おまとめ値引"});
     TWordList insideTax = TWordList({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
-    TWordList stated = TWordList({"合計", "総額", "見積金額", "見積額", "お会計", "請求予定金額", "請求予定額", "お支払予定額", "ご請求金額",
-                                  "ご請求額", "請求金額", "お支払金額", "お支払額", "お支払い金額", "お支払い合計",
-                                  "お買上計", "お買上げ計", "お買上合計"});
+    TWordList stated =
+        TWordList({"合計",         "総額",         "見積金額",   "見積額",     "現計",         "お買上額",
+                   "お買上金額",   "手取り",       "差引支給額", "お会計",     "請求予定金額", "請求予定額",
+                   "お支払予定額", "ご請求金額",   "ご請求額",   "請求金額",   "お支払金額",   "お支払額",
+                   "お支払い金額", "お支払い合計", "お買上計",   "お買上げ計", "お買上合計"});
     TWordList summaries =
         TWordList({"小計",   "総計",     "総額", "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計",
                    "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
                    "税込計", "純額",     "差引", "立替",   "立て替え", "受け取",     "受取"});
     TWordList balances =
-        TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
-                   "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
-                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算", "残額", "残金", "未払"});
+        TWordList({"残高", "累計", "ポイント", "予算",       "上限",   "利用可能", "前回",   "先月",     "前月",
+                   "一人", "1人",  "ひとり",   "一人あたり", "あたり", "当たり",   "ずつ",   "各自",     "うち",
+                   "繰越", "限度", "目標",     "見込",       "残り",   "貯金額",   "積立額", "だいたい", "およそ",
+                   "概算", "残額", "残金",     "未払",       "差額",   "入金額",   "ご入金", "次回"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
     TWordList codeLabels = TWordList({"番号", "No",       "NO",     "no",     "№",    "口座", "普通", "当座", "店番",
                                       "会員", "ID",       "記号",   "コード", "伝票", "レジ", "品番", "型番", "注文",
                                       "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話",
-                                      "卓番", "テーブル", "席", "取引", "POS", "部屋", "号室"});
+                                      "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当"});
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
     TWordList approximateAfter = TWordList({"くらい", "ぐらい", "程度", "ほど", "前後", "～", "〜", "~", "から"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
+    TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
     TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
     std::vector<TCode> arrows = Word("→⇒");
     TWordList onTop = TWordList({"外税", "税抜", "税別", "本体価格"});
@@ -228,9 +233,10 @@ struct TMoneyWords {
     TWord inOut = Word("入出金");
 
     // Table headers.
-    TWordList sumHeaders = TWordList({"今回お支払額", "今回ご請求額", "実績", "実費", "お支払金額", "お支払い金額",
-                                      "ご利用金額", "利用金額", "お引出し", "お引出", "引出", "出金", "支払金額",
-                                      "支払額", "ご請求額", "入出金", "金額"});
+    TWordList sumHeaders =
+        TWordList({"今回お支払額", "今回ご請求額", "実績",         "実費",       "実際",     "実支出",   "支出",
+                   "決算",         "お支払金額",   "お支払い金額", "ご利用金額", "利用金額", "お引出し", "お引出",
+                   "引出",         "出金",         "支払金額",     "支払額",     "ご請求額", "入出金",   "金額"});
     TWordList paidInHeaders = TWordList({"入金", "お預入れ", "お預入", "預入"});
     TWordList balanceHeaders = TWordList({"残高", "累計", "差引残高", "予算", "差額", "差異", "見積"});
     TWordList countHeaders = TWordList({"数量", "個数", "回数", "数"});
@@ -289,6 +295,19 @@ bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
 }
 
 bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == Money().ideoSpace; }
+
+// Where each character starts on screen, a full-width one taking two columns
+// (a tab to the next multiple of eight): how a table's columns line up.
+void ScreenColumns(const TChars& c, std::vector<std::size_t>& at)
+{
+    at.resize(c.size() + 1);
+    std::size_t x = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        at[i] = x;
+        x = c.code[i] == '\t' ? (x / 8 + 1) * 8 : x + (c.code[i] > 0xFF ? 2 : 1);
+    }
+    at[c.size()] = x;
+}
 bool IsSignCode(TCode c)
 {
     const TMoneyWords& m = Money();
@@ -302,7 +321,7 @@ struct TField {
     std::size_t from, to;
 };
 
-enum class TColumn : std::uint8_t { None, Sum, PaidIn, Balance, Count, UnitPrice, Date, Other };
+enum class TColumn : std::uint8_t { None, Sum, PaidIn, Balance, Count, UnitPrice, Date, Other, Working };
 
 struct TToken {
     std::size_t cb = 0, ce = 0;  // characters, with sign and marks
@@ -344,6 +363,7 @@ struct TAmountReader::TState {
         bool active = false;
         char sep = 0;  // ',' '\t' or ' ' for blanks
         std::vector<TColumn> columns;
+        std::vector<std::size_t> starts, ends;  // each column's screen columns in the header
         std::size_t rows = 0;
     } table;
     bool deductions = false;  // inside a pay slip's 控除 section
@@ -386,6 +406,7 @@ private:
     void ClassifyLine(const TChars& c, TLine& out);
     bool totalRow = false;  // the row that closes a table: all its numbers are totals
     std::vector<std::uint8_t> depthOf;
+    std::vector<std::size_t> screen;
     std::vector<std::optional<TDecimal>> statedAhead;
     bool counting = false;  // inside a section of counts (a pay slip's 勤怠)
     void Products(const TChars& c, TLine& out);
@@ -486,6 +507,15 @@ bool TAmountReader::TState::ReadHeader(const TChars& c)
     table.sep = sep;
     table.columns = std::move(columns);
     table.rows = 0;
+    ScreenColumns(c, screen);
+    table.starts.clear();
+    table.ends.clear();
+    for (const TField& f : fields) {
+        table.starts.push_back(screen[f.from]);
+        table.ends.push_back(screen[f.to]);
+    }
+    // A table starts a list of its own: what a total above settled is behind it.
+    closed = false;
     return true;
 }
 
@@ -720,12 +750,15 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         else if (has(m.taxes))
             label = TLabel::Tax;
         else if (japanese) {
-            // 計 and 税 alone, as receipts write them: not 時計, 計算 or 所得税.
-            for (std::size_t q = from; q < to; ++q)
-                if ((c.code[q] == m.kei || c.code[q] == m.zei) &&
-                    (q == 0 || c.code[q - 1] <= 0xFF || IsBlankCode(c.code[q - 1])) &&
-                    (c.at(q + 1) <= 0xFF || IsBlankCode(c.at(q + 1))))
-                    label = c.code[q] == m.kei ? TLabel::Summary : TLabel::Tax;
+            // 計 ending a label (計, 支給額計, 月計) and 税 alone: not 時計, 計算 or 所得税.
+            for (std::size_t q = from; q < to; ++q) {
+                const bool ends = c.at(q + 1) <= 0xFF || IsBlankCode(c.at(q + 1)) || c.at(q + 1) == m.colon;
+                const bool alone = q == 0 || c.code[q - 1] <= 0xFF || IsBlankCode(c.code[q - 1]);
+                if (c.code[q] == m.kei && ends && (alone || !m.notTotals.first[c.code[q - 1]]))
+                    label = TLabel::Summary;
+                else if (c.code[q] == m.zei && ends && alone)
+                    label = TLabel::Tax;
+            }
         }
         if (label != TLabel::None)
             pending = label;
@@ -796,8 +829,10 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
                        std::any_of(ws.begin(), ws.end(), [&](const TWord& w) { return EndsWith(c, end, w); });
             };
             const bool masked = before == '*' && t.cb >= 2 && c.code[t.cb - 2] == '*';  // ****1234, not ＊151
+            // The rest of a code: 03-0011-2233, 03 0011 2233.
             const bool sameShape = k > 0 && out.tokens[k - 1].reading == TReading::Code &&
-                                   out.tokens[k - 1].de + 1 == t.cb && c.code[t.cb - 1] == '-';
+                                   out.tokens[k - 1].de + 1 == t.cb &&
+                                   (c.code[t.cb - 1] == '-' || IsBlankCode(c.code[t.cb - 1]));
             if (!t.yen && (endsWith(m.codeLabels) || masked || sameShape)) {
                 decide(TReading::Code);
                 continue;
@@ -858,7 +893,7 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
             continue;
         }
         // 300円引き: a discount written after.
-        if (WordAt(c, t.ce, m.hiki))
+        if (WordAt(c, t.ce, m.hiki) && label == TLabel::None && pending == TLabel::None)
             t.label = TLabel::Discount;
         // The money the line is about: the first amount after a label takes its role.
         if (firstMoney || label != TLabel::None) {
@@ -1038,13 +1073,25 @@ void TAmountReader::TState::AddLine(std::string_view text)
         } else {
             ++table.rows;
             // Blanks cut a row by runs of two or more; when they cut it into
-            // another count of fields, its numbers line up from the right.
+            // another count of fields, a number is in the column it stands
+            // under most, or nearest to.
             const bool aligned = table.sep != ' ' || fields.size() == table.columns.size();
             Tokenize(chars, fields, true, line);
             if (!aligned) {
-                std::size_t col = table.columns.size();
-                for (std::size_t k = line.tokens.size(); k-- > 0 && col > 0;)
-                    line.tokens[k].field = static_cast<int>(--col);
+                ScreenColumns(chars, screen);
+                for (TToken& tk : line.tokens) {
+                    const long left = static_cast<long>(screen[tk.db]), right = static_cast<long>(screen[tk.de]);
+                    long best = LONG_MIN;
+                    for (std::size_t col = 0; col < table.starts.size(); ++col) {
+                        const long from = static_cast<long>(table.starts[col]), to = static_cast<long>(table.ends[col]);
+                        // The overlap, or minus the gap between them.
+                        const long fit = std::min(right, to) - std::max(left, from);
+                        if (fit > best) {
+                            best = fit;
+                            tk.field = static_cast<int>(col);
+                        }
+                    }
+                }
             }
             for (TToken& t : line.tokens) {
                 const TColumn col = t.field >= 0 && static_cast<std::size_t>(t.field) < table.columns.size()
@@ -1053,6 +1100,23 @@ void TAmountReader::TState::AddLine(std::string_view text)
                 t.column = col;
             }
             ClassifyLine(chars, line);
+            // A row of one number (値引, 送料) is an amount whatever column it stands under.
+            std::size_t parsed = 0;
+            for (const TToken& t : line.tokens)
+                parsed += t.parsed ? 1 : 0;
+            if (parsed == 1)
+                for (TToken& t : line.tokens)
+                    if (t.parsed && !t.decided && t.column != TColumn::Balance && t.column != TColumn::PaidIn &&
+                        (t.label == TToken::TLabel::None || t.label == TToken::TLabel::Discount))
+                        t.column = TColumn::Sum;
+            // Two numbers in the money column (260×2 520): the last is the amount.
+            TToken* lastSum = nullptr;
+            for (TToken& t : line.tokens)
+                if (t.column == TColumn::Sum && t.parsed)
+                    lastSum = &t;
+            for (TToken& t : line.tokens)
+                if (t.column == TColumn::Sum && &t != lastSum)
+                    t.column = TColumn::Working;
             for (TToken& t : line.tokens) {
                 if (t.decided && t.reading != TReading::Count && t.reading != TReading::UnitPrice &&
                     t.reading != TReading::Code)
@@ -1083,6 +1147,9 @@ void TAmountReader::TState::AddLine(std::string_view text)
                     break;
                 case TColumn::Date:
                     t.reading = TReading::Date;
+                    break;
+                case TColumn::Working:
+                    t.reading = TReading::Working;
                     break;
                 default:
                     t.reading = t.decided && t.reading != TReading::Amount ? t.reading : TReading::OtherColumn;
@@ -1251,6 +1318,22 @@ void TAmountReader::TState::Flush()
                 ++money, only = &t;
         if (money == 1 && only->label == TToken::TLabel::Stated)
             statedFrom[i] = only->value;
+    }
+    // A receipt prints N×M on one line and its result alone on the next.
+    for (std::size_t i = 0; i + 1 < blockUsed; ++i) {
+        TLine &line = block[i], &next = block[i + 1];
+        if (next.number != line.number + 1)
+            continue;
+        TToken* lone = nullptr;
+        std::size_t open = 0;
+        for (TToken& t : next.tokens)
+            if (!t.decided && t.parsed)
+                ++open, lone = &t;
+        if (open != 1)
+            continue;
+        for (TToken& t : line.tokens)
+            if (t.decided && t.reading == TReading::Product && t.amount == lone->value)
+                t.reading = TReading::Working;
     }
     const bool taxOnTop = blockOnTop || !blockInside;
     TAmountNumber n;

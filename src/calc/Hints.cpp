@@ -120,7 +120,7 @@ struct TCodes {
     // Counters of more than one character, and units written in kana.
     std::vector<TWord> counterWords =
         Words({"パック", "時間", "号車", "セット", "ケース", "ヶ月", "か月", "カ月", "箇所", "ページ", "グラム", "キロ",
-               "リットル", "メートル", "歳", "才", "泊"});
+               "リットル", "メートル", "歳", "才", "泊", "週間", "人前"});
     std::vector<std::string_view> units = {"ml",  "mL", "L",  "l", "g", "kg", "mg", "cm", "mm", "m", "km", "cc",
                                            "kWh", "Wh", "kW", "W", "A", "GB", "MB", "TB", "pt", "P", "m2", "m3"};
 
