@@ -199,15 +199,15 @@ struct TMoneyWords {
                    "お買上金額",   "手取り",       "差引支給額", "お会計",     "請求予定金額", "請求予定額",
                    "お支払予定額", "ご請求金額",   "ご請求額",   "請求金額",   "お支払金額",   "お支払額",
                    "お支払い金額", "お支払い合計", "お買上計",   "お買上げ計", "お買上合計"});
-    TWordList summaries =
-        TWordList({"小計",   "総計",     "総額", "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計",
-                   "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
-                   "税込計", "純額",     "差引", "立替",   "立て替え", "受け取",     "受取"});
+    TWordList summaries = TWordList(
+        {"小計",     "総計", "総額",     "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計", "お預り",
+         "お預かり", "預り", "預かり",   "お釣",   "おつり",   "釣銭",       "釣り銭",   "対象",     "税込計", "純額",
+         "差引",     "立替", "立て替え", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
     TWordList balances =
-        TWordList({"残高", "累計", "ポイント", "予算",       "上限",   "利用可能", "前回",   "先月",     "前月",
-                   "一人", "1人",  "ひとり",   "一人あたり", "あたり", "当たり",   "ずつ",   "各自",     "うち",
-                   "繰越", "限度", "目標",     "見込",       "残り",   "貯金額",   "積立額", "だいたい", "およそ",
-                   "概算", "残額", "残金",     "未払",       "差額",   "入金額",   "ご入金", "次回"});
+        TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
+                   "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
+                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算", "残額", "残金",
+                   "未払", "差額",   "入金額",     "ご入金", "次回",   "マイル",   "昨年",   "前年", "去年"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
@@ -216,7 +216,7 @@ struct TMoneyWords {
                                       "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話",
                                       "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当"});
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
-    TWordList approximateAfter = TWordList({"くらい", "ぐらい", "程度", "ほど", "前後", "～", "〜", "~", "から"});
+    TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
@@ -296,15 +296,16 @@ bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
 
 bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == Money().ideoSpace; }
 
-// Where each character starts on screen, a full-width one taking two columns
-// (a tab to the next multiple of eight): how a table's columns line up.
+// Where each character starts on screen, one of two bytes (full-width, even
+// when folded to ASCII) taking two columns and a tab reaching the next
+// multiple of eight: how a table's columns line up.
 void ScreenColumns(const TChars& c, std::vector<std::size_t>& at)
 {
     at.resize(c.size() + 1);
     std::size_t x = 0;
     for (std::size_t i = 0; i < c.size(); ++i) {
         at[i] = x;
-        x = c.code[i] == '\t' ? (x / 8 + 1) * 8 : x + (c.code[i] > 0xFF ? 2 : 1);
+        x = c.code[i] == '\t' ? (x / 8 + 1) * 8 : x + (c.byte[i + 1] - c.byte[i] >= 2 ? 2 : 1);
     }
     at[c.size()] = x;
 }
@@ -430,7 +431,9 @@ std::vector<TField> TAmountReader::TState::SplitFields(const TChars& c, char sep
         std::size_t next = i + 1;
         if (!cut && sep != ' ' && x == static_cast<TCode>(sep))
             cut = true;
-        if (!cut && sep == ' ' && (x == '\t' || x == Money().ideoSpace || (x == ' ' && c.at(i + 1) == ' '))) {
+        // A full-width blank (read as a space) parts fields alone; ASCII blanks in twos.
+        const bool wide = i < c.size() && c.byte[i + 1] - c.byte[i] >= 2;
+        if (!cut && sep == ' ' && (x == '\t' || (x == ' ' && (wide || c.at(i + 1) == ' ')))) {
             cut = true;
             while (next < c.size() && IsBlankCode(c.code[next]))
                 ++next;
@@ -821,8 +824,9 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         // The label right before it names a code or a count: 会員番号 123, 使用量 400.
         {
             std::size_t end = t.cb;
-            while (end > from && (IsBlankCode(c.code[end - 1]) || c.code[end - 1] == ':' ||
-                                  c.code[end - 1] == m.colon || c.code[end - 1] == '.'))
+            while (end > from &&
+                   (IsBlankCode(c.code[end - 1]) || c.code[end - 1] == ':' || c.code[end - 1] == m.colon ||
+                    c.code[end - 1] == '.' || c.code[end - 1] == '"' || c.code[end - 1] == ','))
                 --end;
             const auto endsWith = [&](const TWordList& ws) {
                 return end > 0 && ws.last[c.code[end - 1]] &&
@@ -927,7 +931,8 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
             const TCode x = c.code[q];
             if (x == m.times || x == '*' || ((x == 'x' || x == 'X') && !IsAsciiLetter(c.at(q + 1))))
                 ++ops;
-            else if (!IsBlankCode(x) && !(x > 0xFF && ops == 0 && q - a.ce < 3))
+            else if (!IsBlankCode(x) && !(x > 0xFF && ops == 0 && q - a.ce < 3) &&
+                     !(IsAsciiLetter(x) && ops == 0 && q - a.ce < 4) && !(x == '(' && ops == 1))
                 ok = false;
         }
         if (!ok || ops != 1)
@@ -954,7 +959,19 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
             --back;
         const TCode op = back > 0 ? c.code[back - 1] : 0;
         const bool operand = op == m.times || op == m.divide || op == '*' || op == '/' || op == 'x' || op == 'X';
-        if (r > k + 1 && ts[r].parsed && (!ts[r].decided || ts[r].reading == TReading::UnitPrice) && !operand) {
+        // It is what N×M comes to, to the yen, or stands after =.
+        bool equals = false;
+        for (std::size_t e = b.ce; e < ts[r].cb && !equals; ++e)
+            equals = c.code[e] == '=';
+        TDecimal off = *product;
+        off.Add(ts[r].value.Negated());
+        if (off.Negative())
+            off = off.Negated();
+        TDecimal one = TDecimal::Integer(1);
+        one.Add(off.Negated());
+        const bool near = !one.Negative();
+        if (r > k + 1 && ts[r].parsed && (!ts[r].decided || ts[r].reading == TReading::UnitPrice) && !operand &&
+            (near || equals)) {
             a.reading = b.reading = TReading::Working;
             a.decided = b.decided = true;
             k = r - 1;

@@ -112,6 +112,7 @@ struct TCodes {
     std::vector<TWord> codeLabels = Words({"No", "NO", "no", "№", "番号", "レジ", "伝票", "責"});
     std::vector<TCode> places = Word("都道府県区市町村");
     TWord chome = Word("丁目"), banchi = Word("番地");
+    TCode ban = Word("番")[0], gou = Word("号")[0];
     std::vector<TWord> summaries = Words({"小計", "合計", "総計", "現計", "お会計", "消費税", "内税", "外税", "税額",
                                           "対象", "預り", "預かり", "お釣", "釣銭", "釣り銭", "おつり"});
     // Labels that are summaries only as words of their own: 時計 or 税込 are not.
@@ -455,8 +456,12 @@ private:
     bool IsAddress(std::size_t k) const
     {
         const std::string_view t = FItems[k].text;
-        if (FItems[k].digits)
-            return WordAt(FItems[k].end, FCodes.chome) || WordAt(FItems[k].end, FCodes.banchi);
+        if (FItems[k].digits) {
+            // 1丁目8番3号: 番 and 号 after a place name too.
+            const TCode after = FChars.at(FItems[k].end);
+            return WordAt(FItems[k].end, FCodes.chome) || WordAt(FItems[k].end, FCodes.banchi) ||
+                   ((after == FCodes.ban || after == FCodes.gou) && FFirstPlace < FItems[k].begin);
+        }
         if (FItems[k].sep != '-')
             return false;
         const TGroups g = Groups(t, '-');
