@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "TextGen.h"
+#include "calc/Amounts.h"
 #include "calc/ItemList.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
@@ -58,6 +59,35 @@ void BM_LineReportLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_LineReportLoad)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The amount reading of the whole text, as `kelvoro-report --meant` reads it.
+void BM_ReadAmounts(benchmark::State& state)
+{
+    const std::string text = bench::GenerateText(static_cast<size_t>(state.range(0)));
+    std::size_t numbers = 0;
+    for (auto _ : state) {
+        const TAmountReading reading = ReadAmounts(text);
+        numbers = reading.numbers.size();
+        benchmark::DoNotOptimize(reading.totals.total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.counters["numbers/s"] =
+        benchmark::Counter(static_cast<double>(numbers), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadAmounts)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The amount reading of one line of prices (品 100円 101円 ...): its time per
+// byte must stay the same as the line grows.
+void BM_ReadAmountsLongLine(benchmark::State& state)
+{
+    std::string line = "\x95\x69 ";  // 品, code page 932
+    for (int i = 0; line.size() < static_cast<std::size_t>(state.range(0)); ++i)
+        line += std::to_string(100 + i % 900) + "\x89\x7e ";  // 円
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAmounts(line).totals.total);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_ReadAmountsLongLine)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
 void BM_NormalizeWidth(benchmark::State& state)
 {

@@ -158,6 +158,20 @@ TEST(Amounts, LinesFedOneByOneReadAsTheWholeText)
     EXPECT_EQ(sum, totals.total);
 }
 
+// Found by fuzz_amounts: digits past an amount's reach were multiplied up
+// before they were counted, overflowing (undefined; the sanitizers abort).
+// Turned on once TDecimal::Parse counts before it multiplies.
+TEST(Amounts, DISABLED_DigitsPastAnAmountsReachAreNoAmount)
+{
+    for (const std::string& digits :
+         {std::string(39, '9'), std::string(60, '9'), "1." + std::string(39, '9'), std::string(39, '9') + ".5"})
+        EXPECT_FALSE(TDecimal::Parse(digits).has_value()) << digits;
+    const TAmountReading reading = ReadAmounts("1," + std::string(39, '9'));
+    ASSERT_EQ(reading.numbers.size(), 2u);
+    EXPECT_FALSE(IsCounted(reading.numbers[1].reading));
+    EXPECT_EQ(reading.totals.total.Text(), "1");
+}
+
 // The corpus: documents as people paste them, each with the total a person
 // means and the numbers that make it up, decided by hand (tests/amounts).
 struct TExpected {

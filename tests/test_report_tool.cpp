@@ -2,12 +2,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "rtl/Codec.h"
 
 namespace {
 
@@ -294,6 +298,71 @@ TEST(ReportTool, ItemsFromAPipeAsFromAFile)
     std::remove(dir.c_str());
     std::remove((dir + ".file").c_str());
     std::remove((dir + ".pipe").c_str());
+}
+
+// The amount reading from a pipe is read in blocks (and, as `auto`, first
+// copied aside to settle the encoding); from a file, mapped whole. Both must
+// list the same numbers and totals: the corpus in both its encodings, and a
+// text of a few MB made of it, past the pipe's and the reader's blocks, with
+// one line longer than a block ahead of it.
+TEST(ReportTool, AmountsFromAPipeAsFromAFile)
+{
+    const std::string dir = testing::TempDir() + "kv_amounts_pipe_" + std::to_string(getpid());
+    const auto slurp = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    std::vector<std::string> docs;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(KELVORO_SOURCE_DIR) / "tests" / "amounts"))
+        if (entry.path().extension() == ".txt")
+            docs.push_back(entry.path().string());
+    std::sort(docs.begin(), docs.end());
+    ASSERT_FALSE(docs.empty());
+
+    // A line longer than a read block in both encodings (あ is 3 bytes in
+    // UTF-8, 2 in code page 932), with a price now and then.
+    std::string utf8;
+    for (int i = 0; utf8.size() < (std::size_t{1} << 20) * 8 / 5; ++i) {
+        for (int k = 0; k < 1000; ++k)
+            utf8 += "\xe3\x81\x82";
+        utf8 += " " + std::to_string(100 + i % 900) + "\xe5\x86\x86 ";  // 円
+    }
+    utf8 += "\r\n";
+    for (int round = 0; utf8.size() < (std::size_t{3} << 20); ++round)
+        for (const std::string& doc : docs) {
+            utf8 += "No." + std::to_string(round) + " " + std::to_string(round * 37 % 5000) + "\n";
+            utf8 += kelvoro::DecodeText(slurp(doc), kelvoro::TTextEncoding::Auto) + "\n\n";
+        }
+    const std::string big = dir + ".big", bigCp932 = dir + ".big932";
+    std::ofstream(big, std::ios::binary) << utf8;
+    std::ofstream(bigCp932, std::ios::binary) << kelvoro::Utf8ToCp932(utf8);
+
+    struct TInput {
+        std::string path, encoding;
+    };
+    std::vector<TInput> inputs;
+    for (const std::string& doc : docs)
+        inputs.push_back({doc, ""});
+    for (const char* encoding : {"", " --encoding utf-8"})
+        inputs.push_back({big, encoding});
+    for (const char* encoding : {"", " --encoding cp932"})
+        inputs.push_back({bigCp932, encoding});
+    for (const char* mode : {" --amounts", " --meant"}) {
+        for (const TInput& in : inputs) {
+            const std::string tool = std::string("LC_ALL=C ") + KELVORO_REPORT_EXE + mode + in.encoding;
+            ASSERT_EQ(std::system((tool + " " + in.path + " >" + dir + ".file").c_str()), 0) << in.path;
+            ASSERT_EQ(std::system(("cat " + in.path + " | " + tool + " >" + dir + ".pipe").c_str()), 0) << in.path;
+            const std::string fromFile = slurp(dir + ".file"), fromPipe = slurp(dir + ".pipe");
+            EXPECT_EQ(fromFile, fromPipe) << mode << in.encoding << " " << in.path;
+            if (std::string(mode) == " --meant")
+                EXPECT_TRUE(std::regex_match(fromFile, std::regex(R"(-?\d+(\.\d+)?\n)"))) << fromFile << in.path;
+            else  // a line per number, then the totals
+                EXPECT_NE(fromFile.find("\nTOTAL\t"), std::string::npos) << in.path;
+        }
+    }
+    for (const std::string& path : {big, bigCp932, dir + ".file", dir + ".pipe"})
+        std::remove(path.c_str());
 }
 
 }  // namespace

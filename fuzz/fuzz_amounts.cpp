@@ -1,0 +1,120 @@
+// The amount reading on any bytes taken as code page 932: the total is the
+// sum of the amounts the callback was given; the lines fed one by one to a
+// reader give the numbers and totals of the whole text; each number's bytes
+// lie in its line and are its text; numbers come in text order. All but
+// the line by line pass again with the text moved to straddle a block of the
+// reader.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCommon.h"
+#include "calc/Amounts.h"
+
+using namespace kelvoro;
+
+namespace {
+
+// The reader settles its roles in blocks of this many lines. Should the block
+// change, the second pass only loses its aim.
+constexpr std::size_t kBlockLines = 4096;
+
+// Lines as a text's reading splits them, at CR LF, CR or LF; a break at the
+// very end opens no line, and the empty text is one empty line.
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size() || lines.empty())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string Describe(const TAmountNumber& n)
+{
+    return std::to_string(n.line) + ":" + std::to_string(n.begin) + "-" + std::to_string(n.end) + " col " +
+           std::to_string(n.column) + " " + std::string(ReadingName(n.reading)) + " " + n.amount.Text();
+}
+
+bool Same(const std::optional<TDecimal>& a, const std::optional<TDecimal>& b)
+{
+    return a.has_value() == b.has_value() && (!a || a->Text() == b->Text());
+}
+
+void Check(std::string_view text, bool lineByLine)
+{
+    const TAmountReading whole = ReadAmounts(text);
+    const std::vector<std::string_view> lines = Lines(text);
+
+    TDecimal sum;
+    const TAmountNumber* previous = nullptr;
+    for (const TAmountNumber& n : whole.numbers) {
+        FUZZ_CHECK(n.line < lines.size(), "a number on a line the text does not have");
+        const std::string_view line = lines[n.line];
+        FUZZ_CHECK(n.begin < n.end && n.end <= line.size(), "a number's bytes outside its line");
+        FUZZ_CHECK(line.substr(n.begin, n.end - n.begin) == n.text, "a number's text is not its bytes");
+        FUZZ_CHECK(n.column <= n.begin, "a column past the number's first byte");
+        if (previous != nullptr && (previous->line > n.line || (previous->line == n.line && previous->end > n.begin))) {
+            std::fprintf(stderr, "%s then %s\n", Describe(*previous).c_str(), Describe(n).c_str());
+            FUZZ_CHECK(false, "numbers out of text order or overlapping");
+        }
+        if (previous != nullptr && previous->line == n.line)
+            FUZZ_CHECK(previous->column < n.column, "columns out of order in a line");
+        if (IsCounted(n.reading))
+            sum.Add(n.amount);  // in the reader's order, so an overflow is skipped as it skips it
+        else
+            FUZZ_CHECK(n.amount.IsZero(), "an amount for a number left out");
+        previous = &n;
+    }
+    if (sum.Text() != whole.totals.total.Text())
+        std::fprintf(stderr, "total %s, numbers' sum %s\n", whole.totals.total.Text().c_str(), sum.Text().c_str());
+    FUZZ_CHECK(sum.Text() == whole.totals.total.Text(), "total is not the sum of the counted amounts");
+    if (!lineByLine)
+        return;
+
+    // Line by line, each line in a buffer of its own that is gone after it is
+    // given: a reader keeping a view of a line past AddLine reads freed memory.
+    std::vector<TAmountNumber> fed;
+    TAmountReader reader([&fed](const TAmountNumber& n) { fed.push_back(n); });
+    for (const std::string_view line : lines) {
+        const std::string copy(line);
+        reader.AddLine(copy);
+    }
+    const TAmountTotals& totals = reader.Finish();
+    FUZZ_CHECK(fed.size() == whole.numbers.size(), "line by line, another count of numbers");
+    for (std::size_t i = 0; i < fed.size(); ++i) {
+        const TAmountNumber &a = fed[i], &b = whole.numbers[i];
+        if (a.line != b.line || a.begin != b.begin || a.end != b.end || a.column != b.column || a.text != b.text ||
+            a.reading != b.reading || a.amount.Text() != b.amount.Text()) {
+            std::fprintf(stderr, "line by line %s, whole %s\n", Describe(a).c_str(), Describe(b).c_str());
+            FUZZ_CHECK(false, "line by line, another number");
+        }
+    }
+    FUZZ_CHECK(totals.total.Text() == whole.totals.total.Text(), "line by line, another total");
+    FUZZ_CHECK(Same(totals.stated, whole.totals.stated), "line by line, another stated total");
+    FUZZ_CHECK(Same(totals.paidIn, whole.totals.paidIn), "line by line, another paid-in total");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Check(text, true);
+    // Blank lines ahead, so that a block ends inside the text: the reading
+    // is the reader's, so the line by line pass adds nothing there.
+    const std::size_t lines = Lines(text).size();
+    if (lines > 1 && lines < kBlockLines)
+        Check(std::string(kBlockLines - lines / 2, '\n') + text, false);
+    return 0;
+}
