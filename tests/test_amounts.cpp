@@ -160,8 +160,7 @@ TEST(Amounts, LinesFedOneByOneReadAsTheWholeText)
 
 // Found by fuzz_amounts: digits past an amount's reach were multiplied up
 // before they were counted, overflowing (undefined; the sanitizers abort).
-// Turned on once TDecimal::Parse counts before it multiplies.
-TEST(Amounts, DISABLED_DigitsPastAnAmountsReachAreNoAmount)
+TEST(Amounts, DigitsPastAnAmountsReachAreNoAmount)
 {
     for (const std::string& digits :
          {std::string(39, '9'), std::string(60, '9'), "1." + std::string(39, '9'), std::string(39, '9') + ".5"})

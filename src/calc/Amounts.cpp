@@ -69,10 +69,11 @@ std::optional<TDecimal> TDecimal::Parse(std::string_view digits)
             ++fraction;
         else if (integer > 0 || c != '0')
             ++integer;
+        // Counted before the digit is taken: a longer run would overflow.
+        if (integer > kMaxIntegerDigits || fraction > kMaxFractionDigits)
+            return std::nullopt;
         d.FUnits = d.FUnits * 10 + (c - '0');
     }
-    if (integer > kMaxIntegerDigits || fraction > kMaxFractionDigits)
-        return std::nullopt;
     d.FScale = fraction;
     return d;
 }
@@ -260,12 +261,18 @@ bool WordAt(const TChars& c, std::size_t at, const TWord& w)
 }
 bool IsBlankCode(TCode c);
 
+bool IsKana(TCode c) { return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396); }
+
 // Whether a word stands in [from, to), blanks inside it passed over, as a
-// receipt read by OCR spaces its labels out: お預 り.
+// receipt read by OCR spaces its labels out: お預 り. A word in hiragana
+// (but for the polite お and ご) starts a word of its own: うち is not the
+// うち of ちょうちん.
 bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
 {
+    static const TCode o = Word("お")[0], go = Word("ご")[0];
+    const bool own = w[0] >= 0x829F && w[0] <= 0x82F1 && w[0] != o && w[0] != go;
     for (std::size_t i = from; i < to; ++i) {
-        if (c.code[i] != w[0])
+        if (c.code[i] != w[0] || (own && i > 0 && IsKana(c.code[i - 1])))
             continue;
         std::size_t q = i, k = 0;
         while (q < to && k < w.size()) {
@@ -469,7 +476,7 @@ bool TAmountReader::TState::ReadHeader(const TChars& c)
     std::vector<TColumn> columns;
     int named = 0, money = 0, sumRank = 1000, sumAt = -1;
     for (std::size_t f = 0; f < fields.size(); ++f) {
-        const auto [from, to] = fields[f];
+        const std::size_t from = fields[f].from, to = fields[f].to;
         TColumn col = TColumn::None;
         const auto has = [&](const TWordList& ws) { return ContainsAny(c, from, to, ws); };
         if (has(m.balanceHeaders)) {
@@ -531,7 +538,7 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
     found.clear();
     shapeTexts.clear();
     for (std::size_t r = 0; r < ranges.size(); ++r) {
-        const auto [from, to] = ranges[r];
+        const std::size_t from = ranges[r].from, to = ranges[r].to;
         const auto at = [&](std::size_t i) -> TCode { return i < to ? c.code[i] : 0; };
         for (std::size_t i = from; i < to;) {
             if (!IsDigit(c.code[i])) {
@@ -892,6 +899,12 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         // In brackets after an amount of the line, it is that amount's
         // working: 36,900（コース4,500×7 + ドリンク 5,400）; a line all in
         // brackets is a remark.
+        // A small number in brackets is how many: （小3）, (4人分).
+        if (depth[t.cb] > 0 && !t.yen && !t.negative && t.de - t.db <= 2 && t.parsed && after != m.yen &&
+            c.at(t.ce) != '.') {
+            decide(TReading::Count);
+            continue;
+        }
         if (depth[t.cb] > 0 && (aside || moneyBefore)) {
             decide(aside ? TReading::Balance : TReading::Working);
             continue;
@@ -961,7 +974,7 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
         const bool operand = op == m.times || op == m.divide || op == '*' || op == '/' || op == 'x' || op == 'X';
         // It is what N×M comes to, to the yen, or stands after =.
         bool equals = false;
-        for (std::size_t e = b.ce; e < ts[r].cb && !equals; ++e)
+        for (std::size_t e = std::max(b.ce, ts[r].cb > 8 ? ts[r].cb - 8 : 0); e < ts[r].cb && !equals; ++e)
             equals = c.code[e] == '=';
         TDecimal off = *product;
         off.Add(ts[r].value.Negated());
@@ -991,7 +1004,8 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
         if (ts[k].parsed && !ts[k].negative &&
             (!ts[k].decided || ts[k].reading == TReading::Count || ts[k].reading == TReading::UnitPrice))
             open.push_back(k);
-    if (open.size() >= 3 && !ts[open.back()].decided) {
+    // Tried on a purchase line's few numbers only: every pair is multiplied.
+    if (open.size() >= 3 && open.size() <= 6 && !ts[open.back()].decided) {
         TToken& result = ts[open.back()];
         for (std::size_t i = 0; i + 1 < open.size(); ++i)
             for (std::size_t j = i + 1; j + 1 < open.size(); ++j) {

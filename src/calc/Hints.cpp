@@ -117,7 +117,7 @@ struct TCodes {
                                           "対象", "預り", "預かり", "お釣", "釣銭", "釣り銭", "おつり"});
     // Labels that are summaries only as words of their own: 時計 or 税込 are not.
     std::vector<TCode> summaryAlone = Word("計税");
-    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊名日班段食錠階缶台部巻足着組皿品粒玉房切束コ");
+    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊名日班段食錠階缶台部巻足着組皿品粒玉房切束コ分");
     // Counters of more than one character, and units written in kana.
     std::vector<TWord> counterWords =
         Words({"パック", "時間", "号車", "セット", "ケース", "ヶ月", "か月", "カ月", "箇所", "ページ", "グラム", "キロ",
@@ -488,7 +488,8 @@ private:
         if (IsBlank(FChars.at(at)) || FChars.at(at) == FCodes.ideoSpace)
             ++at;
         const TCode after = FChars.at(at);
-        if (FCodes.counterSet[after] && !(after == FCodes.day && Before(k) == FCodes.month))
+        if (FCodes.counterSet[after] && !(after == FCodes.day && Before(k) == FCodes.month) &&
+            !(after == FCodes.minute && Before(k) == FCodes.hour))
             return true;
         if (FCodes.counterWordFirst[after])
             for (const TWord& w : FCodes.counterWords)
