@@ -200,10 +200,10 @@ struct TMoneyWords {
                    "お買上金額",   "手取り",       "差引支給額", "お会計",     "請求予定金額", "請求予定額",
                    "お支払予定額", "ご請求金額",   "ご請求額",   "請求金額",   "お支払金額",   "お支払額",
                    "お支払い金額", "お支払い合計", "お買上計",   "お買上げ計", "お買上合計"});
-    TWordList summaries = TWordList(
-        {"小計",     "総計", "総額",     "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計", "お預り",
-         "お預かり", "預り", "預かり",   "お釣",   "おつり",   "釣銭",       "釣り銭",   "対象",     "税込計", "純額",
-         "差引",     "立替", "立て替え", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
+    TWordList summaries =
+        TWordList({"小計",   "総計",     "総額", "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計",
+                   "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
+                   "税込計", "純額",     "差引", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
     TWordList balances =
         TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
                    "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
@@ -219,6 +219,10 @@ struct TMoneyWords {
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
     TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
+    // An account's income side: the money a person means is what was spent.
+    TWordList incomeSection = TWordList({"収入"});
+    TWordList spendingSection = TWordList({"支出"});
+    TCode year = Word("年")[0], kin = Word("均")[0];
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
     TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
@@ -375,6 +379,7 @@ struct TAmountReader::TState {
         std::size_t rows = 0;
     } table;
     bool deductions = false;  // inside a pay slip's 控除 section
+    bool income = false;      // inside an account's 収入 section
     // A stated total closes the list above it: what follows settles it
     // (お預り, 一人あたり, who pays whom), until two blank lines.
     bool closed = false;
@@ -714,7 +719,9 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
     using TLabel = TToken::TLabel;
     TLabel pending = TLabel::None;
     std::size_t segment = 0;
-    bool firstMoney = true, moneyBefore = false;
+    bool firstMoney = true, moneyBefore = false, addressLine = false;
+    for (const TToken& t : out.tokens)
+        addressLine = addressLine || (t.hints & (HintBit(THintKind::Postal) | HintBit(THintKind::Address))) != 0;
     // Brackets: how deep each character stands, and whether the whole line is in them.
     std::vector<std::uint8_t>& depth = depthOf;
     depth.assign(n + 1, 0);
@@ -857,6 +864,20 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
             decide(TReading::Count);
             continue;
         }
+        // 2年 (years, a school year) when no date: a count; 100均: a name.
+        if (!t.yen && after == m.year) {
+            decide(TReading::Count);
+            continue;
+        }
+        if (!t.yen && after == m.kin) {
+            decide(TReading::Code);
+            continue;
+        }
+        // On an address line, a number without a money mark is part of it (a room number).
+        if (!t.yen && !t.negative && addressLine) {
+            decide(TReading::Address);
+            continue;
+        }
         // A measure before it: 大さじ2; an ordinal: 第3回.
         if (before == m.dai || std::any_of(m.measuresBefore.begin(), m.measuresBefore.end(),
                                            [&](const TWord& w) { return EndsWith(c, t.cb, w); })) {
@@ -921,6 +942,8 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         firstMoney = false;
         moneyBefore = moneyBefore || depth[t.cb] == 0;
         t.deduction = deductions;
+        if (income && t.label == TLabel::None)
+            t.label = TLabel::Balance;
     }
 }
 
@@ -950,6 +973,17 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
         }
         if (!ok || ops != 1)
             continue;
+        // A size, not a sum: 100×200cm, or ラグ 185×185 beside its price in 円.
+        bool priced = false;
+        for (const TToken& other : ts)
+            priced = priced || (&other != &a && &other != &b && other.yen && other.parsed);
+        const bool size = (IsAsciiLetter(c.at(b.ce)) && !a.yen && !b.yen) ||
+                          (priced && !a.yen && !b.yen && a.cb > 0 && c.code[a.cb - 1] != m.at);
+        if (size) {
+            a.reading = b.reading = TReading::Count;
+            a.decided = b.decided = true;
+            continue;
+        }
         // Which is the count: the one counted in things, else the one without 円, else the second.
         const bool aCount = a.decided && a.reading == TReading::Count;
         const bool bCount = b.decided && b.reading == TReading::Count;
@@ -1078,6 +1112,10 @@ void TAmountReader::TState::AddLine(std::string_view text)
     // Sections of a pay slip: deductions count against the pay.
     if (!hasDigit && !blank) {
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
+        if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
+            income = true;
+        else if (ContainsAny(chars, 0, chars.size(), m.spendingSection))
+            income = false;
         if (ContainsAny(chars, 0, chars.size(), m.deductionSection))
             deductions = true;
         else if (ContainsAny(chars, 0, chars.size(), m.paymentSection))
@@ -1217,7 +1255,8 @@ void TAmountReader::TState::AddLine(std::string_view text)
             if (t.cb > arrow)
                 last = &t;
         }
-        if (arrow != SIZE_MAX && before && last != nullptr && last->label == TToken::TLabel::None)
+        // Not when what follows is a discount: 2,790円 ポイント300円分つかった→ -300.
+        if (arrow != SIZE_MAX && before && last != nullptr && last->label == TToken::TLabel::None && !last->negative)
             for (TToken& t : line.tokens)
                 if (!t.decided && t.parsed && &t != last) {
                     t.reading = TReading::Working;
@@ -1236,6 +1275,8 @@ void TAmountReader::TState::Keep(std::string_view text)
     for (TToken& t : line.tokens) {
         t.begin = chars.byte[t.cb];
         t.end = chars.byte[t.ce];
+        if (!onNumber)
+            continue;  // nobody asks where the numbers are
         t.text = blockText.size();
         blockText.append(text.substr(t.begin, t.end - t.begin));
         for (; at < t.begin; ++column)
@@ -1372,19 +1413,20 @@ void TAmountReader::TState::Flush()
         TLine& line = block[i];
         Settle(line, taxOnTop, statedFrom[i + 1]);
         for (TToken& t : line.tokens) {
+            n.amount = TDecimal();
+            if (IsCounted(t.reading)) {
+                n.amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
+                totals.total.Add(n.amount);
+            }
+            if (!onNumber)
+                continue;  // the total alone is asked for
             n.line = line.number;
             n.begin = t.begin;
             n.end = t.end;
             n.text.assign(blockText, t.text, t.end - t.begin);
             n.column = t.at;
-            n.amount = TDecimal();
             n.reading = t.reading;
-            if (IsCounted(t.reading)) {
-                n.amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
-                totals.total.Add(n.amount);
-            }
-            if (onNumber)
-                onNumber(n);
+            onNumber(n);
         }
     }
     if (lastStated)

@@ -295,7 +295,9 @@ public:
           FName(name),
           FListing(listing),
           FList(LocaleFormatSettings()),
-          FReader([this](const TAmountNumber& n) { AddNumber(n); })
+          FReader(listing == TListing::Amounts
+                      ? TAmountReader::TOnNumber([this](const TAmountNumber& n) { AddNumber(n); })
+                      : TAmountReader::TOnNumber())
     {
     }
     void Line(std::string_view line)
