@@ -799,12 +799,10 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
             decide(TReading::Time);
         else if (hint(THintKind::Address))
             decide(TReading::Address);
-        else if (hint(THintKind::Code))
-            decide(TReading::Code);
         else if (hint(THintKind::Percent))
             decide(TReading::Percent);
-        else if (!t.parsed)
-            decide(TReading::Code);  // too long for an amount, or a shape no rule names
+        else if (hint(THintKind::Code) || !t.parsed)
+            decide(TReading::Code);  // or too long for an amount, or a shape no rule names
         if (t.decided)
             continue;
         // A date written as eight digits, opening a line or a field.
@@ -991,9 +989,7 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
             continue;
         TToken* price = &a;
         TToken* count = &b;
-        if (aCount && !bCount)
-            std::swap(price, count);
-        else if (!aCount && !bCount && b.yen && !a.yen)
+        if ((aCount && !bCount) || (!aCount && !bCount && b.yen && !a.yen))
             std::swap(price, count);
         const auto product = price->value.Times(count->value);
         if (!product)
@@ -1350,9 +1346,8 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
         }
         // A number that repeats a total, or sums what is above it under a rule.
         if (r == TReading::Amount && !t.negative) {
-            if (lastStated && t.value == *lastStated)
-                r = TReading::Summary;
-            else if (!line.labelled && money == 1 && runningCount >= 2 && t.value == running)
+            if ((lastStated && t.value == *lastStated) ||
+                (!line.labelled && money == 1 && runningCount >= 2 && t.value == running))
                 r = TReading::Summary;
         }
         if (r == TReading::Amount && (t.negative || t.deduction))
