@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -46,6 +47,7 @@
 #include "ui/CommandLine.h"
 #include "ui/Design.h"
 #include "ui/InputMemo.h"
+#include "ui/InputReport.h"
 #include "ui/ItemMarks.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"
@@ -1096,6 +1098,80 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
     QTest::keyClick(in, Qt::Key_9);
     EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(5));
     EXPECT_TRUE(P::memOut(f)->toPlainText().split(u'\n')[5].endsWith("95.000000"));
+}
+
+// The model with no window: a bare document, edits passed on as the input
+// pane passes them, and the selection the views would tell. It adds the
+// selection up once per change, and answers a tip by place.
+TEST(InputReport, OnABareDocumentAddsUpWhatItIsToldAndTipsByPlace)
+{
+    QTextDocument doc;
+    TInputReport report(&doc);
+    QObject::connect(&doc, &QTextDocument::contentsChange,
+                     [&](int position, int, int added) { report.Edited(position, added); });
+    QObject::connect(&doc, &QTextDocument::contentsChanged, [&] { report.Calculate(); });
+    int told = 0;
+    QObject::connect(&report, &TInputReport::SelectionChanged, [&] { ++told; });
+    QTextCursor(&doc).insertText("10 20 1/0 30\n40 50");
+    ASSERT_TRUE(report.Current());
+    ASSERT_EQ(report.ItemCount(), 6u);
+
+    const struct {
+        const char* what;
+        int from, to;
+        std::optional<std::pair<std::size_t, std::size_t>> lines;  // the report's, told after the input's
+        std::size_t first, count, cut, failed;
+        Number total;
+    } cases[] = {
+        {"from before 20 to before 50", 3, 16, std::nullopt, 1, 4, 0, 1, 90},
+        {"into 50", 3, 17, std::nullopt, 1, 4, 1, 1, 90},
+        {"inside 1/0 and 30 on one line", 7, 11, std::nullopt, 3, 0, 2, 0, 0},
+        {"the report's lines of 30 and 40, upwards", 5, 5, std::pair<std::size_t, std::size_t>(7, 6), 3, 2, 0, 0, 70},
+        {"the input's selection before the report's", 0, 5, std::pair<std::size_t, std::size_t>(3, 8), 0, 2, 0, 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = told;
+        report.SetInputSelection(c.from, c.to, c.to);
+        report.SetReportSelection(c.lines);
+        EXPECT_GT(told, before);
+        ASSERT_TRUE(report.Selection().has_value());
+        EXPECT_EQ(report.Selection()->first, c.first);
+        EXPECT_EQ(report.Selection()->count, c.count);
+        EXPECT_EQ(report.Selection()->cut, c.cut);
+        EXPECT_EQ(report.SelectionSum().failed, c.failed);
+        EXPECT_EQ(report.SelectionSum().total, c.total);
+        EXPECT_EQ(report.ShownTotal(), c.total);
+        // Told the same again, it adds nothing up and says nothing.
+        const int after = told;
+        report.SetInputSelection(c.from, c.to, c.to);
+        report.SetReportSelection(c.lines);
+        EXPECT_EQ(told, after);
+    }
+
+    // No selection: the whole total, and the band on the caret's item, which
+    // follows an edit that moves no caret.
+    report.SetReportSelection(std::nullopt);
+    report.SetInputSelection(18, 18, 18);  // just after 50
+    EXPECT_FALSE(report.Selection().has_value());
+    EXPECT_EQ(report.ShownTotal(), report.Total());
+    ASSERT_TRUE(report.Band().has_value());
+    EXPECT_EQ(report.Band()->first, TLineReport::kItemLinesStart + 5);
+    const int before = told;
+    QTextCursor(&doc).insertText("7 ");  // "7 10 20 ...": every item one further
+    EXPECT_GT(told, before);
+    report.SetInputSelection(20, 20, 20);
+    EXPECT_EQ(report.Band()->first, TLineReport::kItemLinesStart + 6);
+
+    // Tips by place: a value, a failure's reason, a hint; nothing where no item is.
+    doc.setPlainText(QString::fromUtf8("1,980 1/0\n(8"));
+    EXPECT_EQ(report.Tip({0, 1}, true).toStdString(),
+              "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(report.Tip({0, 1}, false).toStdString(), "980.000000");
+    EXPECT_EQ(report.Tip({0, 2}, true).toStdString(), "[1/0]\n0 で割っています。");
+    EXPECT_EQ(report.Tip({1, 0}, true).toStdString(), "[(8]\n閉じ括弧がありません。");
+    EXPECT_EQ(report.Tip({1, 1}, true), QString());
+    EXPECT_EQ(report.Tip({2, 0}, true), QString());
 }
 
 // The status bar: the items, the failed ones and the total; with a selection

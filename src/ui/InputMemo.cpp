@@ -16,7 +16,17 @@
 
 namespace kelvoro {
 
-TInputMemo::TInputMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TInputMemo::TInputMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (!FPreeditOnly)
+            emit Edited(position, added);
+    });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FPreeditOnly)
+            emit TextEdited();
+    });
+}
 
 QString TInputMemo::WithoutZeros(QString text)
 {

@@ -72,7 +72,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     outer->setSpacing(0);
     outer->addWidget(CreateHeader());
     outer->addWidget(CreateBody(), 1);
-    stsBar = new TStatusBar(*FReport, memIn, memOut, this);
+    stsBar = new TStatusBar(this);
     outer->addWidget(stsBar);
     ConnectCommands();
     RunHandler(this, [this] { FormCreate(); });
@@ -150,7 +150,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->viewport()->setAcceptDrops(false);
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
-    FReport = std::make_shared<TInputReport>(memIn);
+    FReport = std::make_shared<TInputReport>(memIn->document());
 
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -180,7 +180,11 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
 // Context menus, key commands, the tip timer and the change handlers.
 void TMainForm::ConnectCommands()
 {
-    FCopyTotal = stsBar->CreateCopyAction(this);
+    const QKeySequence copyKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    FCopyTotal =
+        new QAction(QString::fromUtf8("合計をコピー") + u'\t' + copyKey.toString(QKeySequence::NativeText), this);
+    connect(FCopyTotal, &QAction::triggered, this, [this] { CopyTotal(); });
+    connect(stsBar, &TStatusBar::TotalClicked, this, [this] { CopyTotal(); });
     const auto switchItem = [this](const char* text, bool on, auto toggled) {
         auto* item = new QAction(QString::fromUtf8(text), this);
         item->setCheckable(true);
@@ -196,7 +200,8 @@ void TMainForm::ConnectCommands()
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this,
             [this](const std::string& path) { RunHandler(this, [&] { LoadInputFile(path, true); }); });
-    FHints = new TItemHints(memIn, memOut, *FReport, stsBar, this);
+    FHints = new TItemHints(memIn, memOut, *FReport, this);
+    connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
     OfferMenu(memIn, [this](QPoint pos) {
         return FEarlier->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos));
     });
@@ -215,13 +220,14 @@ void TMainForm::ConnectCommands()
     FTipTimer->setInterval(design::kTipReshowMs);
     connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
 
-    connect(memIn->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
-    connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
+    connect(memIn, &TInputMemo::Edited, this,
+            [this](int position, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
+    connect(memIn, &TInputMemo::TextEdited, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(FReport.get(), &TInputReport::ReportChanged, this, [this](const TLinesChange& c) { ShowReport(c); });
-    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateStatus(); });
-    connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { UpdateStatus(); });
-    connect(memOut, &TReportView::SelectionChanged, this, [this] { UpdateStatus(); });
+    connect(FReport.get(), &TInputReport::SelectionChanged, this, [this] { ShowSelection(); });
+    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { TellInputSelection(); });
+    connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { TellInputSelection(); });
+    connect(memOut, &TReportView::SelectionChanged, this, [this] { TellReportSelection(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }
@@ -388,8 +394,15 @@ void TMainForm::LoadInputFile(const std::string& path, bool undoable)
     {
         // The file's bytes are let go before the pane's document is built,
         // which is the largest thing a load makes.
-        const std::string text = LoadTextFile(path, "\n", &cut, &replaced);
-        FReport->PutText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), undoable);
+        const QString text = QString::fromUtf8(LoadTextFile(path, "\n", &cut, &replaced));
+        if (!memIn->Holds(text)) {
+            FReport->PutText(text, [&] {
+                if (undoable)
+                    memIn->Replace(text);
+                else
+                    memIn->Load(text);
+            });
+        }
     }
     if (cut)
         ShowNotice(this, CutAtZeroMessage(path));
@@ -402,35 +415,59 @@ void TMainForm::memInContentsChange(int position, int added) { FReport->Edited(p
 void TMainForm::memInChange()
 {
     FSavedInputUnread = false;
+    TellInputSelection();  // an edit may have moved it without moving the caret
     FReport->Calculate();
 }
 
 void TMainForm::ShowReport(const TLinesChange& change)
 {
-    {
-        // The status bar and the band follow once, after the caret's scroll.
-        const QSignalBlocker quiet(memOut);
-        memOut->SetLines(FReport, change);
-        memOut->SetTotalLine(FReport->TotalLine());
-        memOut->SetCaret(memOut->End());
-        memOut->EnsureCaretVisible();
-    }
-    stsBar->ReportChanged();
-    UpdateStatus();
+    // The status bar and the band follow the model once, after the caret's scroll.
+    const QSignalBlocker quiet(memOut);
+    const bool hadSelection = memOut->HasSelection();
+    memOut->SetLines(FReport, change);
+    memOut->SetTotalLine(FReport->TotalLine());
+    memOut->SetCaret(memOut->End());
+    memOut->EnsureCaretVisible();
+    if (hadSelection)
+        FReport->SetReportSelection(std::nullopt);
 }
 
-void TMainForm::UpdateStatus()
+void TMainForm::TellInputSelection()
+{
+    const QTextCursor caret = memIn->textCursor();
+    FReport->SetInputSelection(caret.selectionStart(), caret.selectionEnd(), caret.position());
+}
+
+void TMainForm::TellReportSelection()
+{
+    if (memOut->HasSelection())
+        FReport->SetReportSelection(std::pair(memOut->Anchor().line, memOut->Caret().line));
+    else
+        FReport->SetReportSelection(std::nullopt);
+}
+
+void TMainForm::ShowSelection()
 {
     if (!FReport->Current() || memOut->LineCount() != FReport->Count())
         return;  // both follow once the report is calculated and shown
-    stsBar->Update();
-    // The band: the selected items' report lines, or the caret item's.
-    const std::optional<TInputReport::TItemRun> selected = stsBar->Selected();
-    if (selected && selected->count > 0)
-        memOut->SetBand(TLineReport::kItemLinesStart + selected->first, selected->count);
+    TStatusText shown;
+    shown.whole = {FReport->ItemCount(), FReport->FailedCount(), FReport->Total(), FReport->HintedCount(),
+                   FReport->UnhintedTotal()};
+    if (const std::optional<TInputReport::TItemRun>& selected = FReport->Selection()) {
+        const TLineReport::TItemsSum& sum = FReport->SelectionSum();
+        shown.selected = TStatusFigures{selected->count, sum.failed, sum.total, sum.hinted, sum.unhinted};
+        shown.cut = selected->cut;
+    }
+    shown.hints = FHints->On();
+    stsBar->ShowFigures(shown);
+    const std::optional<TInputReport::TBand> band = FReport->Band();
+    if (band)
+        memOut->SetBand(band->first, band->count);
     else
-        memOut->SetBand(FReport->CaretReportLine());
+        memOut->SetBand(std::nullopt);
 }
+
+void TMainForm::CopyTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
 
 void TMainForm::memOutLineClicked(std::size_t line)
 {
@@ -458,7 +495,7 @@ void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shif
     if (key == Qt::Key_Escape && QToolTip::isVisible())
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
     if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
-        stsBar->CopyTotal();
+        CopyTotal();
     FZoom->Key(key, shift);
     TBaseForm::FormKeyDown(sender, key, shift);
     // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the

@@ -155,10 +155,15 @@ private:
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
     void ShowReport(const TLinesChange& change);
-    // The status bar and the band follow the report and the selections: the
-    // report lines of the selected items get the band, or else the report
-    // line of the item at the input's caret.
-    void UpdateStatus();
+    // The panes tell the model what they select.
+    void TellInputSelection();
+    void TellReportSelection();
+    // The status bar is told the model's figures and the band is set to the
+    // model's: the selected items' report lines, or the caret item's.
+    void ShowSelection();
+    // Ctrl+Shift+C, 「合計をコピー」 and a click beside the bar's numbers: the
+    // total the model says is shown, onto the clipboard.
+    void CopyTotal();
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
