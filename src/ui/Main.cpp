@@ -74,6 +74,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     outer->addWidget(CreateBody(), 1);
     stsBar = new TStatusBar(this);
     outer->addWidget(stsBar);
+    CreateCommands();
     ConnectCommands();
     RunHandler(this, [this] { FormCreate(); });
 }
@@ -177,13 +178,28 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     return Split;
 }
 
+void TMainForm::CreateCommands()
+{
+    const auto command = [this](const char* text, const QList<QKeySequence>& keys, auto triggered) {
+        auto* action = new QAction(QString::fromUtf8(text), this);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, triggered);
+        addAction(action);
+        return action;
+    };
+    FCopyTotal = command("合計をコピー", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { CopyTotal(); });
+    // Plus is a shifted key on most keyboards, and = is where it is not.
+    command("拡大",
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+             QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [this] { FZoom->Step(1); });
+    command("縮小", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { FZoom->Step(-1); });
+    command("元の大きさ", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { FZoom->SetPoints(0); });
+}
+
 // Context menus, key commands, the tip timer and the change handlers.
 void TMainForm::ConnectCommands()
 {
-    const QKeySequence copyKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-    FCopyTotal =
-        new QAction(QString::fromUtf8("合計をコピー") + u'\t' + copyKey.toString(QKeySequence::NativeText), this);
-    connect(FCopyTotal, &QAction::triggered, this, [this] { CopyTotal(); });
     connect(stsBar, &TStatusBar::TotalClicked, this, [this] { CopyTotal(); });
     const auto switchItem = [this](const char* text, bool on, auto toggled) {
         auto* item = new QAction(QString::fromUtf8(text), this);
@@ -245,10 +261,25 @@ void TMainForm::FormClose()
 {
     SaveState();  // an error ends the close here: the bounds are not stored
     TBaseForm::FormClose();
-    WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
-    WriteSetting("FontSize", FZoom->Points());
-    WriteSetting("InputMethod", FInputMethod->isChecked() ? 1 : 0);
-    WriteSetting("Hints", FHints->On() ? 1 : 0);
+    for (const TSetting& setting : Settings())
+        WriteSetting(setting.key, setting.get(*this));
+}
+
+const std::vector<TMainForm::TSetting>& TMainForm::Settings()
+{
+    static const std::vector<TSetting> settings = {
+        {"MarkItems", 1, [](const TMainForm& f) { return f.FMarkItems->isChecked() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FMarkItems->setChecked(on != 0); }},
+        {"FontSize", 0, [](const TMainForm& f) { return f.FZoom->Points(); },
+         [](TMainForm& f, int points) { f.FZoom->SetPoints(points); }},
+        {"InputMethod", 0, [](const TMainForm& f) { return f.FInputMethod->isChecked() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FInputMethod->setChecked(on != 0); }},
+        {"Hints", 1, [](const TMainForm& f) { return f.FHints->On() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FHints->Switch()->setChecked(on != 0); }},
+        {"History", 1, [](const TMainForm& f) { return f.FEarlier->On() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FEarlier->SetOn(on != 0); }},
+    };
+    return settings;
 }
 
 void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
@@ -271,11 +302,8 @@ void TMainForm::ShowUsage()
 
 void TMainForm::LoadState()
 {
-    FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
-    FZoom->SetPoints(ReadSetting("FontSize", 0));
-    FInputMethod->setChecked(ReadSetting("InputMethod", 0) != 0);
-    FHints->Switch()->setChecked(ReadSetting("Hints", 1) != 0);
-    FEarlier->SetOn(ReadSetting("History", 1) != 0);
+    for (const TSetting& setting : Settings())
+        setting.set(*this, ReadSetting(setting.key, setting.byDefault));
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
@@ -494,9 +522,6 @@ void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shif
     }
     if (key == Qt::Key_Escape && QToolTip::isVisible())
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
-    if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
-        CopyTotal();
-    FZoom->Key(key, shift);
     TBaseForm::FormKeyDown(sender, key, shift);
     // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the
     // focus moves with the key it modifies, which the report then still handles.

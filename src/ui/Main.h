@@ -53,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
@@ -136,10 +137,21 @@ private:
     QWidget* CreateHeader();
     QWidget* CreateBody();
     QSplitter* CreatePanes(QWidget* parent);
+    // The window's key commands as actions, each with its keys.
+    void CreateCommands();
     void ConnectCommands();
 
     void FormCreate();
     void FormDestroy();
+    // The window's settings in the settings file, each with its key and its
+    // default, which loading and saving both walk.
+    struct TSetting {
+        const char* key;
+        int byDefault;
+        int (*get)(const TMainForm& form);
+        void (*set)(TMainForm& form, int value);
+    };
+    static const std::vector<TSetting>& Settings();
     void LoadState();
     void SaveState();
     void tabChange();
