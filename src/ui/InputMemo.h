@@ -13,7 +13,7 @@
 #include <string>
 
 #include "calc/Hints.h"
-#include "ui/ItemMarks.h"
+#include "ui/InputLineItems.h"
 
 namespace kelvoro {
 

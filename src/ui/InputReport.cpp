@@ -5,7 +5,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cstdio>
 #include <future>
 #include <stdexcept>
 #include <system_error>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "rtl/Codec.h"
-#include "ui/ItemMarks.h"
+#include "ui/InputLineItems.h"
 
 namespace kelvoro {
 
@@ -23,7 +22,7 @@ namespace {
 // The fallback works, but a load then takes longer: worth a line for whoever looks.
 void SayComputedAgain(const char* why)
 {
-    std::fprintf(stderr, "kelvoro: the report of the text put in is computed again from the input (%s)\n", why);
+    qWarning("kelvoro: the report of the text put in is computed again from the input (%s)", why);
 }
 
 TLineReport WholeReport(TLineReport::TLineReader read, std::size_t lines, const TFormatSettings& settings)

@@ -9,9 +9,9 @@
 #include <QToolTip>
 #include <utility>
 
+#include "ui/InputLineItems.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
-#include "ui/ItemMarks.h"
 #include "ui/ReportView.h"
 
 namespace kelvoro {

@@ -22,8 +22,8 @@
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
-#include "rtl/Codec.h"
 #include "ui/BusyPointer.h"
+#include "ui/Cp932Text.h"
 #include "ui/Design.h"
 #include "ui/EarlierInputs.h"
 #include "ui/InputMemo.h"
@@ -544,7 +544,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
             memIn->selectAll();
         break;
     case Qt::Key_R:
-        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FReport->Total(), LocaleFormatSettings()))));
+        SetInputText(FromCp932(TotalText(FReport->Total(), LocaleFormatSettings())));
         memIn->moveCursor(QTextCursor::End);  // so that typing goes on from the total
         break;
     default:

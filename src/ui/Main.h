@@ -15,7 +15,7 @@
 //   changed, and puts its caret at the end. The report is byte for byte the
 //   engine's whole-text CalcReport (calc/iCalc.h), which the report tool uses.
 // - Where an item came from: the input pane marks the items of the lines in
-//   sight when it paints (ui/ItemMarks.h, over the engine's LineItems); the
+//   sight when it paints (ui/InputLineItems.h, over the engine's LineItems); the
 //   input's report says which report line an item has and which item a
 //   report line is (TItemPlace): a click on a report line selects its item
 //   (memOutLineClicked), the item at the caret bands its report line

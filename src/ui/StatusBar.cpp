@@ -9,7 +9,7 @@
 
 #include "calc/iCalc.h"
 #include "ui/Design.h"
-#include "ui/ItemMarks.h"
+#include "ui/InputLineItems.h"
 
 namespace kelvoro {
 

@@ -9,18 +9,9 @@
 
 #include "calc/HintTips.h"
 #include "calc/LineReport.h"
-#include "rtl/Codec.h"
+#include "ui/Cp932Text.h"
 
 namespace kelvoro {
-
-// A text's UTF-16 units, as the code page 932 conversions take them.
-inline std::u16string_view Utf16Of(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-// Text in code page 932, as the engine writes it, for the window to show.
-inline QString FromCp932(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
 
 // A character of the input's document as the line report reads it: a no-break
 // space is a blank, as the document's plain text has it, and so is any break
