@@ -39,6 +39,7 @@
 
 #include "BuildInfo.h"
 #include "LineReportModel.h"
+#include "TestSupport.h"
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -893,7 +894,7 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
             ASSERT_EQ(ShownWithoutTimeLine(P::memOut(f)).toStdString(), whole.toStdString())
                 << "seed " << seed << " step " << step;
             const Number shown = f.Total();
-            ASSERT_EQ(std::memcmp(&shown, &total, 10), 0) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(testing_support::SameBits(shown, total)) << "seed " << seed << " step " << step;
         }
         in->clear();
         in->document()->clearUndoRedoStacks();
@@ -1271,7 +1272,7 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     QApplication::processEvents();
     EXPECT_EQ(out->LastVisibleLine(), out->LineCount() - 1);
     const Number total = f.Total(), shown = P::stsBar(f)->Total();
-    EXPECT_EQ(std::memcmp(&total, &shown, 10), 0);
+    EXPECT_TRUE(testing_support::SameBits(total, shown));
     const QString totalText = QString::fromStdString(TotalText(total, LocaleFormatSettings()));
     ASSERT_TRUE(totalText.startsWith('-')) << totalText.toStdString();
     QApplication::clipboard()->clear();

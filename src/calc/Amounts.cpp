@@ -388,7 +388,7 @@ private:
     std::vector<std::optional<TDecimal>> statedAhead;
     bool counting = false;  // inside a section of counts (a pay slip's 勤怠)
     void Products(const TChars& c, TLine& out);
-    void Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead);
+    void Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& stated);
 };
 
 std::vector<TField> TAmountReader::TState::SplitFields(const TChars& c, char sep) const
@@ -625,11 +625,11 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
                 --b;
             }
             if (b > from && IsSignCode(c.code[b - 1])) {
-                const TCode s = c.code[b - 1];
+                const TCode sign = c.code[b - 1];
                 const TCode before = b - 1 > from ? c.code[b - 2] : 0;
                 const bool glued = IsDigit(before) || IsAsciiLetter(before) || before == ')';
                 if (!glued) {
-                    t.negative = s != '+';
+                    t.negative = sign != '+';
                     --b;
                     if (b > from && IsCurrencyBefore(c.code[b - 1])) {
                         t.yen = true;
@@ -1155,7 +1155,7 @@ void TAmountReader::TState::Keep(std::string_view text)
 }
 
 // The roles that need the lines around: a tax on top, totals, sums.
-void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead)
+void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& stated)
 {
     using TLabel = TToken::TLabel;
     std::size_t money = 0;
@@ -1194,12 +1194,12 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
             // On top when the text says so, or when the total further down is
             // the prices and it; inside when the total is the prices alone.
             bool top = taxOnTop;
-            if (statedAhead) {
+            if (stated) {
                 TDecimal with = running;
                 with.Add(t.value);
-                if (with == *statedAhead)
+                if (with == *stated)
                     top = true;
-                else if (running == *statedAhead)
+                else if (running == *stated)
                     top = false;
             }
             r = top ? TReading::Tax : TReading::Summary;
