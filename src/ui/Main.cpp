@@ -79,7 +79,7 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     RunHandler(this, [this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() { TBaseForm::FormDestroy(); }
 
 Number TMainForm::Total() const { return FReport->Total(); }
 
@@ -281,8 +281,6 @@ const std::vector<TMainForm::TSetting>& TMainForm::Settings()
     };
     return settings;
 }
-
-void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
 
 void TMainForm::ExtendMenu(QMenu* menu)
 {

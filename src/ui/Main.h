@@ -142,7 +142,6 @@ private:
     void ConnectCommands();
 
     void FormCreate();
-    void FormDestroy();
     // The window's settings in the settings file, each with its key and its
     // default, which loading and saving both walk.
     struct TSetting {
