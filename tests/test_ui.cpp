@@ -861,16 +861,10 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
                 QApplication::clipboard()->setText(randomText(rng() % 400));
                 QTest::keyClick(in, Qt::Key_V, Qt::ControlModifier);
                 break;
-            case 4:
-                QTest::keyClick(in, Qt::Key_Delete, Qt::ControlModifier);
-                break;
-            case 5:
-                QTest::keyClick(in, Qt::Key_R, Qt::ControlModifier);
-                break;
+            case 4: QTest::keyClick(in, Qt::Key_Delete, Qt::ControlModifier); break;
+            case 5: QTest::keyClick(in, Qt::Key_R, Qt::ControlModifier); break;
             case 6:
-            case 7:
-                QTest::keyClick(in, rng() % 3 == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
-                break;
+            case 7: QTest::keyClick(in, rng() % 3 == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier); break;
             default: {  // a file loaded, its lines ended by CR LF, LF or CR
                 const std::string path = dir.filePath("input.txt").toStdString();
                 std::string bytes = randomText(rng() % 3000).toStdString();

@@ -1071,18 +1071,10 @@ void TAmountReader::TState::AddLine(std::string_view text)
                         totals.paidIn->Add(t.value);
                     }
                     break;
-                case TColumn::Balance:
-                    t.reading = TReading::Balance;
-                    break;
-                case TColumn::Count:
-                    t.reading = TReading::Count;
-                    break;
-                case TColumn::UnitPrice:
-                    t.reading = TReading::UnitPrice;
-                    break;
-                case TColumn::Date:
-                    t.reading = TReading::Date;
-                    break;
+                case TColumn::Balance: t.reading = TReading::Balance; break;
+                case TColumn::Count: t.reading = TReading::Count; break;
+                case TColumn::UnitPrice: t.reading = TReading::UnitPrice; break;
+                case TColumn::Date: t.reading = TReading::Date; break;
                 default:
                     t.reading = t.decided && t.reading != TReading::Amount ? t.reading : TReading::OtherColumn;
                     break;
@@ -1173,13 +1165,9 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
         }
         TReading r = TReading::Amount;
         switch (t.label) {
-        case TLabel::Discount:
-            r = TReading::Discount;
-            break;
+        case TLabel::Discount: r = TReading::Discount; break;
         case TLabel::Inside:
-        case TLabel::Summary:
-            r = TReading::Summary;
-            break;
+        case TLabel::Summary: r = TReading::Summary; break;
         case TLabel::Stated:
             r = TReading::Summary;
             if (money >= 1) {
@@ -1187,9 +1175,7 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
                 closed = closed || runningCount > 1;
             }
             break;
-        case TLabel::Balance:
-            r = TReading::Balance;
-            break;
+        case TLabel::Balance: r = TReading::Balance; break;
         case TLabel::Tax: {
             // On top when the text says so, or when the total further down is
             // the prices and it; inside when the total is the prices alone.
@@ -1205,8 +1191,7 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
             r = top ? TReading::Tax : TReading::Summary;
             break;
         }
-        case TLabel::None:
-            break;
+        case TLabel::None: break;
         }
         // A number that repeats a total, or sums what is above it under a rule.
         if (r == TReading::Amount && !t.negative) {

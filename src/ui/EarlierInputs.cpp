@@ -47,8 +47,7 @@ void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string
     }
     switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description)) {
     case THistory::TKept::Kept:
-    case THistory::TKept::Same:
-        break;
+    case THistory::TKept::Same: break;
     case THistory::TKept::TooLarge:
         qWarning(
             "kelvoro: the earlier input (%llu bytes) is larger than the %llu MB the history keeps; it was not "

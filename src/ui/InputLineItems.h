@@ -23,10 +23,8 @@ inline char16_t AsRead(char16_t c)
     case 0xFDD1:
     case QChar::LineSeparator:
     case QChar::ParagraphSeparator:
-    case QChar::Nbsp:
-        return u' ';
-    default:
-        return c;
+    case QChar::Nbsp: return u' ';
+    default: return c;
     }
 }
 

@@ -532,9 +532,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
     if (!(shift & Qt::ControlModifier))
         return;
     switch (key) {
-    case Qt::Key_Delete:
-        SetInputText(QString());
-        break;
+    case Qt::Key_Delete: SetInputText(QString()); break;
     case Qt::Key_A:
         if (sender == memOut)
             memOut->selectAll();
@@ -545,8 +543,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
         SetInputText(FromCp932(TotalText(FReport->Total(), LocaleFormatSettings())));
         memIn->moveCursor(QTextCursor::End);  // so that typing goes on from the total
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
