@@ -1391,6 +1391,34 @@ TEST_F(MainWindow, TipsTellValuesReasonsAndHints)
     EXPECT_EQ(tipAt(7), "");
 }
 
+// A line too long to mark is only not painted: its items keep their tips,
+// their band and their quick fixes.
+TEST_F(MainWindow, ALineTooLongToMarkKeepsItsTipsBandAndFixes)
+{
+    TMainForm f;
+    Show(f);
+    const int sevens = design::kMarkedLineChars / 2 + 10;
+    const QString line = QString("7 ").repeated(sevens) + QString::fromUtf8("1,980");
+    f.SetInputText(line);
+    TInputMemo* in = P::memIn(f);
+    const int inside980 = static_cast<int>(line.indexOf(u',')) + 2;
+    in->setTextCursor(CursorAt(in, inside980));
+    in->ensureCursorVisible();
+    QApplication::processEvents();
+    const std::size_t item980 = static_cast<std::size_t>(sevens) + 1;
+    EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + item980));
+
+    const QPoint at = in->cursorRect(CursorAt(in, inside980)).center();
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+
+    P::Hints(f).Fix(THintKind::Comma, in->ItemAt(at));
+    EXPECT_TRUE(in->toPlainText().endsWith("7 1980"));
+}
+
 // The items of a text that carry a hint, by the engine's finder line by line,
 // and the total of the others as the report adds.
 struct THintedItems {
