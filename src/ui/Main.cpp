@@ -89,7 +89,7 @@ void TMainForm::SetUpWindow()
     setFont(design::FixedFont(design::kMainFontPixels));
 }
 
-// The cream strip with the logo, whose hint shows the tips.
+// The cream strip with the logo, whose tooltip shows the usage tips.
 QWidget* TMainForm::CreateHeader()
 {
     pnlHeader = new QWidget(this);
@@ -579,14 +579,14 @@ bool TMainForm::AppShowHint(QWidget* control, QString& hint, int& reshowTimeout)
 
 void TMainForm::ShowTip()
 {
-    QString hint;
+    QString tip;
     int reshow = 0;
-    if (!imgLogo->underMouse() || !AppShowHint(imgLogo, hint, reshow)) {
+    if (!imgLogo->underMouse() || !AppShowHint(imgLogo, tip, reshow)) {
         FTipTimer->stop();
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos(), hint, imgLogo, QRect(), 3600 * 1000);
+    QToolTip::showText(QCursor::pos(), tip, imgLogo, QRect(), 3600 * 1000);
     FTipTimer->start(reshow);
 }
 
