@@ -1741,6 +1741,28 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
     EXPECT_FALSE(P::memIn(g)->Marks());
 }
 
+// The window's commands act from either pane, and a command pressed in the
+// report pane hands the focus back to the input, as every other key there does.
+TEST_F(MainWindow, CommandsFromTheReportPaneHandTheFocusBack)
+{
+    TMainForm f;
+    Show(f);
+    f.SetInputText("12 30");
+    TReportView* out = P::memOut(f);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Equal, Qt::ControlModifier}};
+    QApplication::clipboard()->clear();
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        Key(out, k.key, k.mods);
+        EXPECT_EQ(QApplication::focusWidget(), P::memIn(f));
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), "42");
+    EXPECT_EQ(P::memIn(f)->font().pointSize(), 10);
+}
+
 // Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 and Ctrl with the wheel zoom both panes
 // together within 6 to 48 points; the size is kept as FontSize after the
 // other keys, and a click on a report line still finds its item.

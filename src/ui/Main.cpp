@@ -184,6 +184,11 @@ void TMainForm::CreateCommands()
         auto* action = new QAction(QString::fromUtf8(text), this);
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, triggered);
+        // As after any other key in the report pane, typing goes on in the input.
+        connect(action, &QAction::triggered, this, [this] {
+            if (memOut->hasFocus())
+                memIn->setFocus();
+        });
         addAction(action);
         return action;
     };
