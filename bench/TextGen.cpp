@@ -68,24 +68,15 @@ private:
     {
         switch (Below(10)) {
         case 0:
-        case 1:
-            return kWords[Below(sizeof kWords / sizeof *kWords)];
-        case 2:
-            return std::string(kWords[Below(sizeof kWords / sizeof *kWords)]) + Plain(2000) + "円";
-        case 3:
-            return FullWidth(Below(100000)) + "円";
-        case 4:
-            return "￥" + WithCommas(Below(10000000));
-        case 5:
-            return "2026/" + std::to_string(1 + Below(12)) + "/" + std::to_string(1 + Below(28));
-        case 6:
-            return Plain(1000) + "*" + Plain(100) + Pick({"+", "-", "/", "*"}) + Plain(50);
-        case 7:
-            return "-" + Plain(10000) + "." + Plain(100);
-        case 8:
-            return "（" + Plain(300) + "＋" + Plain(300) + "）×" + FullWidth(Below(10));
-        default:
-            return Plain(100000) + "." + Plain(10) + Pick({"kg", "%", "個", "点", ""});
+        case 1: return kWords[Below(sizeof kWords / sizeof *kWords)];
+        case 2: return std::string(kWords[Below(sizeof kWords / sizeof *kWords)]) + Plain(2000) + "円";
+        case 3: return FullWidth(Below(100000)) + "円";
+        case 4: return "￥" + WithCommas(Below(10000000));
+        case 5: return "2026/" + std::to_string(1 + Below(12)) + "/" + std::to_string(1 + Below(28));
+        case 6: return Plain(1000) + "*" + Plain(100) + Pick({"+", "-", "/", "*"}) + Plain(50);
+        case 7: return "-" + Plain(10000) + "." + Plain(100);
+        case 8: return "（" + Plain(300) + "＋" + Plain(300) + "）×" + FullWidth(Below(10));
+        default: return Plain(100000) + "." + Plain(10) + Pick({"kg", "%", "個", "点", ""});
         }
     }
 };

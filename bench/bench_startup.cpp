@@ -195,16 +195,16 @@ int main(int argc, char** argv)
         // The floor: a bare QPlainTextEdit given the same text, already decoded.
         QString text = QString::fromStdString(Cp932ToUtf8(big));
         text.remove(u'\r');
-        QPlainTextEdit bare;
-        bare.setLineWrapMode(QPlainTextEdit::NoWrap);
-        bare.resize(600, 700);
-        bare.show();
+        QPlainTextEdit plain;
+        plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+        plain.resize(600, 700);
+        plain.show();
         QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        bare.setPlainText(text);
+        plain.setPlainText(text);
         QApplication::processEvents();
-        bare.repaint();
+        plain.repaint();
         std::printf("floor: the same text decoded, into a bare QPlainTextEdit: %.0f ms\n",
                     static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "calc/Items.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
@@ -144,7 +145,7 @@ inline std::string LineReportDifference(const TLineReport& report, const TModelT
         return "report differs:\n" + Cp932ToUtf8(WithoutTimeLine(mine)) + "\nwhole text:\n" +
                Cp932ToUtf8(WithoutTimeLine(whole));
     const Number reportTotal = report.Total();
-    if (std::memcmp(&total, &reportTotal, 10) != 0)
+    if (!testing_support::SameBits(total, reportTotal))
         return "total differs";
     if (report.LineCount() != model.Lines().size())
         return "line count differs";
@@ -172,7 +173,7 @@ inline std::string HintDifference(const TLineReport& report, const TModelText& m
     if (report.HintedCount() != hinted || all.hinted != hinted)
         return "hinted items: " + std::to_string(report.HintedCount()) + " and " + std::to_string(all.hinted) +
                ", not " + std::to_string(hinted);
-    if (std::memcmp(&all.unhinted, &unhinted, 10) != 0)
+    if (!testing_support::SameBits(all.unhinted, unhinted))
         return "the sum without hinted items differs";
     return {};
 }

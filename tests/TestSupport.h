@@ -1,14 +1,36 @@
-// For the engine's tests: a temporary folder and environment variables that
-// are put back however a test ends, failed assertions included.
+// For the tests: a temporary folder and environment variables that are put
+// back however a test ends, failed assertions included; Numbers compared bit
+// for bit; the named-case tables' printing and naming.
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 
+#include "rtl/SysUtils.h"
+
 namespace kelvoro::testing_support {
+
+// The same 80 bits: what "bit for bit" means for a Number, its padding aside.
+inline bool SameBits(const Number& a, const Number& b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// A case of a table whose cases have a `name`: a failure prints the name
+// (a test file takes it with `using testing_support::PrintTo;` beside its
+// cases), and TCaseName makes it the parameterised test's name.
+template <typename TCase>
+requires requires(const TCase& c) { c.name; }
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
+struct TCaseName {
+    template <typename TInfo>
+    std::string operator()(const TInfo& info) const
+    {
+        return std::string(info.param.name);
+    }
+};
 
 // A fresh folder, removed with everything in it (read-only parts included).
 class TTempDir {

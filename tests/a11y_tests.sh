@@ -58,10 +58,7 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 
-passed=0 failed=0
-check() {  # check NAME STATUS
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 has() { echo "$tree" | grep -qP "$1"; }
 check "the input pane is the text 入力" "$(has '^text\t入力\t'; echo $?)"
 check "the report pane is the text 計算結果" "$(has '^text\t計算結果\t'; echo $?)"
@@ -103,5 +100,4 @@ if [ "$failed" -ne 0 ]; then
   echo "what the bus shows:"; echo "$tree" | head -40
   echo "the program's standard error:"; tail -20 "$work/stderr"
 fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -22,9 +22,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override
     {
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setUrls(FUrls);
-        drag->setMimeData(data);
+        auto* mime = new QMimeData;
+        mime->setUrls(FUrls);
+        drag->setMimeData(mime);
         drag->exec(Qt::CopyAction);
     }
 

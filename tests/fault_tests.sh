@@ -19,10 +19,7 @@ work=$(mktemp -d)
 trap 'kill -KILL $(jobs -p) 2>/dev/null; umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/kelvoro"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
-passed=0 failed=0
-check() {  # check NAME CONDITION-STATUS
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 running() { pgrep -f -x "$work/kelvoro.*" | wc -l; }
 
 # 20 copies at once.
@@ -203,5 +200,4 @@ for kind in binary longline nosection range; do
   check "bad settings file ($kind): runs and ends normally" "$([ "$alive" -eq 0 ] && [ "$status" -eq 0 ]; echo $?)"
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -50,10 +50,7 @@ launch() {  # launch COMMAND...
     wait "$pid" 2>/dev/null; sleep 0.5
   done
 }
-passed=0 failed=0
-check() {  # check NAME STATUS
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 # The program's visible windows titled "Kelvoro": the main window has the
 # width of its design, its error box any other.
 design=$(dirname "$0")/../src/ui/Design.h
@@ -359,5 +356,4 @@ if [ "$failed" -ne 0 ]; then
   echo "the program's standard error:"
   cat "$work"/stderr.* 2>/dev/null | grep -v '^QStandardPaths' | tail -30
 fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "TestSupport.h"
 #include "calc/ExpParser.h"
 
 using namespace kelvoro;
@@ -16,7 +17,7 @@ struct ValueCase {
 };
 
 // Test names say which case it is; gtest need not dump the bytes.
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+using testing_support::PrintTo;
 
 class EvaluatesTo : public ::testing::TestWithParam<ValueCase> {};
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"NineteenDigitsExact", "9999999999999999999", 9999999999999999999.0L},
                       ValueCase{"TwentyDigitsRounded", "18446744073709551617", 18446744073709551616.0L},
                       ValueCase{"PointZerosGiveZero", "0." + std::string(4932, '0'), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::TCaseName());
 
 TEST(EvaluateExpression, DigitsAccumulateAndScaleOnce)
 {

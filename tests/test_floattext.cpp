@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "TestSupport.h"
 #include "calc/ExpParser.h"
 #include "rtl/Decimal18.h"
 #include "rtl/FloatText.h"
@@ -73,7 +74,7 @@ struct FormatCase {
 };
 
 // Test names say which case it is; gtest need not dump the bytes.
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+using testing_support::PrintTo;
 
 class NumberTexts : public ::testing::TestWithParam<FormatCase> {};
 
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"NegativeHalf", -2.5L, " -2.500000", "-2.5"},
                       FormatCase{"Huge", 1.5e4000L, "  1.5E4000", "1.5E4000"},
                       FormatCase{"SixteenDigitsRound", 1234567890.123456789L, "1234567890.123457", "1234567890.12346"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::TCaseName());
 
 TEST(FormatFixed, TwoStepRounding)
 {

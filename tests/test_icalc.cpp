@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ReferenceItems.h"
+#include "TestSupport.h"
 #include "calc/ExpParser.h"
 #include "calc/iCalc.h"
 #include "calc/jstrm.h"
@@ -67,7 +68,7 @@ struct SheetCase {
 };
 
 // Test names say which case it is; gtest need not dump the bytes.
-void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+using testing_support::PrintTo;
 
 class SheetReports : public ::testing::TestWithParam<SheetCase> {};
 
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"HalfWidthKanaSeparate", "ｶﾞ1ｱ2", {"1.000000", "2.000000"}, "3"},
         SheetCase{"LongFailedItemIsNotCut", "1+2+3+4+5+6+7+8+9+10+", {"[1+2+3+4+5+6+7+8+9+10+]"}, "0"},
         SheetCase{"LongTotalFollowsPrefix", "-0.000123456789012345", {"-0.000123"}, "-0.000123456789012345"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::TCaseName());
 
 TEST(CalcSheet, ReturnsTheTotalAndReplacesTheWholeDestination)
 {

@@ -25,7 +25,7 @@ struct AlignCase {
 };
 
 // Test names say which case it is; gtest need not dump the bytes.
-void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+using testing_support::PrintTo;
 
 class Aligns : public ::testing::TestWithParam<AlignCase> {};
 
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, Aligns,
                                            AlignCase{"UnknownAlignWithFill", "x", "ab", 5, 4, ""},
                                            AlignCase{"NegativeWidth", "x", "ab", -3, paRight, "xab"},
                                            AlignCase{"BytesNotCharacters", "", "\x89\x7E", 4, paRight, "  \x89\x7E"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::TCaseName());
 
 TEST(AlignInt, DecimalWithSign)
 {

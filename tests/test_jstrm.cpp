@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "TestSupport.h"
 #include "calc/jstrm.h"
 #include "rtl/Codec.h"
 
@@ -20,7 +21,7 @@ struct Case {
 };
 
 // Test names say which case it is; gtest need not dump the bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using testing_support::PrintTo;
 
 class NormalizesTo : public ::testing::TestWithParam<Case> {};
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"KanjiAndKanaUnchanged", S("円ひらがなカタカナ漢字"), S("円ひらがなカタカナ漢字")},
         Case{"OddBytesCopied", std::string("\x80\xA0\xFD\xFE\xFF\t\0", 7), std::string("\x80\xA0\xFD\xFE\xFF\t\0", 7)},
         Case{"LinesKeepTheirBreaks", S("１\r\n２\rｶ\nx"), S("1\r\n2\rカ\nx")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::TCaseName());
 
 TEST(NormalizeWidth, HalfWidthKanaTablesCoverTheComposableKana)
 {
@@ -78,9 +79,5 @@ TEST(NormalizeWidth, OutputLengthStaysWithinHalfAndDouble)
     const std::string digits = S("１２３４５６７８９０");
     EXPECT_EQ(NormalizeWidth(digits).size(), digits.size() / 2);
 }
-
-}  // namespace
-
-namespace {
 
 }  // namespace

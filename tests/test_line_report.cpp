@@ -9,6 +9,7 @@
 
 #include "LineReportModel.h"
 #include "ReferenceItems.h"
+#include "TestSupport.h"
 #include "calc/Hints.h"
 #include "calc/LineReport.h"
 #include "calc/iCalc.h"
@@ -223,18 +224,18 @@ TEST(LineReport, SumsOfItemRangesAddAsTheReportDoes)
         const std::size_t n = values.size();
         const TLineReport::TItemsSum all = f.report.SumOfItems(0, n);
         const Number total = f.report.Total();
-        EXPECT_EQ(std::memcmp(&all.total, &total, 10), 0) << "step " << step;
+        EXPECT_TRUE(testing_support::SameBits(all.total, total)) << "step " << step;
         EXPECT_EQ(all.failed, f.report.FailedCount()) << "step " << step;
         EXPECT_EQ(all.failed, expected(0, n).failed) << "step " << step;
         for (int k = 0; k < 5 && n > 0; ++k) {
             const std::size_t first = k == 0 ? 0 : rng() % n;
             const std::size_t count = rng() % (n - first + 1);
             const TLineReport::TItemsSum got = f.report.SumOfItems(first, count), want = expected(first, count);
-            EXPECT_EQ(std::memcmp(&got.total, &want.total, 10), 0)
+            EXPECT_TRUE(testing_support::SameBits(got.total, want.total))
                 << "step " << step << " items " << first << "+" << count;
             EXPECT_EQ(got.failed, want.failed) << "step " << step << " items " << first << "+" << count;
             EXPECT_EQ(got.hinted, want.hinted) << "step " << step << " items " << first << "+" << count;
-            EXPECT_EQ(std::memcmp(&got.unhinted, &want.unhinted, 10), 0)
+            EXPECT_TRUE(testing_support::SameBits(got.unhinted, want.unhinted))
                 << "step " << step << " items " << first << "+" << count;
             // The next hinted item each way, as F8 and Shift+F8 find it.
             const auto next = std::find(hinted.begin() + static_cast<std::ptrdiff_t>(first), hinted.end(), true);

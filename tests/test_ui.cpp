@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -38,6 +39,7 @@
 
 #include "BuildInfo.h"
 #include "LineReportModel.h"
+#include "TestSupport.h"
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -45,8 +47,9 @@
 #include "ui/About.h"
 #include "ui/CommandLine.h"
 #include "ui/Design.h"
+#include "ui/InputLineItems.h"
 #include "ui/InputMemo.h"
-#include "ui/ItemMarks.h"
+#include "ui/InputReport.h"
 #include "ui/Main.h"
 #include "ui/Pictures.h"
 #include "ui/ReportView.h"
@@ -858,16 +861,10 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
                 QApplication::clipboard()->setText(randomText(rng() % 400));
                 QTest::keyClick(in, Qt::Key_V, Qt::ControlModifier);
                 break;
-            case 4:
-                QTest::keyClick(in, Qt::Key_Delete, Qt::ControlModifier);
-                break;
-            case 5:
-                QTest::keyClick(in, Qt::Key_R, Qt::ControlModifier);
-                break;
+            case 4: QTest::keyClick(in, Qt::Key_Delete, Qt::ControlModifier); break;
+            case 5: QTest::keyClick(in, Qt::Key_R, Qt::ControlModifier); break;
             case 6:
-            case 7:
-                QTest::keyClick(in, rng() % 3 == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
-                break;
+            case 7: QTest::keyClick(in, rng() % 3 == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier); break;
             default: {  // a file loaded, its lines ended by CR LF, LF or CR
                 const std::string path = dir.filePath("input.txt").toStdString();
                 std::string bytes = randomText(rng() % 3000).toStdString();
@@ -891,7 +888,7 @@ TEST_F(MainWindow, EveryEditLeavesTheWholeTextReport)
             ASSERT_EQ(ShownWithoutTimeLine(P::memOut(f)).toStdString(), whole.toStdString())
                 << "seed " << seed << " step " << step;
             const Number shown = f.Total();
-            ASSERT_EQ(std::memcmp(&shown, &total, 10), 0) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(testing_support::SameBits(shown, total)) << "seed " << seed << " step " << step;
         }
         in->clear();
         in->document()->clearUndoRedoStacks();
@@ -1098,6 +1095,80 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
     EXPECT_TRUE(P::memOut(f)->toPlainText().split(u'\n')[5].endsWith("95.000000"));
 }
 
+// The model with no window: a bare document, edits passed on as the input
+// pane passes them, and the selection the views would tell. It adds the
+// selection up once per change, and answers a tip by place.
+TEST(InputReport, OnABareDocumentAddsUpWhatItIsToldAndTipsByPlace)
+{
+    QTextDocument doc;
+    TInputReport report(&doc);
+    QObject::connect(&doc, &QTextDocument::contentsChange,
+                     [&](int position, int, int added) { report.Edited(position, added); });
+    QObject::connect(&doc, &QTextDocument::contentsChanged, [&] { report.Calculate(); });
+    int told = 0;
+    QObject::connect(&report, &TInputReport::SelectionChanged, [&] { ++told; });
+    QTextCursor(&doc).insertText("10 20 1/0 30\n40 50");
+    ASSERT_TRUE(report.Current());
+    ASSERT_EQ(report.ItemCount(), 6u);
+
+    const struct {
+        const char* what;
+        int from, to;
+        std::optional<std::pair<std::size_t, std::size_t>> lines;  // the report's, told after the input's
+        std::size_t first, count, cut, failed;
+        Number total;
+    } cases[] = {
+        {"from before 20 to before 50", 3, 16, std::nullopt, 1, 4, 0, 1, 90},
+        {"into 50", 3, 17, std::nullopt, 1, 4, 1, 1, 90},
+        {"inside 1/0 and 30 on one line", 7, 11, std::nullopt, 3, 0, 2, 0, 0},
+        {"the report's lines of 30 and 40, upwards", 5, 5, std::pair<std::size_t, std::size_t>(7, 6), 3, 2, 0, 0, 70},
+        {"the input's selection before the report's", 0, 5, std::pair<std::size_t, std::size_t>(3, 8), 0, 2, 0, 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = told;
+        report.SetInputSelection(c.from, c.to, c.to);
+        report.SetReportSelection(c.lines);
+        EXPECT_GT(told, before);
+        ASSERT_TRUE(report.Selection().has_value());
+        EXPECT_EQ(report.Selection()->first, c.first);
+        EXPECT_EQ(report.Selection()->count, c.count);
+        EXPECT_EQ(report.Selection()->cut, c.cut);
+        EXPECT_EQ(report.SelectionSum().failed, c.failed);
+        EXPECT_EQ(report.SelectionSum().total, c.total);
+        EXPECT_EQ(report.ShownTotal(), c.total);
+        // Told the same again, it adds nothing up and says nothing.
+        const int after = told;
+        report.SetInputSelection(c.from, c.to, c.to);
+        report.SetReportSelection(c.lines);
+        EXPECT_EQ(told, after);
+    }
+
+    // No selection: the whole total, and the band on the caret's item, which
+    // follows an edit that moves no caret.
+    report.SetReportSelection(std::nullopt);
+    report.SetInputSelection(18, 18, 18);  // just after 50
+    EXPECT_FALSE(report.Selection().has_value());
+    EXPECT_EQ(report.ShownTotal(), report.Total());
+    ASSERT_TRUE(report.Band().has_value());
+    EXPECT_EQ(report.Band()->first, TLineReport::kItemLinesStart + 5);
+    const int before = told;
+    QTextCursor(&doc).insertText("7 ");  // "7 10 20 ...": every item one further
+    EXPECT_GT(told, before);
+    report.SetInputSelection(20, 20, 20);
+    EXPECT_EQ(report.Band()->first, TLineReport::kItemLinesStart + 6);
+
+    // Tips by place: a value, a failure's reason, a hint; nothing where no item is.
+    doc.setPlainText(QString::fromUtf8("1,980 1/0\n(8"));
+    EXPECT_EQ(report.Tip({0, 1}, true).toStdString(),
+              "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(report.Tip({0, 1}, false).toStdString(), "980.000000");
+    EXPECT_EQ(report.Tip({0, 2}, true).toStdString(), "[1/0]\n0 で割っています。");
+    EXPECT_EQ(report.Tip({1, 0}, true).toStdString(), "[(8]\n閉じ括弧がありません。");
+    EXPECT_EQ(report.Tip({1, 1}, true), QString());
+    EXPECT_EQ(report.Tip({2, 0}, true), QString());
+}
+
 // The status bar: the items, the failed ones and the total; with a selection
 // made by keys in the input, the items wholly inside it, added as the report
 // adds, and those it cuts; their report lines banded.
@@ -1195,7 +1266,7 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     QApplication::processEvents();
     EXPECT_EQ(out->LastVisibleLine(), out->LineCount() - 1);
     const Number total = f.Total(), shown = P::stsBar(f)->Total();
-    EXPECT_EQ(std::memcmp(&total, &shown, 10), 0);
+    EXPECT_TRUE(testing_support::SameBits(total, shown));
     const QString totalText = QString::fromStdString(TotalText(total, LocaleFormatSettings()));
     ASSERT_TRUE(totalText.startsWith('-')) << totalText.toStdString();
     QApplication::clipboard()->clear();
@@ -1318,6 +1389,34 @@ TEST_F(MainWindow, TipsTellValuesReasonsAndHints)
     EXPECT_EQ(tipAt(11), "[(8]\n閉じ括弧がありません。");
     P::MarkItems(f)->setChecked(false);
     EXPECT_EQ(tipAt(7), "");
+}
+
+// A line too long to mark is only not painted: its items keep their tips,
+// their band and their quick fixes.
+TEST_F(MainWindow, ALineTooLongToMarkKeepsItsTipsBandAndFixes)
+{
+    TMainForm f;
+    Show(f);
+    const int sevens = design::kMarkedLineChars / 2 + 10;
+    const QString line = QString("7 ").repeated(sevens) + QString::fromUtf8("1,980");
+    f.SetInputText(line);
+    TInputMemo* in = P::memIn(f);
+    const int inside980 = static_cast<int>(line.indexOf(u',')) + 2;
+    in->setTextCursor(CursorAt(in, inside980));
+    in->ensureCursorVisible();
+    QApplication::processEvents();
+    const std::size_t item980 = static_cast<std::size_t>(sevens) + 1;
+    EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + item980));
+
+    const QPoint at = in->cursorRect(CursorAt(in, inside980)).center();
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+
+    P::Hints(f).Fix(THintKind::Comma, in->ItemAt(at));
+    EXPECT_TRUE(in->toPlainText().endsWith("7 1980"));
 }
 
 // The items of a text that carry a hint, by the engine's finder line by line,
@@ -1640,6 +1739,28 @@ TEST_F(MainWindow, MarkItemsIsRememberedAfterTheOtherKeys)
     TMainForm g;
     EXPECT_FALSE(P::MarkItems(g)->isChecked());
     EXPECT_FALSE(P::memIn(g)->Marks());
+}
+
+// The window's commands act from either pane, and a command pressed in the
+// report pane hands the focus back to the input, as every other key there does.
+TEST_F(MainWindow, CommandsFromTheReportPaneHandTheFocusBack)
+{
+    TMainForm f;
+    Show(f);
+    f.SetInputText("12 30");
+    TReportView* out = P::memOut(f);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Equal, Qt::ControlModifier}};
+    QApplication::clipboard()->clear();
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        Key(out, k.key, k.mods);
+        EXPECT_EQ(QApplication::focusWidget(), P::memIn(f));
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), "42");
+    EXPECT_EQ(P::memIn(f)->font().pointSize(), 10);
 }
 
 // Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 and Ctrl with the wheel zoom both panes

@@ -420,8 +420,8 @@ private:
     bool totalRow = false;  // the row that closes a table: all its numbers are totals
     std::vector<std::uint8_t> depthOf;
     std::vector<std::size_t> screen;
-    std::vector<std::optional<TDecimal>> statedAhead;
-    bool counting = false;  // inside a section of counts (a pay slip's 勤怠)
+    std::vector<std::optional<TDecimal>> statedOfLines;  // the total stated below each line of the block
+    bool counting = false;                               // inside a section of counts (a pay slip's 勤怠)
     void Products(const TChars& c, TLine& out);
     void Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead);
 };
@@ -671,11 +671,11 @@ void TAmountReader::TState::Tokenize(const TChars& c, const std::vector<TField>&
                 --b;
             }
             if (b > from && IsSignCode(c.code[b - 1])) {
-                const TCode s = c.code[b - 1];
+                const TCode sign = c.code[b - 1];
                 const TCode before = b - 1 > from ? c.code[b - 2] : 0;
                 const bool glued = IsDigit(before) || IsAsciiLetter(before) || before == ')';
                 if (!glued) {
-                    t.negative = s != '+';
+                    t.negative = sign != '+';
                     --b;
                     if (b > from && IsCurrencyBefore(c.code[b - 1])) {
                         t.yen = true;
@@ -1201,21 +1201,11 @@ void TAmountReader::TState::AddLine(std::string_view text)
                         totals.paidIn->Add(t.value);
                     }
                     break;
-                case TColumn::Balance:
-                    t.reading = TReading::Balance;
-                    break;
-                case TColumn::Count:
-                    t.reading = TReading::Count;
-                    break;
-                case TColumn::UnitPrice:
-                    t.reading = TReading::UnitPrice;
-                    break;
-                case TColumn::Date:
-                    t.reading = TReading::Date;
-                    break;
-                case TColumn::Working:
-                    t.reading = TReading::Working;
-                    break;
+                case TColumn::Balance: t.reading = TReading::Balance; break;
+                case TColumn::Count: t.reading = TReading::Count; break;
+                case TColumn::UnitPrice: t.reading = TReading::UnitPrice; break;
+                case TColumn::Date: t.reading = TReading::Date; break;
+                case TColumn::Working: t.reading = TReading::Working; break;
                 default:
                     t.reading = t.decided && t.reading != TReading::Amount ? t.reading : TReading::OtherColumn;
                     break;
@@ -1309,13 +1299,9 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
         }
         TReading r = TReading::Amount;
         switch (t.label) {
-        case TLabel::Discount:
-            r = TReading::Discount;
-            break;
+        case TLabel::Discount: r = TReading::Discount; break;
         case TLabel::Inside:
-        case TLabel::Summary:
-            r = TReading::Summary;
-            break;
+        case TLabel::Summary: r = TReading::Summary; break;
         case TLabel::Stated:
             r = TReading::Summary;
             if (money >= 1) {
@@ -1323,9 +1309,7 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
                 closed = closed || runningCount > 1;
             }
             break;
-        case TLabel::Balance:
-            r = TReading::Balance;
-            break;
+        case TLabel::Balance: r = TReading::Balance; break;
         case TLabel::Tax: {
             // On top when the text says so, or when the total further down is
             // the prices and it; inside when the total is the prices alone.
@@ -1341,8 +1325,7 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
             r = top ? TReading::Tax : TReading::Summary;
             break;
         }
-        case TLabel::None:
-            break;
+        case TLabel::None: break;
         }
         // A number that repeats a total, or sums what is above it under a rule.
         if (r == TReading::Amount && !t.negative) {
@@ -1373,7 +1356,7 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
 void TAmountReader::TState::Flush()
 {
     // What the block says of its tax, and the totals it states, looked at ahead of the lines.
-    std::vector<std::optional<TDecimal>>& statedFrom = statedAhead;
+    std::vector<std::optional<TDecimal>>& statedFrom = statedOfLines;
     statedFrom.assign(blockUsed + 1, std::nullopt);
     for (std::size_t i = blockUsed; i-- > 0;) {
         statedFrom[i] = statedFrom[i + 1];

@@ -167,27 +167,13 @@ private:
             return;
         }
         switch (FCh) {
-        case '(':
-            FToken = tkLParen;
-            break;
-        case ')':
-            FToken = tkRParen;
-            break;
-        case '+':
-            FToken = tkPlus;
-            break;
-        case '-':
-            FToken = tkMinus;
-            break;
-        case '*':
-            FToken = tkMul;
-            break;
-        case '/':
-            FToken = tkDiv;
-            break;
-        default:
-            Fail(TEvalError::Symbol);
-            return;
+        case '(': FToken = tkLParen; break;
+        case ')': FToken = tkRParen; break;
+        case '+': FToken = tkPlus; break;
+        case '-': FToken = tkMinus; break;
+        case '*': FToken = tkMul; break;
+        case '/': FToken = tkDiv; break;
+        default: Fail(TEvalError::Symbol); return;
         }
         NextChar();
     }
@@ -301,18 +287,12 @@ TEvalError TryEvaluateExpression(std::string_view text, Number& value) noexcept
 void RaiseEvalError(TEvalError error)
 {
     switch (error) {
-    case TEvalError::Symbol:
-        throw ESymbolError();
-    case TEvalError::Syntax:
-        throw ESyntaxError();
-    case TEvalError::ZeroDivide:
-        throw EZeroDivide();
-    case TEvalError::InvalidOp:
-        throw EInvalidOp();
-    case TEvalError::Overflow:
-        throw EOverflow();
-    case TEvalError::None:
-        break;
+    case TEvalError::Symbol: throw ESymbolError();
+    case TEvalError::Syntax: throw ESyntaxError();
+    case TEvalError::ZeroDivide: throw EZeroDivide();
+    case TEvalError::InvalidOp: throw EInvalidOp();
+    case TEvalError::Overflow: throw EOverflow();
+    case TEvalError::None: break;
     }
     throw Exception("no error");
 }
@@ -320,18 +300,12 @@ void RaiseEvalError(TEvalError error)
 std::string EvalErrorMessage(TEvalError error)
 {
     switch (error) {
-    case TEvalError::Symbol:
-        return ESymbolError().Message();
-    case TEvalError::Syntax:
-        return ESyntaxError().Message();
-    case TEvalError::ZeroDivide:
-        return EZeroDivide().Message();
-    case TEvalError::InvalidOp:
-        return EInvalidOp().Message();
-    case TEvalError::Overflow:
-        return EOverflow().Message();
-    case TEvalError::None:
-        break;
+    case TEvalError::Symbol: return ESymbolError().Message();
+    case TEvalError::Syntax: return ESyntaxError().Message();
+    case TEvalError::ZeroDivide: return EZeroDivide().Message();
+    case TEvalError::InvalidOp: return EInvalidOp().Message();
+    case TEvalError::Overflow: return EOverflow().Message();
+    case TEvalError::None: break;
     }
     return {};
 }

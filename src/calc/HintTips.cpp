@@ -127,14 +127,10 @@ std::string FailureReason(std::string_view item, TEvalError error)
 {
     const auto with = [&](std::string_view reason) { return std::string(reason) + "。"; };
     switch (error) {
-    case TEvalError::None:
-        return {};
-    case TEvalError::ZeroDivide:
-        return with("0 で割っています");
-    case TEvalError::InvalidOp:
-        return with("0 を 0 で割っています");
-    case TEvalError::Overflow:
-        return with("数が大きすぎます");
+    case TEvalError::None: return {};
+    case TEvalError::ZeroDivide: return with("0 で割っています");
+    case TEvalError::InvalidOp: return with("0 を 0 で割っています");
+    case TEvalError::Overflow: return with("数が大きすぎます");
     case TEvalError::Symbol: {
         // A point that does not follow the digits of a number, or a second one.
         bool inNumber = false, point = false;
@@ -154,8 +150,7 @@ std::string FailureReason(std::string_view item, TEvalError error)
         }
         return with("小数点の置き方が違います");
     }
-    case TEvalError::Syntax:
-        break;
+    case TEvalError::Syntax: break;
     }
     const auto isOp = [](char ch) { return ch == '+' || ch == '-' || ch == '*' || ch == '/'; };
     const auto isDigit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
@@ -304,8 +299,7 @@ std::vector<TTextFix> HintFixes(std::string_view line, const std::vector<TLineIt
         fixes.push_back(TTextFix{items[sign + 1].begin, items[sign + 1].begin, texts[sign]});
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return fixes;
 }

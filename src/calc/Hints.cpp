@@ -216,10 +216,10 @@ struct TItem {
 
 class THintFinder {
 public:
-    THintFinder(const TChars& chars, const std::vector<TItem>& FItems, std::vector<THints>& hints)
-        : FChars(chars), FItems(FItems), FCodes(Codes()), FHints(hints)
+    THintFinder(const TChars& chars, const std::vector<TItem>& items, std::vector<THints>& hints)
+        : FChars(chars), FItems(items), FCodes(Codes()), FHints(hints)
     {
-        FHints.assign(FItems.size(), 0);
+        FHints.assign(items.size(), 0);
     }
 
     void Run()

@@ -487,15 +487,13 @@ std::string TLineReport::ReportLine(std::size_t index) const
     }
     switch (item - FItemCount) {
     case 0:
-    case 2:
-        return std::string(kDashes);
+    case 2: return std::string(kDashes);
     case 1: {
         std::string line;
         AppendAlignText(line, "A.", TotalText(FTotal, FSettings), kReportWidth, paRight);
         return line;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -19,7 +19,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MemoryStatus.h"
 #include "platform/Shell.h"
-#include "rtl/Codec.h"
+#include "ui/Cp932Text.h"
 #include "ui/Design.h"
 #include "ui/Pictures.h"
 #include "util/iUtils.h"
@@ -45,8 +45,6 @@ QColor LinkColour(const QPalette& pal)
     const QColor page = pal.color(QPalette::Window);
     return std::abs(link.lightness() - page.lightness()) >= 64 ? link : pal.color(QPalette::WindowText);
 }
-
-QString FromCp932(const std::string& text) { return QString::fromStdString(Cp932ToUtf8(text)); }
 
 }  // namespace
 

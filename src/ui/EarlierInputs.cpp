@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QDateTime>
 #include <QMenu>
-#include <cstdio>
 
 #include "calc/iCalc.h"
 #include "platform/FileUtils.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/Cp932Text.h"
 
 namespace kelvoro {
 
@@ -27,7 +27,7 @@ QString DescribeText(const std::string& text)
     AddItems(Utf8ToCp932(text), &total, 1);
     return QString::fromUtf8("%1　合計 %2")
         .arg(first.isEmpty() ? QString::fromUtf8("（空）") : first,
-             QString::fromStdString(TotalText(total, LocaleFormatSettings())));
+             FromCp932(TotalText(total, LocaleFormatSettings())));
 }
 
 }  // namespace
@@ -47,17 +47,16 @@ void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string
     }
     switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description)) {
     case THistory::TKept::Kept:
-    case THistory::TKept::Same:
-        break;
+    case THistory::TKept::Same: break;
     case THistory::TKept::TooLarge:
-        std::fprintf(stderr,
-                     "kelvoro: the earlier input (%zu bytes) is larger than the %llu MB the history keeps; it was not "
-                     "kept, and the older versions stay in %s\n",
-                     before.size(), static_cast<unsigned long long>(THistory::kMaxBytes >> 20),
-                     FHistory.Folder().c_str());
+        qWarning(
+            "kelvoro: the earlier input (%llu bytes) is larger than the %llu MB the history keeps; it was not "
+            "kept, and the older versions stay in %s",
+            static_cast<unsigned long long>(before.size()), static_cast<unsigned long long>(THistory::kMaxBytes >> 20),
+            FHistory.Folder().c_str());
         break;
     case THistory::TKept::Failed:
-        std::fprintf(stderr, "kelvoro: the earlier input could not be kept in %s\n", FHistory.Folder().c_str());
+        qWarning("kelvoro: the earlier input could not be kept in %s", FHistory.Folder().c_str());
         break;
     }
 }

@@ -21,6 +21,7 @@ public:
     TEarlierInputs(std::string folder, QObject* parent);
     // Off (History=0), nothing is kept and the submenu is not offered; on at first.
     void SetOn(bool on) { FOn = on; }
+    bool On() const { return FOn; }
 
     // Before `savedInput` is replaced by `bytes`: its present bytes become
     // the newest version, described as the menu shows it, unless they are

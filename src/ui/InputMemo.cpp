@@ -16,7 +16,17 @@
 
 namespace kelvoro {
 
-TInputMemo::TInputMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TInputMemo::TInputMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (!FPreeditOnly)
+            emit Edited(position, added);
+    });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FPreeditOnly)
+            emit TextEdited();
+    });
+}
 
 QString TInputMemo::WithoutZeros(QString text)
 {
@@ -131,11 +141,8 @@ public:
     QFont font;
 };
 
-// Nothing for a line too long to mark.
 TLineItems* KeptItems(const QTextBlock& block)
 {
-    if (block.length() - 1 > design::kMarkedLineChars)
-        return nullptr;
     const QString text = block.text();
     auto* kept = dynamic_cast<TLineItems*>(block.userData());
     if (kept == nullptr) {
@@ -268,7 +275,10 @@ void TInputMemo::paintEvent(QPaintEvent* event)
         for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
             const QPointF lineOrigin = origin;
             origin.ry() += blockBoundingRect(block).height();
-            if (TLineItems* kept = block.isVisible() ? KeptItems(block) : nullptr)
+            // A line too long to mark costs every paint nothing; its items
+            // still have their tips, band and fixes.
+            const bool marked = block.isVisible() && block.length() - 1 <= design::kMarkedLineChars;
+            if (TLineItems* kept = marked ? KeptItems(block) : nullptr)
                 PaintLineMarks(p, style, kept->items, ItemBoxes(block, *kept, lineOrigin));
         }
     }
@@ -277,14 +287,26 @@ void TInputMemo::paintEvent(QPaintEvent* event)
 
 std::optional<TItemPlace> TInputMemo::ItemAt(QPoint point) const
 {
-    const QTextBlock block = cursorForPosition(point).block();
+    const QTextCursor near = cursorForPosition(point);
+    const QTextBlock block = near.block();
+    const QTextLayout* layout = block.layout();
     TLineItems* kept = KeptItems(block);
-    if (kept == nullptr)
+    if (kept == nullptr || layout == nullptr || layout->lineCount() != 1)
         return std::nullopt;
-    const std::vector<QRectF> boxes =
-        ItemBoxes(block, *kept, blockBoundingGeometry(block).translated(contentOffset()).topLeft());
-    for (std::size_t k = 0; k < boxes.size(); ++k) {
-        if (boxes[k].contains(point))
+    // Only the items at the nearest boundary are measured: a line too long
+    // to mark has too many to measure them all.
+    const QTextLine line = layout->lineAt(0);
+    const QPointF origin =
+        blockBoundingGeometry(block).translated(contentOffset()).topLeft() + layout->position() + QPointF(0, line.y());
+    const auto column = static_cast<std::size_t>(near.positionInBlock());
+    for (std::size_t k = 0; k < kept->items.size(); ++k) {
+        const TLineItem& item = kept->items[k];
+        if (item.begin > column)
+            break;
+        if (column > item.end)
+            continue;
+        const qreal x0 = line.cursorToX(static_cast<int>(item.begin)), x1 = line.cursorToX(static_cast<int>(item.end));
+        if (QRectF(origin.x() + x0, origin.y(), x1 - x0, line.height()).contains(point))
             return TItemPlace{static_cast<std::size_t>(block.blockNumber()), k};
     }
     return std::nullopt;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "calc/Hints.h"
-#include "ui/ItemMarks.h"
+#include "ui/InputLineItems.h"
 
 namespace kelvoro {
 
@@ -45,9 +45,6 @@ public:
 
     // The input method (Japanese input): off at first, so that keys type digits directly.
     void SetInputMethod(bool on);
-    // True while a composition changes what it shows but commits nothing:
-    // the document says it changed, but its text is as it was.
-    bool PreeditOnly() const { return FPreeditOnly; }
 
     // Items tinted, failed ones underlined; on at first.
     void SetMarks(bool on);
@@ -57,12 +54,20 @@ public:
     bool Hints() const { return FHints; }
 
     // The item under a viewport point, or the one the caret is in or touches.
+    // Hit tests of the lines in sight, which are marked.
     std::optional<TItemPlace> ItemAt(QPoint point) const;
     std::optional<TItemPlace> ItemAtCaret() const;
     // An item's columns in its line and how it evaluated.
     std::optional<TLineItem> Item(TItemPlace place) const;
     // Selects the item and brings it into sight; false when there is none.
     bool SelectItem(TItemPlace place);
+
+signals:
+    // The document's characters [position, position + added) are new, and
+    // then (as textChanged) its text changed. Neither comes for a composition
+    // that changes what it shows but commits nothing: the text is as it was.
+    void Edited(int position, int added);
+    void TextEdited();
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;

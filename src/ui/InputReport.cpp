@@ -1,17 +1,19 @@
 #include "ui/InputReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "rtl/Codec.h"
-#include "ui/InputMemo.h"
-#include "ui/ItemMarks.h"
+#include "ui/InputLineItems.h"
 
 namespace kelvoro {
 
@@ -20,7 +22,7 @@ namespace {
 // The fallback works, but a load then takes longer: worth a line for whoever looks.
 void SayComputedAgain(const char* why)
 {
-    std::fprintf(stderr, "kelvoro: the report of the text put in is computed again from the input (%s)\n", why);
+    qWarning("kelvoro: the report of the text put in is computed again from the input (%s)", why);
 }
 
 TLineReport WholeReport(TLineReport::TLineReader read, std::size_t lines, const TFormatSettings& settings)
@@ -31,19 +33,21 @@ TLineReport WholeReport(TLineReport::TLineReader read, std::size_t lines, const 
     return report;
 }
 
-}  // namespace
+// A text put in whole, with where each of its lines starts (a line feed
+// ends every one but the last), and its report computed elsewhere.
+struct TKnownText {
+    QString text;
+    std::vector<std::uint32_t> starts;
+    std::string Lines(std::size_t first, std::size_t count) const;
+};
 
-TInputReport::TInputReport(TInputMemo* input)
-    : FInput(input),
-      FLineReport([this](std::size_t first, std::size_t count) { return InputLines(first, count); },
-                  LocaleFormatSettings()),
-      FWholeReport(WholeReport)
-{
-}
+struct TComputed {
+    TLineReport report;
+    std::uint32_t ms;  // what computing it took
+};
 
-TInputReport::~TInputReport() = default;
-
-std::shared_ptr<const TInputReport::TKnownText> TInputReport::KnownText(const QString& text)
+// None when the document would hold the text otherwise than given.
+std::shared_ptr<const TKnownText> KnownText(const QString& text)
 {
     if (text.size() >= qsizetype{UINT32_MAX})
         return nullptr;
@@ -65,7 +69,7 @@ std::shared_ptr<const TInputReport::TKnownText> TInputReport::KnownText(const QS
     return known;
 }
 
-std::string TInputReport::TKnownText::Lines(std::size_t first, std::size_t count) const
+std::string TKnownText::Lines(std::size_t first, std::size_t count) const
 {
     const std::size_t from = starts[first];
     const std::size_t to =
@@ -73,10 +77,30 @@ std::string TInputReport::TKnownText::Lines(std::size_t first, std::size_t count
     return Utf16ToCp932(Utf16Of(text).substr(from, to - from));
 }
 
-void TInputReport::PutText(const QString& text, bool undoable)
+}  // namespace
+
+struct TInputReport::TReadPlace {
+    std::size_t line = SIZE_MAX;
+    QTextBlock block;
+};
+
+TInputReport::TInputReport(QTextDocument* input)
+    : FInput(input),
+      FLineReport([this](std::size_t first, std::size_t count) { return InputLines(first, count); },
+                  LocaleFormatSettings()),
+      FWholeReport(WholeReport),
+      FRead(std::make_unique<TReadPlace>())
 {
-    if (FInput->Holds(text))
-        return;
+    // A document tells which characters changed only once it has a layout;
+    // the input pane's has its own, a bare one gets the default.
+    input->documentLayout();
+    connect(input, &QObject::destroyed, this, [this] { FInput = nullptr; });
+}
+
+TInputReport::~TInputReport() = default;
+
+void TInputReport::PutText(const QString& text, const std::function<void()>& put)
+{
     const std::shared_ptr<const TKnownText> known = KnownText(text);
     std::future<TComputed> computed;
     if (known) {
@@ -100,39 +124,31 @@ void TInputReport::PutText(const QString& text, bool undoable)
     {
         FPutting = true;
         const auto done = qScopeGuard([this] { FPutting = false; });
-        if (undoable)
-            FInput->Replace(text);
-        else
-            FInput->Load(text);
+        put();
     }
-    if (known && computed.valid())
-        Adopt(*known, computed);
+    // The report computed meanwhile is the input's if the document holds the
+    // text as it was given; otherwise Calculate reads the document, as after any edit.
+    if (known && computed.valid() && FInput->characterCount() - 1 == known->text.size() &&
+        static_cast<std::size_t>(FInput->blockCount()) == known->starts.size()) {
+        try {
+            TComputed result = computed.get();
+            FLineReport.TakeOver(std::move(result.report));
+            FStale = false;
+            FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
+        } catch (const std::exception& e) {
+            SayComputedAgain(e.what());
+        }
+    }
     Calculate();
-}
-
-void TInputReport::Adopt(const TKnownText& known, std::future<TComputed>& computed)
-{
-    const QTextDocument* doc = FInput->document();
-    if (doc->characterCount() - 1 != known.text.size() ||
-        static_cast<std::size_t>(doc->blockCount()) != known.starts.size())
-        return;  // held otherwise: Calculate reads the document, as after any edit
-    try {
-        TComputed result = computed.get();
-        FLineReport.TakeOver(std::move(result.report));
-        FStale = false;
-        FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
-    } catch (const std::exception& e) {
-        SayComputedAgain(e.what());
-    }
 }
 
 std::string TInputReport::InputLines(std::size_t first, std::size_t count)
 {
-    if (FInput.isNull())
+    if (FInput == nullptr)
         return std::string(count - 1, '\n');
-    const QTextDocument* doc = FInput->document();
-    const QTextBlock block = FReadLine != SIZE_MAX && first == FReadLine + 1 && FReadBlock.isValid()
-                                 ? FReadBlock.next()
+    const QTextDocument* doc = FInput;
+    const QTextBlock block = FRead->line != SIZE_MAX && first == FRead->line + 1 && FRead->block.isValid()
+                                 ? FRead->block.next()
                                  : doc->findBlockByNumber(static_cast<int>(first));
     QTextBlock last = block;
     QString text;
@@ -144,8 +160,8 @@ std::string TInputReport::InputLines(std::size_t first, std::size_t count)
         range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
         text = range.selectedText();
     }
-    FReadLine = first + count - 1;
-    FReadBlock = last;
+    FRead->line = first + count - 1;
+    FRead->block = last;
     // A selection's blocks end in paragraph separators.
     for (QChar& c : text)
         c = c == QChar::ParagraphSeparator ? QChar(u'\n') : QChar(AsRead(c.unicode()));
@@ -157,17 +173,15 @@ std::string TInputReport::InputLines(std::size_t first, std::size_t count)
 // holding its end replace as many old lines as the count of lines says.
 void TInputReport::Edited(int position, int added)
 {
-    if (FInput->PreeditOnly())
-        return;  // a composition on show: the text is as it was
     if (!FCalcStart)
         FCalcStart = GetTickCount();
-    FReadLine = SIZE_MAX;  // the block read last may be gone
+    FRead->line = SIZE_MAX;  // the block read last may be gone
     if (FPutting) {
         FStale = true;  // unless PutText adopts the report computed meanwhile
         FAllChanged = true;
         return;
     }
-    const QTextDocument* doc = FInput->document();
+    const QTextDocument* doc = FInput;
     const auto lines = static_cast<long long>(doc->blockCount());
     const auto before = static_cast<long long>(FLineReport.LineCount());
     const int end = std::max(0, doc->characterCount() - 1);
@@ -196,13 +210,13 @@ void TInputReport::Edited(int position, int added)
 
 void TInputReport::Calculate()
 {
-    if (FPutting || FInput->PreeditOnly())
-        return;  // PutText calculates once the text is in; a composition changed no text
+    if (FPutting)
+        return;  // PutText calculates once the text is in
     const std::uint32_t start = FCalcStart.value_or(GetTickCount());
     FCalcStart.reset();
-    const auto lines = static_cast<std::size_t>(FInput->document()->blockCount());
+    const auto lines = static_cast<std::size_t>(FInput->blockCount());
     if (FStale || FLineReport.LineCount() != lines) {
-        FReadLine = SIZE_MAX;
+        FRead->line = SIZE_MAX;
         FLineReport.ReplaceLines(0, FLineReport.LineCount(), lines);
         FStale = false;
         FAllChanged = true;
@@ -224,6 +238,7 @@ void TInputReport::Calculate()
     FAllChanged = false;
     FItemEdit.reset();
     emit ReportChanged(change);
+    Reselect(true);
 }
 
 std::optional<std::size_t> TInputReport::ReportLineOf(TItemPlace place) const
@@ -249,8 +264,7 @@ TInputReport::TItemRun TInputReport::ItemsWithin(int from, int to) const
     TItemRun run;
     if (FCalcStart || from >= to)
         return run;
-    const QTextDocument* doc = FInput->document();
-    const QTextBlock first = doc->findBlock(from), last = doc->findBlock(to);
+    const QTextBlock first = FInput->findBlock(from), last = FInput->findBlock(to);
     if (!first.isValid() || !last.isValid())
         return run;
     const auto lineOf = [](const QTextBlock& block) { return static_cast<std::size_t>(block.blockNumber()); };
@@ -296,43 +310,99 @@ TInputReport::TItemRun TInputReport::ItemsOfReportLines(std::size_t first, std::
     return run;
 }
 
-std::optional<std::size_t> TInputReport::CaretReportLine() const
+std::optional<TItemPlace> TInputReport::ItemAtPosition(int position) const
 {
-    const std::optional<TItemPlace> at = FInput->ItemAtCaret();
-    return at ? ReportLineOf(*at) : std::nullopt;
+    const QTextBlock block = FInput->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    const auto column = static_cast<std::size_t>(position - block.position());
+    const std::vector<TLineItem> items = ShownItems(block.text());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k].begin <= column && column <= items[k].end)
+            return TItemPlace{static_cast<std::size_t>(block.blockNumber()), k};
+    }
+    return std::nullopt;
 }
 
-QString TInputReport::TipAt(QPoint point, bool hints) const
+QString TInputReport::Tip(TItemPlace place, bool hints) const
 {
-    const std::optional<TItemPlace> at = FInput->ItemAt(point);
-    const std::optional<std::size_t> line = at ? ReportLineOf(*at) : std::nullopt;
+    const std::optional<std::size_t> line = ReportLineOf(place);
     if (!line)
         return {};
     const QString notes =
-        ItemNotesOf(FInput->document()->findBlockByNumber(static_cast<int>(at->line)).text(), at->ordinal, hints);
-    const QString value = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(*line))).trimmed();
+        ItemNotesOf(FInput->findBlockByNumber(static_cast<int>(place.line)).text(), place.ordinal, hints);
+    const QString value = FromCp932(FLineReport.ReportLine(*line)).trimmed();
     return notes.isEmpty() ? value : value + u'\n' + notes;
 }
 
 QString TInputReport::ReportLineTip(std::size_t reportLine, bool hints) const
 {
     const std::optional<TItemPlace> at = ItemOf(reportLine);
-    const std::optional<TLineItem> item = at ? FInput->Item(*at) : std::nullopt;
-    if (!item)
+    if (!at)
         return {};
-    const QString text = FInput->document()->findBlockByNumber(static_cast<int>(at->line)).text();
-    const QString typed =
-        text.mid(static_cast<qsizetype>(item->begin), static_cast<qsizetype>(item->end - item->begin));
+    const QString text = FInput->findBlockByNumber(static_cast<int>(at->line)).text();
+    const std::vector<TLineItem> items = ShownItems(text);
+    if (at->ordinal >= items.size())
+        return {};
+    const TLineItem& item = items[at->ordinal];
+    const QString typed = text.mid(static_cast<qsizetype>(item.begin), static_cast<qsizetype>(item.end - item.begin));
     const QString notes = ItemNotesOf(text, at->ordinal, hints);
-    const QString value = QString::fromStdString(Cp932ToUtf8(FLineReport.ReportLine(reportLine))).trimmed();
+    const QString value = FromCp932(FLineReport.ReportLine(reportLine)).trimmed();
     return typed + QString::fromUtf8(" → ") + value + (notes.isEmpty() ? QString() : u'\n' + notes);
+}
+
+void TInputReport::SetInputSelection(int from, int to, int caret)
+{
+    FTold.from = from;
+    FTold.to = to;
+    FTold.caret = caret;
+    Reselect(false);
+}
+
+void TInputReport::SetReportSelection(std::optional<std::pair<std::size_t, std::size_t>> lines)
+{
+    FTold.lines = lines;
+    Reselect(false);
+}
+
+// A selection key tells the input twice (its caret and its selection moved):
+// nothing is added again while neither the selection nor the report changed.
+void TInputReport::Reselect(bool reportChanged)
+{
+    if (FCalcStart)
+        return;  // Calculate adds up once the report is the input's again
+    if (!reportChanged && FAddedUp == FTold)
+        return;
+    FAddedUp = FTold;
+    FSelection.reset();
+    FSelectionSum = {};
+    if (FTold.from < FTold.to) {
+        FSelection = ItemsWithin(FTold.from, FTold.to);
+    } else if (FTold.lines) {
+        const auto [a, c] = *FTold.lines;
+        FSelection = ItemsOfReportLines(std::min(a, c), std::max(a, c));
+    }
+    if (FSelection)
+        FSelectionSum = Sum(*FSelection);
+    const std::optional<TItemPlace> at = ItemAtPosition(FTold.caret);
+    FCaretLine = at ? ReportLineOf(*at) : std::nullopt;
+    emit SelectionChanged();
+}
+
+std::optional<TInputReport::TBand> TInputReport::Band() const
+{
+    if (FSelection && FSelection->count > 0)
+        return TBand{TLineReport::kItemLinesStart + FSelection->first, FSelection->count};
+    if (FCaretLine)
+        return TBand{*FCaretLine, 1};
+    return std::nullopt;
 }
 
 std::optional<TItemPlace> TInputReport::NextHinted(int position, bool forward) const
 {
     if (FCalcStart || FLineReport.HintedCount() == 0)
         return std::nullopt;
-    const QTextBlock block = FInput->document()->findBlock(position);
+    const QTextBlock block = FInput->findBlock(position);
     if (!block.isValid())
         return std::nullopt;
     // The items that start before the position: those of the lines before and some of its own.

@@ -1,13 +1,20 @@
-// The input and its report, kept in step: the report of the input pane's text
-// line by line (calc/LineReport.h), which the report pane shows as its model, and
-// the answers that tie the two together: which report line an item has, which
-// item a report line is, an item's tip.
+// The input and its report, kept in step: the report of the input's document
+// line by line (calc/LineReport.h), which the report pane shows as its model,
+// the selection the views tell it, and the answers that tie the two
+// together: which report line an item has, which item a report line is, an
+// item's tip. It knows no widget: the views tell it what the user did, and
+// it emits what changed.
 //
-// Each edit comes in two steps, passed on by the window inside its error
-// handling: Edited (the document's contentsChange) reads and evaluates the
-// lines the edit touched; Calculate (its textChanged) adds up the values and
-// emits ReportChanged with the report lines that changed, which the report
-// pane, screen readers and whatever else shows the report use.
+// Each edit comes in two steps, which the input pane emits only for real
+// edits and the window passes on inside its error handling: Edited (the
+// document's contentsChange) reads and evaluates the lines the edit touched;
+// Calculate (its textChanged) adds up the values and emits ReportChanged with
+// the report lines that changed, which the report pane, screen readers and
+// whatever else shows the report use, and then SelectionChanged.
+//
+// The selection: the input pane tells its selection and caret, the report
+// pane its selected lines. The items they hold are added up once, here, and
+// SelectionChanged says so to the status bar and the band.
 //
 // A text put in whole (a file, the saved input) takes PutText, the one place
 // where a second thread works for the window: while the input's document
@@ -17,28 +24,25 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTextBlock>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "calc/LineReport.h"
-#include "ui/ReportView.h"
+#include "ui/ViewLines.h"
+
+class QTextDocument;
 
 namespace kelvoro {
-
-class TInputMemo;
 
 class TInputReport final : public QObject, public TViewLines {
     Q_OBJECT
 public:
-    explicit TInputReport(TInputMemo* input);
+    explicit TInputReport(QTextDocument* input);
     ~TInputReport() override;
     TInputReport(const TInputReport&) = delete;
     TInputReport& operator=(const TInputReport&) = delete;
@@ -54,9 +58,9 @@ public:
     void Edited(int position, int added);
     // The input's text changed: the report becomes its report, and says so.
     void Calculate();
-    // Puts `text` into the input whole, as one undo step or with no undo
-    // history; nothing happens when the input holds it already.
-    void PutText(const QString& text, bool undoable);
+    // Puts `text` into the input whole: `put` puts it into the document (as
+    // one undo step, or with no undo history), and the report follows.
+    void PutText(const QString& text, const std::function<void()>& put);
 
     // What the second thread runs: the report of `lines` lines that `read`
     // gives. Tests put in one that fails, to see the fallback.
@@ -94,48 +98,54 @@ public:
     std::optional<std::size_t> ReportLineOf(TItemPlace place) const;
     // The item a report line is; none for the time line, the rules and the total.
     std::optional<TItemPlace> ItemOf(std::size_t reportLine) const;
-    // The report line of the item at the input's caret.
-    std::optional<std::size_t> CaretReportLine() const;
-    // The tip of the item under a point of the input's viewport: its report
-    // line, why it failed and, with `hints`, what its hints say; empty when
-    // no item is there.
-    QString TipAt(QPoint point, bool hints) const;
+    // The item at the input's character `position`: the one it is in or touches.
+    std::optional<TItemPlace> ItemAtPosition(int position) const;
+    // The tip of the item at `place`: its report line, why it failed and,
+    // with `hints`, what its hints say; empty when no item is there.
+    QString Tip(TItemPlace place, bool hints) const;
     // The same for a report line, which begins with the item as the input has it.
     QString ReportLineTip(std::size_t reportLine, bool hints) const;
 
+    // What the views tell of the user's selection: the input's characters
+    // [from, to) with its caret, and the report pane's selected lines
+    // [first, last], none when it has no selection. The input's selection
+    // counts while it holds a character, else the report's.
+    void SetInputSelection(int from, int to, int caret);
+    void SetReportSelection(std::optional<std::pair<std::size_t, std::size_t>> lines);
+    // The items selected, none without a selection; as of the last SelectionChanged.
+    const std::optional<TItemRun>& Selection() const { return FSelection; }
+    // Their sum, as the report adds.
+    const TLineReport::TItemsSum& SelectionSum() const { return FSelectionSum; }
+    // What a copy of the total takes: the selection's total, or the report's.
+    Number ShownTotal() const { return FSelection ? FSelectionSum.total : Total(); }
+    // The report lines to band: the selected items', or the report line of
+    // the item at the input's caret; none when neither is there.
+    struct TBand {
+        std::size_t first = 0, count = 0;
+    };
+    std::optional<TBand> Band() const;
+
 signals:
     void ReportChanged(const TLinesChange& change);
+    // The selection's items, their sum or the band changed.
+    void SelectionChanged();
 
 private:
     // Input lines as the line report reads them.
     std::string InputLines(std::size_t first, std::size_t count);
+    // Adds the selection up again and says so, once the report is the input's.
+    void Reselect(bool reportChanged);
 
-    // A text put in whole, with where each of its lines starts (a line feed
-    // ends every one but the last), and its report computed elsewhere.
-    struct TKnownText {
-        QString text;
-        std::vector<std::uint32_t> starts;
-        std::string Lines(std::size_t first, std::size_t count) const;
-    };
-    // None when the document would hold the text otherwise than given.
-    static std::shared_ptr<const TKnownText> KnownText(const QString& text);
-    struct TComputed {
-        TLineReport report;
-        std::uint32_t ms;  // what computing it took
-    };
-    // The report computed on the second thread, if the document holds `known`
-    // as it was given; otherwise the next calculation reads the whole input.
-    void Adopt(const TKnownText& known, std::future<TComputed>& computed);
-
-    QPointer<TInputMemo> FInput;
+    // None once the document is gone: the report pane may outlive it.
+    QTextDocument* FInput;
     TLineReport FLineReport;
     TWholeReport FWholeReport;
     // When the lines of the coming calculation began to be computed; none
     // while the report is the input's.
     std::optional<std::uint32_t> FCalcStart;
     // The block last read, so that reading lines in order walks the document.
-    std::size_t FReadLine = SIZE_MAX;
-    QTextBlock FReadBlock;
+    struct TReadPlace;
+    std::unique_ptr<TReadPlace> FRead;
     // While PutText puts the text in: an edit only says that everything changed.
     bool FPutting = false;
     // An edit's lines could not be computed: the next calculation reads all.
@@ -150,6 +160,18 @@ private:
         std::size_t first, removed, added;
     };
     std::optional<TItemEdit> FItemEdit;
+    // What the views told of the selection, what it was when last added up,
+    // and what that gave.
+    struct TSelectionTold {
+        int from = 0, to = 0, caret = 0;
+        std::optional<std::pair<std::size_t, std::size_t>> lines;
+        bool operator==(const TSelectionTold&) const = default;
+    };
+    TSelectionTold FTold;
+    std::optional<TSelectionTold> FAddedUp;
+    std::optional<TItemRun> FSelection;
+    TLineReport::TItemsSum FSelectionSum;
+    std::optional<std::size_t> FCaretLine;  // the report line of the caret's item
 };
 
 }  // namespace kelvoro

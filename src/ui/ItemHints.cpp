@@ -9,11 +9,10 @@
 #include <QToolTip>
 #include <utility>
 
+#include "ui/InputLineItems.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
-#include "ui/ItemMarks.h"
 #include "ui/ReportView.h"
-#include "ui/StatusBar.h"
 
 namespace kelvoro {
 
@@ -35,17 +34,13 @@ constexpr TFixKind kFixKinds[] = {
 
 }  // namespace
 
-TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputReport& report, TStatusBar* status,
-                       QWidget* window)
-    : QObject(window), FInput(input), FOutput(output), FReport(report), FStatus(status)
+TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputReport& report, QWidget* window)
+    : QObject(window), FInput(input), FOutput(output), FReport(report)
 {
     FSwitch = new QAction(QString::fromUtf8("注意を表示"), this);
     FSwitch->setCheckable(true);
     FSwitch->setChecked(true);
-    connect(FSwitch, &QAction::toggled, this, [this](bool on) {
-        FInput->SetHints(on);
-        FStatus->SetHints(on);
-    });
+    connect(FSwitch, &QAction::toggled, FInput, &TInputMemo::SetHints);
     for (const bool forward : {true, false}) {
         auto* walk = new QAction(this);
         walk->setShortcut(forward ? QKeySequence(Qt::Key_F8) : QKeySequence(Qt::SHIFT | Qt::Key_F8));
@@ -176,10 +171,12 @@ bool TItemHints::eventFilter(QObject* watched, QEvent* event)
     const QPoint point = static_cast<QHelpEvent*>(event)->pos();
     auto* viewport = static_cast<QWidget*>(watched);
     QString tip;
-    if (watched == FInput->viewport() && (FInput->Marks() || On()))
-        tip = FReport.TipAt(point, On());
-    else if (watched == FOutput->viewport())
+    if (watched == FInput->viewport() && (FInput->Marks() || On())) {
+        if (const std::optional<TItemPlace> at = FInput->ItemAt(point))
+            tip = FReport.Tip(*at, On());
+    } else if (watched == FOutput->viewport()) {
         tip = FReport.ReportLineTip(FOutput->PosAt(point).line, On());
+    }
     if (tip.isEmpty())
         QToolTip::hideText();
     else

@@ -19,13 +19,12 @@ namespace kelvoro {
 class TInputMemo;
 class TInputReport;
 class TReportView;
-class TStatusBar;
 
 class TItemHints : public QObject {
     Q_OBJECT
 public:
     // Adds its keys to `window`.
-    TItemHints(TInputMemo* input, TReportView* output, const TInputReport& report, TStatusBar* status, QWidget* window);
+    TItemHints(TInputMemo* input, TReportView* output, const TInputReport& report, QWidget* window);
 
     // 「注意を表示」, checked while the hints show.
     QAction* Switch() const { return FSwitch; }
@@ -54,7 +53,6 @@ private:
     TInputMemo* FInput;
     TReportView* FOutput;
     const TInputReport& FReport;
-    TStatusBar* FStatus;
     QAction* FSwitch;
     // The characters the last walk selected, until the text changes.
     std::optional<std::pair<int, int>> FWalked;

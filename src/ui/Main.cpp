@@ -22,8 +22,8 @@
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
-#include "rtl/Codec.h"
 #include "ui/BusyPointer.h"
+#include "ui/Cp932Text.h"
 #include "ui/Design.h"
 #include "ui/EarlierInputs.h"
 #include "ui/InputMemo.h"
@@ -72,13 +72,14 @@ TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
     outer->setSpacing(0);
     outer->addWidget(CreateHeader());
     outer->addWidget(CreateBody(), 1);
-    stsBar = new TStatusBar(*FReport, memIn, memOut, this);
+    stsBar = new TStatusBar(this);
     outer->addWidget(stsBar);
+    CreateCommands();
     ConnectCommands();
     RunHandler(this, [this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() { TBaseForm::FormDestroy(); }
 
 Number TMainForm::Total() const { return FReport->Total(); }
 
@@ -88,7 +89,7 @@ void TMainForm::SetUpWindow()
     setFont(design::FixedFont(design::kMainFontPixels));
 }
 
-// The cream strip with the logo, whose hint shows the tips.
+// The cream strip with the logo, whose tooltip shows the usage tips.
 QWidget* TMainForm::CreateHeader()
 {
     pnlHeader = new QWidget(this);
@@ -150,7 +151,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->viewport()->setAcceptDrops(false);
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
-    FReport = std::make_shared<TInputReport>(memIn);
+    FReport = std::make_shared<TInputReport>(memIn->document());
 
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -177,10 +178,34 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     return Split;
 }
 
+void TMainForm::CreateCommands()
+{
+    const auto command = [this](const char* text, const QList<QKeySequence>& keys, auto triggered) {
+        auto* action = new QAction(QString::fromUtf8(text), this);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, triggered);
+        // As after any other key in the report pane, typing goes on in the input.
+        connect(action, &QAction::triggered, this, [this] {
+            if (memOut->hasFocus())
+                memIn->setFocus();
+        });
+        addAction(action);
+        return action;
+    };
+    FCopyTotal = command("合計をコピー", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { CopyTotal(); });
+    // Plus is a shifted key on most keyboards, and = is where it is not.
+    command("拡大",
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+             QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [this] { FZoom->Step(1); });
+    command("縮小", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { FZoom->Step(-1); });
+    command("元の大きさ", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { FZoom->SetPoints(0); });
+}
+
 // Context menus, key commands, the tip timer and the change handlers.
 void TMainForm::ConnectCommands()
 {
-    FCopyTotal = stsBar->CreateCopyAction(this);
+    connect(stsBar, &TStatusBar::TotalClicked, this, [this] { CopyTotal(); });
     const auto switchItem = [this](const char* text, bool on, auto toggled) {
         auto* item = new QAction(QString::fromUtf8(text), this);
         item->setCheckable(true);
@@ -196,7 +221,8 @@ void TMainForm::ConnectCommands()
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this,
             [this](const std::string& path) { RunHandler(this, [&] { LoadInputFile(path, true); }); });
-    FHints = new TItemHints(memIn, memOut, *FReport, stsBar, this);
+    FHints = new TItemHints(memIn, memOut, *FReport, this);
+    connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
     OfferMenu(memIn, [this](QPoint pos) {
         return FEarlier->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos));
     });
@@ -215,13 +241,14 @@ void TMainForm::ConnectCommands()
     FTipTimer->setInterval(design::kTipReshowMs);
     connect(FTipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
 
-    connect(memIn->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
-    connect(memIn, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, [this] { memInChange(); }); });
+    connect(memIn, &TInputMemo::Edited, this,
+            [this](int position, int added) { RunHandler(this, [&] { memInContentsChange(position, added); }); });
+    connect(memIn, &TInputMemo::TextEdited, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(FReport.get(), &TInputReport::ReportChanged, this, [this](const TLinesChange& c) { ShowReport(c); });
-    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateStatus(); });
-    connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { UpdateStatus(); });
-    connect(memOut, &TReportView::SelectionChanged, this, [this] { UpdateStatus(); });
+    connect(FReport.get(), &TInputReport::SelectionChanged, this, [this] { ShowSelection(); });
+    connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { TellInputSelection(); });
+    connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { TellInputSelection(); });
+    connect(memOut, &TReportView::SelectionChanged, this, [this] { TellReportSelection(); });
     connect(memOut, &TReportView::LineClicked, this, [this](std::size_t line) { memOutLineClicked(line); });
     connect(tab, &QTabBar::currentChanged, this, [this] { RunHandler(this, [this] { tabChange(); }); });
 }
@@ -239,13 +266,26 @@ void TMainForm::FormClose()
 {
     SaveState();  // an error ends the close here: the bounds are not stored
     TBaseForm::FormClose();
-    WriteSetting("MarkItems", FMarkItems->isChecked() ? 1 : 0);
-    WriteSetting("FontSize", FZoom->Points());
-    WriteSetting("InputMethod", FInputMethod->isChecked() ? 1 : 0);
-    WriteSetting("Hints", FHints->On() ? 1 : 0);
+    for (const TSetting& setting : Settings())
+        WriteSetting(setting.key, setting.get(*this));
 }
 
-void TMainForm::FormDestroy() { TBaseForm::FormDestroy(); }
+const std::vector<TMainForm::TSetting>& TMainForm::Settings()
+{
+    static const std::vector<TSetting> settings = {
+        {"MarkItems", 1, [](const TMainForm& f) { return f.FMarkItems->isChecked() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FMarkItems->setChecked(on != 0); }},
+        {"FontSize", 0, [](const TMainForm& f) { return f.FZoom->Points(); },
+         [](TMainForm& f, int points) { f.FZoom->SetPoints(points); }},
+        {"InputMethod", 0, [](const TMainForm& f) { return f.FInputMethod->isChecked() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FInputMethod->setChecked(on != 0); }},
+        {"Hints", 1, [](const TMainForm& f) { return f.FHints->On() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FHints->Switch()->setChecked(on != 0); }},
+        {"History", 1, [](const TMainForm& f) { return f.FEarlier->On() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FEarlier->SetOn(on != 0); }},
+    };
+    return settings;
+}
 
 void TMainForm::ExtendMenu(QMenu* menu)
 {
@@ -265,11 +305,8 @@ void TMainForm::ShowUsage()
 
 void TMainForm::LoadState()
 {
-    FMarkItems->setChecked(ReadSetting("MarkItems", 1) != 0);
-    FZoom->SetPoints(ReadSetting("FontSize", 0));
-    FInputMethod->setChecked(ReadSetting("InputMethod", 0) != 0);
-    FHints->Switch()->setChecked(ReadSetting("Hints", 1) != 0);
-    FEarlier->SetOn(ReadSetting("History", 1) != 0);
+    for (const TSetting& setting : Settings())
+        setting.set(*this, ReadSetting(setting.key, setting.byDefault));
     const int index = ReadSetting("TabIndex", tab->currentIndex());
     if (index >= 0 && index < tab->count()) {
         const QSignalBlocker quiet(tab);  // selecting from code raises no change event
@@ -388,8 +425,15 @@ void TMainForm::LoadInputFile(const std::string& path, bool undoable)
     {
         // The file's bytes are let go before the pane's document is built,
         // which is the largest thing a load makes.
-        const std::string text = LoadTextFile(path, "\n", &cut, &replaced);
-        FReport->PutText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), undoable);
+        const QString text = QString::fromUtf8(LoadTextFile(path, "\n", &cut, &replaced));
+        if (!memIn->Holds(text)) {
+            FReport->PutText(text, [&] {
+                if (undoable)
+                    memIn->Replace(text);
+                else
+                    memIn->Load(text);
+            });
+        }
     }
     if (cut)
         ShowNotice(this, CutAtZeroMessage(path));
@@ -402,35 +446,59 @@ void TMainForm::memInContentsChange(int position, int added) { FReport->Edited(p
 void TMainForm::memInChange()
 {
     FSavedInputUnread = false;
+    TellInputSelection();  // an edit may have moved it without moving the caret
     FReport->Calculate();
 }
 
 void TMainForm::ShowReport(const TLinesChange& change)
 {
-    {
-        // The status bar and the band follow once, after the caret's scroll.
-        const QSignalBlocker quiet(memOut);
-        memOut->SetLines(FReport, change);
-        memOut->SetTotalLine(FReport->TotalLine());
-        memOut->SetCaret(memOut->End());
-        memOut->EnsureCaretVisible();
-    }
-    stsBar->ReportChanged();
-    UpdateStatus();
+    // The status bar and the band follow the model once, after the caret's scroll.
+    const QSignalBlocker quiet(memOut);
+    const bool hadSelection = memOut->HasSelection();
+    memOut->SetLines(FReport, change);
+    memOut->SetTotalLine(FReport->TotalLine());
+    memOut->SetCaret(memOut->End());
+    memOut->EnsureCaretVisible();
+    if (hadSelection)
+        FReport->SetReportSelection(std::nullopt);
 }
 
-void TMainForm::UpdateStatus()
+void TMainForm::TellInputSelection()
+{
+    const QTextCursor caret = memIn->textCursor();
+    FReport->SetInputSelection(caret.selectionStart(), caret.selectionEnd(), caret.position());
+}
+
+void TMainForm::TellReportSelection()
+{
+    if (memOut->HasSelection())
+        FReport->SetReportSelection(std::pair(memOut->Anchor().line, memOut->Caret().line));
+    else
+        FReport->SetReportSelection(std::nullopt);
+}
+
+void TMainForm::ShowSelection()
 {
     if (!FReport->Current() || memOut->LineCount() != FReport->Count())
         return;  // both follow once the report is calculated and shown
-    stsBar->Update();
-    // The band: the selected items' report lines, or the caret item's.
-    const std::optional<TInputReport::TItemRun> selected = stsBar->Selected();
-    if (selected && selected->count > 0)
-        memOut->SetBand(TLineReport::kItemLinesStart + selected->first, selected->count);
+    TStatusText shown;
+    shown.whole = {FReport->ItemCount(), FReport->FailedCount(), FReport->Total(), FReport->HintedCount(),
+                   FReport->UnhintedTotal()};
+    if (const std::optional<TInputReport::TItemRun>& selected = FReport->Selection()) {
+        const TLineReport::TItemsSum& sum = FReport->SelectionSum();
+        shown.selected = TStatusFigures{selected->count, sum.failed, sum.total, sum.hinted, sum.unhinted};
+        shown.cut = selected->cut;
+    }
+    shown.hints = FHints->On();
+    stsBar->ShowFigures(shown);
+    const std::optional<TInputReport::TBand> band = FReport->Band();
+    if (band)
+        memOut->SetBand(band->first, band->count);
     else
-        memOut->SetBand(FReport->CaretReportLine());
+        memOut->SetBand(std::nullopt);
 }
+
+void TMainForm::CopyTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
 
 void TMainForm::memOutLineClicked(std::size_t line)
 {
@@ -457,9 +525,6 @@ void TMainForm::FormKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shif
     }
     if (key == Qt::Key_Escape && QToolTip::isVisible())
         FTipTimer->stop();  // the logo's tip, closed below, stays closed
-    if (key == Qt::Key_C && shift.testFlags(Qt::ControlModifier | Qt::ShiftModifier))
-        stsBar->CopyTotal();
-    FZoom->Key(key, shift);
     TBaseForm::FormKeyDown(sender, key, shift);
     // A modifier pressed on its own is half a command (the Ctrl of Ctrl+C): the
     // focus moves with the key it modifies, which the report then still handles.
@@ -472,9 +537,7 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
     if (!(shift & Qt::ControlModifier))
         return;
     switch (key) {
-    case Qt::Key_Delete:
-        SetInputText(QString());
-        break;
+    case Qt::Key_Delete: SetInputText(QString()); break;
     case Qt::Key_A:
         if (sender == memOut)
             memOut->selectAll();
@@ -482,11 +545,10 @@ void TMainForm::memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shi
             memIn->selectAll();
         break;
     case Qt::Key_R:
-        SetInputText(QString::fromStdString(Cp932ToUtf8(TotalText(FReport->Total(), LocaleFormatSettings()))));
+        SetInputText(FromCp932(TotalText(FReport->Total(), LocaleFormatSettings())));
         memIn->moveCursor(QTextCursor::End);  // so that typing goes on from the total
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -522,14 +584,14 @@ bool TMainForm::AppShowHint(QWidget* control, QString& hint, int& reshowTimeout)
 
 void TMainForm::ShowTip()
 {
-    QString hint;
+    QString tip;
     int reshow = 0;
-    if (!imgLogo->underMouse() || !AppShowHint(imgLogo, hint, reshow)) {
+    if (!imgLogo->underMouse() || !AppShowHint(imgLogo, tip, reshow)) {
         FTipTimer->stop();
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos(), hint, imgLogo, QRect(), 3600 * 1000);
+    QToolTip::showText(QCursor::pos(), tip, imgLogo, QRect(), 3600 * 1000);
     FTipTimer->start(reshow);
 }
 

@@ -1,43 +1,75 @@
-// The main window: input pane, report pane, the two layouts, the key
-// commands, the saved input and the tips on the logo.
+// The main window: input pane, report pane, status bar, the two layouts,
+// the key commands, the settings, the saved input and the tips on the logo.
 //
-// The roads through it, for the next reader:
-// - A keystroke: the input pane (TInputMemo) changes its document, which says
-//   which characters changed (contentsChange): memInContentsChange passes it
-//   to the input's report (TInputReport, ui/InputReport.h), which hands the
-//   lines they touch to its line report (calc/LineReport.h); the line report reads them, as
-//   code page 932, evaluates their items and finds their hints (calc/Hints.h:
-//   what the text around an item suggests it is). Then textChanged runs
-//   memInChange: the input's report adds up the values and emits
-//   ReportChanged with the report lines that changed; ShowReport passes that
-//   to the report pane (TReportView), whose model the input's report is. The
-//   pane reads the lines in sight only, tells screen readers the lines that
-//   changed, and puts its caret at the end. The report is byte for byte the
-//   engine's whole-text CalcReport (calc/iCalc.h), which the report tool uses.
+// The roads through it, for the next reader. The window layer is one-way,
+// as Qt's model/view is: the model (TInputReport, ui/InputReport.h) works on
+// the input's QTextDocument, knows no widget and emits; the views display
+// what they are told and pass the user's gestures on to it.
+// - A keystroke: the input pane (TInputMemo) changes its document and, for
+//   a real edit (never for a composition on show), emits Edited with the
+//   characters that changed: memInContentsChange passes it to the model,
+//   which hands the lines they touch to its line report (calc/LineReport.h);
+//   the line report reads them, as code page 932, evaluates their items and
+//   finds their hints (calc/Hints.h: what the text around an item suggests
+//   it is). Then the pane emits TextEdited and memInChange tells the model
+//   the caret and has it Calculate: the model adds up the values, emits
+//   ReportChanged with the report lines that changed (ShowReport passes that
+//   to the report pane, TReportView, whose lines the model is; the pane reads
+//   the lines in sight only, tells screen readers the lines that changed and
+//   puts its caret at the end), and then SelectionChanged. The report is
+//   byte for byte the engine's whole-text CalcReport (calc/iCalc.h), which
+//   the report tool uses.
+// - A selection: the input pane's caret and selection (TellInputSelection)
+//   and the report pane's selected lines (TellReportSelection) are told to
+//   the model, which adds up the items they hold once, finds the report line
+//   of the caret's item, and emits SelectionChanged when any of it changed.
+//   ShowSelection then tells the status bar (TStatusBar) the figures to show
+//   and sets the report pane's band to the model's; the bar reads neither
+//   the model nor a pane. Ctrl+Shift+C, 「合計をコピー」 and a click beside
+//   the bar's numbers copy the total the model says is shown.
 // - Where an item came from: the input pane marks the items of the lines in
-//   sight when it paints (ui/ItemMarks.h, over the engine's LineItems); the
-//   input's report says which report line an item has and which item a
-//   report line is (TItemPlace): a click on a report line selects its item
-//   (memOutLineClicked), the item at the caret bands its report line
-//   (UpdateStatus), and the item under the pointer gets its tip (TipAt).
-//   The hints show the same way (ui/ItemHints.h): dots under hinted items
-//   in sight, their tips, F8 to walk them, quick fixes in the input's menu;
-//   the status bar counts them from the line report, which keeps them per
-//   line and per chunk as it keeps the total.
-// - Keys first reach the window: Escape and Ctrl+R are window commands
-//   (AddKeyCommand); every other key for a pane passes the pane's event
-//   filter (PreviewKeysOf), which runs FormKeyDown and then memInKeyDown
-//   before the pane's own handling, in that order.
+//   sight when it paints (ui/InputLineItems.h, over the engine's LineItems);
+//   the views do the hit tests (which item is under this point, on this
+//   report line) and the model answers by place (TItemPlace): the tip of the
+//   item at a place, the report line of an item, the item of a report line.
+//   A click on a report line selects its item (memOutLineClicked). The hints
+//   show the same way (ui/ItemHints.h): dots under hinted items in sight,
+//   their tips, F8 to walk them, quick fixes in the input's menu; the model
+//   counts them from the line report, which keeps them per line and per
+//   chunk as it keeps the total.
+// - Keys first reach the window: the window's commands are actions with
+//   their shortcuts (CreateCommands: Ctrl+Shift+C and the zoom keys; F8 in
+//   TItemHints); Escape and Ctrl+R are key commands (AddKeyCommand); every
+//   other key for a pane passes the pane's event filter (PreviewKeysOf),
+//   which runs FormKeyDown and then memInKeyDown before the pane's own
+//   handling, in that order.
 // - A file: named on the command line (at the first show), dropped on the
 //   window, or handed over by a second start (kelvoro.cpp) becomes an intake
 //   in TBaseForm (FFiles, FFolders), and FilesReceived loads the first file
 //   into the input pane as one undo step (TInputReport::PutText, where a
 //   second thread computes the report while the document takes the text);
 //   its change takes the road above.
+// - Settings: the window's own (MarkItems, FontSize, InputMethod, Hints,
+//   History) stand in one table (Settings) that LoadState and FormClose walk.
 // - Closing (the window, Escape, SIGTERM/SIGHUP/SIGINT through kelvoro.cpp)
 //   runs closeEvent, which saves the tab and the input (SaveState) and then
-//   the bounds (TBaseForm::FormClose); a log-out's commitDataRequest saves the
-//   same way. Destruction only lets go.
+//   the bounds and the settings (FormClose); a log-out's commitDataRequest
+//   saves the same way. Destruction only lets go.
+//
+// Words that mean one thing each:
+// - Hint: the 注意 feature, what the text around an item suggests it is
+//   (a date, a split number); its dots, tips, walk, fixes and switch. The
+//   logo's usage tips (Tips, AppShowHint) keep the names of the window's
+//   design, where "hint" is the toolkit's tooltip; nothing else uses the
+//   word for a tooltip.
+// - Tip: a tooltip; an item's tip tells its value, why it failed and its hints.
+// - Mark: the tint or underline the input pane paints under an item.
+// - Band: the report pane's background behind the selected items' lines or
+//   the caret item's line.
+// - Selection: what the user selected in either pane, which the model owns.
+// - Item: a piece of the text the report counts; its place is its input line
+//   and its ordinal there.
+// - Report: the green pane's text; the model is the input's report.
 //
 // Names that look unusual to a Qt reader come from the program's first
 // design and are kept on purpose: T for classes (TMainForm), F for fields
@@ -53,6 +85,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rtl/SysUtils.h"
 #include "ui/Base.h"
@@ -136,10 +169,20 @@ private:
     QWidget* CreateHeader();
     QWidget* CreateBody();
     QSplitter* CreatePanes(QWidget* parent);
+    // The window's key commands as actions, each with its keys.
+    void CreateCommands();
     void ConnectCommands();
 
     void FormCreate();
-    void FormDestroy();
+    // The window's settings in the settings file, each with its key and its
+    // default, which loading and saving both walk.
+    struct TSetting {
+        const char* key;
+        int byDefault;
+        int (*get)(const TMainForm& form);
+        void (*set)(TMainForm& form, int value);
+    };
+    static const std::vector<TSetting>& Settings();
     void LoadState();
     void SaveState();
     void tabChange();
@@ -155,15 +198,21 @@ private:
     void memInChange();
     // The report pane shows what the last calculation changed, its end in sight.
     void ShowReport(const TLinesChange& change);
-    // The status bar and the band follow the report and the selections: the
-    // report lines of the selected items get the band, or else the report
-    // line of the item at the input's caret.
-    void UpdateStatus();
+    // The panes tell the model what they select.
+    void TellInputSelection();
+    void TellReportSelection();
+    // The status bar is told the model's figures and the band is set to the
+    // model's: the selected items' report lines, or the caret item's.
+    void ShowSelection();
+    // Ctrl+Shift+C, 「合計をコピー」 and a click beside the bar's numbers: the
+    // total the model says is shown, onto the clipboard.
+    void CopyTotal();
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     void FormMouseWheel(QPoint globalPos);
-    // The hint for `control`: sets the text and the re-show time-out; false when none shows.
+    // The logo's tooltip (the toolkit's "hint" in the design's names): sets its text and
+    // its re-show time-out; false when none shows.
     bool AppShowHint(QWidget* control, QString& hint, int& reshowTimeout);
     void ShowTip();
     // 「使い方」: the keys and the hints, in a box beside the window.

@@ -33,19 +33,6 @@ void TPaneZoom::Step(int steps)
     SetPoints(std::max(next, design::kZoomMinPoints));  // 0 would mean the design's size
 }
 
-bool TPaneZoom::Key(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (!(modifiers & Qt::ControlModifier))
-        return false;
-    if (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)
-        Step(key == Qt::Key_Minus ? -1 : 1);
-    else if (key == Qt::Key_0)
-        SetPoints(0);
-    else
-        return false;
-    return true;
-}
-
 bool TPaneZoom::Wheel(const QWheelEvent& wheel)
 {
     if (!(wheel.modifiers() & Qt::ControlModifier))

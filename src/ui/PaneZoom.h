@@ -22,9 +22,7 @@ public:
     void SetPoints(int points);
     // One point larger (steps > 0) or smaller per step.
     void Step(int steps);
-    // The zoom's keys (Ctrl with +, =, - or 0) and Ctrl with the wheel;
-    // false for anything else.
-    bool Key(int key, Qt::KeyboardModifiers modifiers);
+    // Ctrl with the wheel; false for any other wheel.
     bool Wheel(const QWheelEvent& wheel);
 
 signals:

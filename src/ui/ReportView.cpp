@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rtl/Codec.h"
+#include "ui/Cp932Text.h"
 #include "ui/Design.h"
 
 namespace kelvoro {
@@ -278,11 +278,7 @@ void TReportView::TellAccessibility(const TLinesChange& change, qsizetype oldRan
             replaceLine(line);
 }
 
-QString TReportView::Line(std::size_t index) const
-{
-    const std::string utf8 = Cp932ToUtf8(FLines->Bytes(index));
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString TReportView::Line(std::size_t index) const { return FromCp932(FLines->Bytes(index)); }
 
 QString TReportView::toPlainText() const
 {

@@ -1,18 +1,15 @@
 #include "ui/StatusBar.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
 
 #include "calc/iCalc.h"
-#include "rtl/Codec.h"
 #include "ui/Design.h"
-#include "ui/ReportView.h"
+#include "ui/InputLineItems.h"
 
 namespace kelvoro {
 
@@ -51,14 +48,9 @@ void AddFigure(TPieces& pieces, const QString& text)
 
 }  // namespace
 
-QString TStatusBar::NumberText(Number total) const
-{
-    return QString::fromStdString(Cp932ToUtf8(TotalText(total, FSettings)));
-}
+QString TStatusBar::NumberText(Number total) const { return FromCp932(TotalText(total, FSettings)); }
 
-TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, const TReportView* output,
-                       QWidget* parent)
-    : QLabel(parent), FReport(report), FInput(input), FOutput(output), FSettings(LocaleFormatSettings())
+TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent), FSettings(LocaleFormatSettings())
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
     // A long text takes more lines, never more width: were the bar to widen
@@ -74,64 +66,49 @@ TStatusBar::TStatusBar(const TInputReport& report, const QPlainTextEdit* input, 
         FNotice.clear();
         update();
     });
-    Update();
+    ShowFigures({});
 }
 
-void TStatusBar::Update()
+void TStatusBar::ShowFigures(const TStatusText& shown)
 {
-    const QTextCursor caret = FInput->textCursor();
-    const TSelections shown(caret.selectionStart(), caret.selectionEnd(), FOutput->Anchor(), FOutput->Caret());
-    if (FShown == shown)
-        return;
-    FShown = shown;
-    FSelected.reset();
-    if (caret.hasSelection()) {
-        FSelected = FReport.ItemsWithin(caret.selectionStart(), caret.selectionEnd());
-    } else if (FOutput->HasSelection()) {
-        const std::size_t a = FOutput->Anchor().line, c = FOutput->Caret().line;
-        FSelected = FReport.ItemsOfReportLines(std::min(a, c), std::max(a, c));
-    }
     TPieces pieces;
-    FTotal = FReport.Total();
-    AddCounts(pieces, FReport.ItemCount(), FReport.FailedCount(), FTotal, FReport.HintedCount(),
-              FReport.UnhintedTotal());
-    if (FSelected) {
-        const TLineReport::TItemsSum sum = FReport.Sum(*FSelected);
-        FTotal = sum.total;
+    AddCounts(pieces, shown.whole, shown.hints);
+    FTotal = shown.whole.total;
+    if (shown.selected) {
+        FTotal = shown.selected->total;
         AddWords(pieces, kSelected, true);
-        AddCounts(pieces, FSelected->count, sum.failed, sum.total, sum.hinted, sum.unhinted);
-        if (FSelected->cut > 0) {
+        AddCounts(pieces, *shown.selected, shown.hints);
+        if (shown.cut > 0) {
             AddWords(pieces, kCut);
-            AddFigure(pieces, QString::number(FSelected->cut));
+            AddFigure(pieces, QString::number(shown.cut));
             AddWords(pieces, kCutEnd);
         }
     }
-    Show(pieces);
+    ShowPieces(pieces);
 }
 
-void TStatusBar::AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
-                           Number unhinted) const
+void TStatusBar::AddCounts(TPieces& pieces, const TStatusFigures& figures, bool hints) const
 {
     AddWords(pieces, kItems);
-    AddFigure(pieces, QString::number(items));
-    if (failed > 0) {
+    AddFigure(pieces, QString::number(figures.items));
+    if (figures.failed > 0) {
         AddWords(pieces, kFailed);
-        AddFigure(pieces, QString::number(failed));
+        AddFigure(pieces, QString::number(figures.failed));
         AddWords(pieces, kClose);
     }
     AddWords(pieces, kTotal);
-    AddFigure(pieces, NumberText(total));
+    AddFigure(pieces, NumberText(figures.total));
     // Named for what it leaves out, so that nobody takes it for the total.
-    if (FHints && hinted > 0) {
+    if (hints && figures.hinted > 0) {
         AddWords(pieces, kHinted);
-        AddFigure(pieces, QString::number(hinted));
+        AddFigure(pieces, QString::number(figures.hinted));
         AddWords(pieces, kUnhinted);
-        AddFigure(pieces, NumberText(unhinted));
+        AddFigure(pieces, NumberText(figures.unhinted));
         AddWords(pieces, kClose);
     }
 }
 
-void TStatusBar::Show(const TPieces& pieces)
+void TStatusBar::ShowPieces(const TPieces& pieces)
 {
     FPieces = pieces;
     QString text;
@@ -258,14 +235,7 @@ void TStatusBar::paintEvent(QPaintEvent*)
     }
 }
 
-void TStatusBar::SetHints(bool on)
-{
-    FHints = on;
-    FShown.reset();
-    Update();
-}
-
-void TStatusBar::CopyTotal() { Copy(NumberText(FTotal)); }
+void TStatusBar::CopyNumber(Number total) { Copy(NumberText(total)); }
 
 void TStatusBar::Copy(const QString& text)
 {
@@ -273,15 +243,6 @@ void TStatusBar::Copy(const QString& text)
     FNotice = QString::fromUtf8("%1 をコピーしました").arg(text);
     FNoticeTimer->start();
     update();
-}
-
-QAction* TStatusBar::CreateCopyAction(QObject* parent)
-{
-    const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-    auto* action =
-        new QAction(QString::fromUtf8("合計をコピー") + u'\t' + key.toString(QKeySequence::NativeText), parent);
-    connect(action, &QAction::triggered, this, [this] { CopyTotal(); });
-    return action;
 }
 
 QString TStatusBar::FigureAt(QPoint point) const
@@ -307,7 +268,7 @@ void TStatusBar::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QString figure = FigureAt(point);
     if (figure.isEmpty())
-        CopyTotal();
+        emit TotalClicked();
     else
         Copy(figure);
 }

@@ -1,51 +1,51 @@
 // The status bar under the panes: the number of items, the failed ones and
 // the total, always; with a selection in either pane, beside them the count
-// and the total of the items it holds wholly, added as the report adds, and
-// how many it cuts through. It keeps the total in sight whatever the report
-// pane shows, also while the report pane shows a selection far from its end.
+// and the total of the items it holds wholly, and how many it cuts through.
+// It shows what it is told and reads neither the report nor the panes, so it
+// keeps the total in sight whatever the report pane shows.
 #pragma once
 
 #include <QLabel>
 #include <QStringList>
 #include <optional>
-#include <tuple>
 #include <vector>
 
-#include "ui/InputReport.h"
-#include "ui/ReportView.h"
+#include "rtl/FloatText.h"
+#include "rtl/SysUtils.h"
 
-class QAction;
-class QPlainTextEdit;
 class QTimer;
 
 namespace kelvoro {
 
+// A count of items as the bar tells it: how many, how many failed, their
+// total, and how many carry a hint with the total of the others.
+struct TStatusFigures {
+    std::size_t items = 0, failed = 0;
+    Number total = 0;
+    std::size_t hinted = 0;
+    Number unhinted = 0;
+};
+// What the bar shows: the whole text's figures; the selection's, with the
+// items it cut, when there is one; and whether the hints' part shows.
+struct TStatusText {
+    TStatusFigures whole;
+    std::optional<TStatusFigures> selected;
+    std::size_t cut = 0;
+    bool hints = true;
+};
+
 class TStatusBar : public QLabel {
     Q_OBJECT
 public:
-    TStatusBar(const TInputReport& report, const QPlainTextEdit* input, const TReportView* output,
-               QWidget* parent = nullptr);
+    explicit TStatusBar(QWidget* parent = nullptr);
 
-    // Says again what the report and the selections are now; nothing is
-    // added again while neither the selections nor the report changed (a
-    // selection key tells the input twice: its caret and its selection moved).
-    void Update();
-    // The report changed: the next Update adds up again.
-    void ReportChanged() { FShown.reset(); }
-    // Whether it tells the hints too: their number and the total without the
-    // hinted items. On at first.
-    void SetHints(bool on);
-    // The items a selection holds, when there is one in either pane.
-    std::optional<TInputReport::TItemRun> Selected() const { return FSelected; }
-    // The total the bar shows: the selection's, or the report's.
+    // Shows `shown` from now on.
+    void ShowFigures(const TStatusText& shown);
+    // The total the bar shows: the selection's, or the whole text's.
     Number Total() const { return FTotal; }
-    // Puts that total on the clipboard as the report's "A." line writes it,
-    // without the padding, and says so for a moment in the bar. A click on
-    // a number of the bar copies that number, elsewhere that total.
-    void CopyTotal();
-    // 「合計をコピー」, which does that, showing the window's key for it
-    // (Ctrl+Shift+C, which the window handles), for `parent`'s menus.
-    QAction* CreateCopyAction(QObject* parent);
+    // Puts `total` on the clipboard as the report's "A." line writes it,
+    // without the padding, and says so for a moment in the bar.
+    void CopyNumber(Number total);
     // The lines the bar shows: its text on one line where it fits, else
     // with shorter words, else on more lines, never broken inside a number.
     // The whole text is the bar's text and tooltip. A copy's notice shows
@@ -54,6 +54,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+signals:
+    // A click beside the numbers, which asks for the total to be copied; a
+    // click on a number copies that number.
+    void TotalClicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -79,9 +84,8 @@ private:
         bool figure = false;
     };
     using TLine = std::vector<TRun>;
-    void AddCounts(TPieces& pieces, std::size_t items, std::size_t failed, Number total, std::size_t hinted,
-                   Number unhinted) const;
-    void Show(const TPieces& pieces);
+    void AddCounts(TPieces& pieces, const TStatusFigures& figures, bool hints) const;
+    void ShowPieces(const TPieces& pieces);
     void Copy(const QString& text);
     // The number shown at a point of the bar; empty when none is there.
     QString FigureAt(QPoint point) const;
@@ -90,16 +94,9 @@ private:
     // The pieces [first, last) on as few lines as their words allow in `width`.
     std::vector<TLine> Lines(std::size_t first, std::size_t last, int width) const;
 
-    const TInputReport& FReport;
-    const QPlainTextEdit* FInput;
-    const TReportView* FOutput;
     // The total as the report's "A." line writes it.
     QString NumberText(Number total) const;
 
-    // The selections the text shows: the input's, the report's anchor and caret.
-    using TSelections = std::tuple<int, int, TTextPos, TTextPos>;
-    std::optional<TSelections> FShown;
-    std::optional<TInputReport::TItemRun> FSelected;
     TPieces FPieces;
     std::vector<TLine> FLines;
     // The most lines shown at this width, which the bar keeps room for so
@@ -108,7 +105,6 @@ private:
     QString FNotice;
     QTimer* FNoticeTimer;
     Number FTotal = 0;
-    bool FHints = true;
     const TFormatSettings FSettings;  // the locale's, read once: every key shows a total
 };
 

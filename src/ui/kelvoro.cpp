@@ -99,16 +99,10 @@ int main(int argc, char** argv)
         // End at once and silently, but let the running copy open the file;
         // a copy that is ending no longer listens, and this one takes over.
         switch (HandOverOrTakeOver(paths, std::chrono::seconds(30))) {
-        case THandOver::Handed:
-            return 0;
-        case THandOver::GaveUp:
-            return 1;
-        case THandOver::TookOver:
-            guard = TGuardResult::Guarded;
-            break;
-        case THandOver::Unguarded:
-            guard = TGuardResult::Unguarded;
-            break;
+        case THandOver::Handed: return 0;
+        case THandOver::GaveUp: return 1;
+        case THandOver::TookOver: guard = TGuardResult::Guarded; break;
+        case THandOver::Unguarded: guard = TGuardResult::Unguarded; break;
         }
     }
     int channel = guard == TGuardResult::Guarded ? ListenForOtherCopies() : -1;

@@ -41,8 +41,7 @@ void AppendAlignText(std::string& out, std::string_view prefix, std::string_view
         out.append(fill, ' ');
         out += value;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -9,14 +9,9 @@
 
 #include "calc/HintTips.h"
 #include "calc/LineReport.h"
+#include "ui/Cp932Text.h"
 
 namespace kelvoro {
-
-// A text's UTF-16 units, as the code page 932 conversions take them.
-inline std::u16string_view Utf16Of(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 // A character of the input's document as the line report reads it: a no-break
 // space is a blank, as the document's plain text has it, and so is any break
@@ -28,10 +23,8 @@ inline char16_t AsRead(char16_t c)
     case 0xFDD1:
     case QChar::LineSeparator:
     case QChar::ParagraphSeparator:
-    case QChar::Nbsp:
-        return u' ';
-    default:
-        return c;
+    case QChar::Nbsp: return u' ';
+    default: return c;
     }
 }
 

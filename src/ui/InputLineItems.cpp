@@ -1,4 +1,4 @@
-#include "ui/ItemMarks.h"
+#include "ui/InputLineItems.h"
 
 #include <algorithm>
 
