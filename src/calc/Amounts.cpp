@@ -186,7 +186,7 @@ struct TMoneyWords {
     TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
     TCode triangle = Word("▲")[0], whiteTriangle = Word("△")[0], minus = Word("−")[0];
     TCode times = Word("×")[0], divide = Word("÷")[0], at = '@', ideoSpace = Word("　")[0];
-    TCode dai = Word("第")[0], circleOne = Word("①")[0], circleTwenty = Word("⑳")[0];
+    TCode dai = Word("第")[0];
     TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
     TWord hiki = Word("引");
     TWordList unitPriceBefore = TWordList({"単価", "単", "時給", "日給"});
@@ -234,7 +234,6 @@ struct TMoneyWords {
     TCode kei = Word("計")[0], zei = Word("税")[0];
     TCode closeLens = Word("】")[0], closeQuote = Word("」")[0], openLens = Word("【")[0], openQuote = Word("「")[0];
     TCode colon = Word("：")[0], comma = Word("、")[0], point = Word("．")[0];
-    std::vector<TCode> rules = Word("ー─━＝―－");
     TWord inOut = Word("入出金");
 
     // Table headers.
@@ -1327,7 +1326,8 @@ void TAmountReader::TState::Settle(TLine& line, bool taxOnTop, const std::option
         }
         case TLabel::None: break;
         }
-        // A number that repeats a total, or sums what is above it under a rule.
+        // A number that repeats a stated total, or stands alone on a line without
+        // words and sums what is above it.
         if (r == TReading::Amount && !t.negative) {
             if ((lastStated && t.value == *lastStated) ||
                 (!line.labelled && money == 1 && runningCount >= 2 && t.value == running))
