@@ -207,14 +207,21 @@ std::string Tool(const std::string& args)
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
+// The corpus's files with one extension, in name order.
+std::vector<std::filesystem::path> CorpusFiles(std::string_view extension)
 {
     const std::filesystem::path folder = std::filesystem::path(KELVORO_SOURCE_DIR) / "tests" / "amounts";
-    std::vector<std::filesystem::path> docs;
+    std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".txt")
-            docs.push_back(entry.path());
-    std::sort(docs.begin(), docs.end());
+        if (entry.path().extension() == extension)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
+{
+    const std::vector<std::filesystem::path> docs = CorpusFiles(".txt");
     ASSERT_FALSE(docs.empty());
     int reached = 0;
     for (const auto& doc : docs) {
@@ -257,12 +264,7 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
 // The README's list of what the reading cannot read yet is the corpus's.
 TEST(AmountCorpus, TheReadmeListsTheKnownMisses)
 {
-    const std::filesystem::path folder = std::filesystem::path(KELVORO_SOURCE_DIR) / "tests" / "amounts";
-    std::vector<std::filesystem::path> sidecars;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".meant")
-            sidecars.push_back(entry.path());
-    std::sort(sidecars.begin(), sidecars.end());
+    const std::vector<std::filesystem::path> sidecars = CorpusFiles(".meant");
     std::string list;
     for (const auto& sidecar : sidecars) {
         const TExpected e = ReadExpected(sidecar);

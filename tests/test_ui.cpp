@@ -126,6 +126,22 @@ TEST(TipRandom, SameOrderEveryRun)
     EXPECT_EQ(draws, (std::vector<int>{0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1}));
 }
 
+// Triggers the entry of the next context menu that opens, once the event loop
+// runs, and closes the menu: how a test picks from a menu a right-click opens.
+void ChooseWhenAMenuOpens(QTimer& timer, const char* utf8)
+{
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [utf8] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8(utf8))
+                    a->trigger();
+            menu->close();
+        }
+    });
+    timer.start(0);
+}
+
 TEST_F(MainWindow, FirstStartThenCtrlR)
 {
     TMainForm f;
@@ -1700,16 +1716,7 @@ TEST_F(MainWindow, UndoingAFixOfEveryItemKeepsTheCaretAndTheScroll)
     ASSERT_GT(reportScroll, 0u);
 
     QTimer chooseFix;
-    chooseFix.setSingleShot(true);
-    QObject::connect(&chooseFix, &QTimer::timeout, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* a : menu->actions())
-                if (a->text() == QString::fromUtf8("カンマで分かれた数をすべてつなぐ"))
-                    a->trigger();
-            menu->close();
-        }
-    });
-    chooseFix.start(0);
+    ChooseWhenAMenuOpens(chooseFix, "カンマで分かれた数をすべてつなぐ");
     const QPoint at = in->cursorRect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
     QApplication::sendEvent(in->viewport(), &event);
@@ -2056,16 +2063,7 @@ TEST_F(MainWindow, UsageFromTheMenuListsTheKeysAndTheHints)
     Show(f);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QTimer choose;
-    choose.setSingleShot(true);
-    QObject::connect(&choose, &QTimer::timeout, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* a : menu->actions())
-                if (a->text() == QString::fromUtf8("使い方"))
-                    a->trigger();
-            menu->close();
-        }
-    });
-    choose.start(0);
+    ChooseWhenAMenuOpens(choose, "使い方");
     QWidget* logo = P::imgLogo(f);
     const QPoint at = logo->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, logo->mapToGlobal(at));
