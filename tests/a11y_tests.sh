@@ -79,7 +79,8 @@ for _ in $(seq 50); do
 done
 check "typed keys reach the report's text on the bus" "$(has '^text\t計算結果\t.*\|A\. +158\|'; echo $?)"
 check "and the input's" "$(has '^text\t入力\t120 3\|10 20 5$'; echo $?)"
-check "the status bar tells the items and the total" "$(has '^label\t項目 5　合計 158\t'; echo $?)"
+check "the status bar tells the meant total, the items and the report's total" \
+  "$(has '^label\t金額の合計 158　｜　項目 5　計算の合計 158\t'; echo $?)"
 
 # Edits at the start and in the middle, each told as the lines it changed:
 # what the bus holds is still the whole report of what the input holds.

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "calc/AmountSheet.h"
 #include "calc/Amounts.h"
 #include "rtl/Codec.h"
 
@@ -282,3 +285,189 @@ TEST(AmountCorpus, TheReadmeListsTheKnownMisses)
 }
 
 }  // namespace
+
+// ---- The reading of a text that changes --------------------------------------
+
+// A corpus document's lines in code page 932.
+std::vector<std::string> CorpusLines(const std::filesystem::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(f), {});
+    if (IsValidUtf8(bytes))
+        bytes = Utf8ToCp932(bytes);
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::size_t first, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i)
+        text += lines[i] + (i + 1 < first + count ? "\n" : "");
+    return text;
+}
+
+// Every line's marks, as (line, column, length, reading name).
+using TMarkRows = std::vector<std::tuple<std::size_t, std::size_t, std::size_t, std::string>>;
+TMarkRows MarkRows(const TAmountSheet& sheet)
+{
+    TMarkRows rows;
+    for (std::size_t line = 0; line < sheet.LineCount(); ++line)
+        for (const TAmountSheet::TMark& m : sheet.MarksOf(line))
+            rows.emplace_back(line, m.column, m.length, ReadingName(m.reading));
+    return rows;
+}
+
+TEST(AmountSheet, EditsAnywhereReadAsTheWholeTextDoes)
+{
+    std::vector<std::string> pool;
+    for (const auto& path : CorpusFiles(".txt")) {
+        const std::vector<std::string> lines = CorpusLines(path);
+        pool.insert(pool.end(), lines.begin(), lines.end());
+    }
+    std::vector<std::string> lines(pool.begin(), pool.begin() + 120);
+    TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
+    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+    std::mt19937 random(7);
+    for (int edit = 0; edit < 150; ++edit) {
+        const std::size_t first = random() % lines.size();
+        const std::size_t removed = std::min<std::size_t>(random() % 4, lines.size() - first);
+        const std::size_t added = random() % 4 + (removed == 0 ? 1 : 0);
+        lines.erase(lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(first + removed));
+        for (std::size_t k = 0; k < added; ++k)
+            lines.insert(lines.begin() + static_cast<long>(first), pool[random() % pool.size()]);
+        sheet.ReplaceLines(first, removed, added);
+        sheet.Finish();
+
+        const TAmountReading whole = ReadAmounts(Joined(lines, 0, lines.size()));
+        ASSERT_EQ(sheet.LineCount(), lines.size());
+        EXPECT_EQ(sheet.Totals().total, whole.totals.total) << "edit " << edit;
+        EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << "edit " << edit;
+        EXPECT_EQ(sheet.Totals().paidIn, whole.totals.paidIn) << "edit " << edit;
+        TMarkRows expected;
+        for (const TAmountNumber& n : whole.numbers) {
+            std::size_t chars = 0;
+            for (std::size_t i = 0; i < n.text.size(); ++chars)
+                i += IsCp932LeadByte(static_cast<unsigned char>(n.text[i])) ? 2 : 1;
+            expected.emplace_back(n.line, n.column, chars, ReadingName(n.reading));
+        }
+        ASSERT_EQ(MarkRows(sheet), expected) << "edit " << edit;
+    }
+}
+
+// A key near the start of a long text reads a block or two, not the text;
+// and what it reads gives what reading everything again gives.
+TEST(AmountSheet, AnEditReadsOnlyUntilTheReadingCarriesOnAsBefore)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back(i % 50 == 49 ? "" : "品 " + std::to_string(100 + i % 7) + "円");
+    std::size_t read = 0;
+    TAmountSheet sheet([&](std::size_t first, std::size_t count) {
+        read += count;
+        return Joined(lines, first, count);
+    });
+    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+    sheet.Finish();
+    const auto check = [&](const char* what) {
+        const TAmountTotals totals = sheet.Totals();
+        const TMarkRows marks = MarkRows(sheet);
+        sheet.RereadAll();
+        sheet.Finish();
+        EXPECT_EQ(totals.total, sheet.Totals().total) << what;
+        EXPECT_EQ(totals.stated, sheet.Totals().stated) << what;
+        EXPECT_EQ(marks, MarkRows(sheet)) << what;
+    };
+    read = 0;
+    lines[3] = "品 1,000円";
+    sheet.ReplaceLines(3, 1, 1);
+    sheet.Finish();
+    EXPECT_LE(read, 2000u);
+    check("a price changed");
+
+    // A table's header carries into every block below it, until its rows end.
+    read = 0;
+    lines.insert(lines.begin() + 10, "日付,品名,金額");
+    sheet.ReplaceLines(10, 0, 1);
+    sheet.Finish();
+    EXPECT_LE(read, 2000u);
+    check("a header put in");
+    read = 0;
+    lines.insert(lines.begin() + 5, {"合計 500", ""});
+    lines.erase(lines.begin() + 19000, lines.begin() + 19010);
+    sheet.ReplaceLines(5, 0, 2);
+    sheet.ReplaceLines(19000, 10, 0);
+    sheet.Finish();
+    check("two edits far apart");
+    EXPECT_EQ(sheet.LineCount(), lines.size());
+}
+
+TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
+{
+    std::vector<std::string> lines;
+    for (const char* line : {"牛乳 198", "パン 158", "2026/12/01 会費 3000", "レジ袋 5", "", "日付,内容,出金,入金,残高",
+                             "1201,食費,1000,,5000", "1202,給与,,20000,25000"})
+        lines.push_back(Utf8ToCp932(line));
+    std::map<std::size_t, TLineCorrection> fixes;
+    TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
+    sheet.SetCorrections([&](std::size_t line, std::string_view) {
+        const auto it = fixes.find(line);
+        return it == fixes.end() ? nullptr : &it->second;
+    });
+    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+    sheet.Finish();
+    EXPECT_EQ(sheet.Totals().total.Text(), "4361");
+    ASSERT_TRUE(sheet.Totals().paidIn);
+
+    const auto change = [&](std::size_t line, TLineCorrection fix) {
+        fixes[line] = std::move(fix);
+        sheet.Reread(line);
+        sheet.Finish();
+        return sheet.Totals().total.Text();
+    };
+    EXPECT_EQ(change(3, {{{4, false}}, false, std::nullopt}), "4356");  // レジ袋 5 left out
+    const std::vector<TAmountSheet::TMark> bag = sheet.MarksOf(3);
+    ASSERT_EQ(bag.size(), 1u);
+    EXPECT_EQ(bag[0].reading, TReading::Excluded);
+    EXPECT_EQ(change(2, {{}, true, std::nullopt}), "1356");
+    EXPECT_EQ(change(5, {{}, false, 3}), "20356");  // the paid-in column summed instead
+    EXPECT_FALSE(sheet.Totals().paidIn);
+    fixes.clear();
+    sheet.RereadAll();
+    sheet.Finish();
+    EXPECT_EQ(sheet.Totals().total.Text(), "4361");
+
+    // What a selection holds: the numbers wholly inside it.
+    EXPECT_EQ(sheet.SumWithin(0, 0, 1, 6).Text(), "356");
+    EXPECT_EQ(sheet.SumWithin(0, 3, 1, 5).Text(), "198");  // パン's 158 is cut
+    const std::vector<TAmountNumber> row = sheet.NumbersOf(6, 6);
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(row.back().header, lines[5]);
+    EXPECT_EQ(row[1].field, 2);  // 1000 under 出金
+}
+
+TEST(Amounts, NotesSayHowEachNumberWasRead)
+{
+    const TAmountReading r = Read("2026/12/01\n牛乳 1,980円\nりんご 1,100×2\n値引 -200\n合計 ¥3,980\n");
+    std::vector<std::string> notes;
+    for (const TAmountNumber& n : r.numbers)
+        notes.push_back(ReadingNote(n));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"日付なので金額に入れていません。", "金額 1,980 として数えています。",
+                                        "1,100×2 = 2,200 として数えています。", "数量なので金額に入れていません。",
+                                        "値引 -200 として数えています。", "合計の行なので金額に入れていません。"}));
+    EXPECT_EQ(TDecimal::Parse("1234567.25")->Negated().Grouped(), "-1,234,567.25");
+    EXPECT_EQ(TDecimal::Parse("980")->Grouped(), "980");
+}
+
+// Found by the window's random edits: eight characters that are not eight
+// digits where a date is looked for threw, and the window's calculation stopped.
+TEST(Amounts, EightCharactersWithAPointAreNoDate)
+{
+    for (const char* line : {".1234567", "1.234567", "x .2345678", "\"0.12,345"})
+        EXPECT_NO_THROW(ReadAmounts(line)) << line;
+    EXPECT_EQ(ReadAmounts("1.234567").totals.total.Text(), "1.234567");
+}

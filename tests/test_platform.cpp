@@ -389,15 +389,20 @@ TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
     EXPECT_EQ(history.Versions().size(), 1u);
 
     THistory described(temp.Path("described.history"));
-    ASSERT_EQ(described.Keep("a", 1, "a　合計 0"), THistory::TKept::Kept);
+    ASSERT_EQ(described.Keep("a", 1, "a　合計 0", "{\"corrections\": []}"), THistory::TKept::Kept);
     ASSERT_EQ(described.Keep("b", 2), THistory::TKept::Kept);
     versions = described.Versions();
     ASSERT_EQ(versions.size(), 2u);
+    // The corrections saved with a version lie beside it; a version without any has none.
+    std::string fixes;
+    EXPECT_TRUE(ReadWholeFile(THistory::CorrectionsPath(versions[1].path), fixes));
+    EXPECT_EQ(fixes, "{\"corrections\": []}");
+    EXPECT_FALSE(ReadWholeFile(THistory::CorrectionsPath(versions[0].path), fixes));
     EXPECT_EQ(versions[1].description, std::optional<std::string>("a　合計 0"));
     EXPECT_EQ(versions[0].description, std::nullopt);
     described.Describe(versions[0], "b　合計 0");
     EXPECT_EQ(described.Versions()[0].description, std::optional<std::string>("b　合計 0"));
-    // Dropped, a version takes its description with it.
+    // Dropped, a version takes its description and its corrections with it.
     for (int i = 0; i < 31; ++i)
         ASSERT_EQ(described.Keep("c" + std::to_string(i), 10 + i, "c"), THistory::TKept::Kept);
     EXPECT_EQ(EntryCount(temp.Path("described.history")), 2 * THistory::kMaxVersions);

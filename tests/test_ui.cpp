@@ -45,6 +45,7 @@
 #include "platform/IniFile.h"
 #include "rtl/Codec.h"
 #include "ui/About.h"
+#include "ui/AmountCorrections.h"
 #include "ui/CommandLine.h"
 #include "ui/Design.h"
 #include "ui/InputLineItems.h"
@@ -76,6 +77,7 @@ protected:
     {
         unlink(DataFileName().c_str());
         unlink(SettingsFileName().c_str());
+        unlink(ChangeFileExt(DataFileName(), ".fix").c_str());
         std::filesystem::remove_all(ChangeFileExt(DataFileName(), ".history"));
         reports.clear();
         SetErrorReporter(CollectReport);
@@ -84,6 +86,7 @@ protected:
     {
         unlink(DataFileName().c_str());
         unlink(SettingsFileName().c_str());
+        unlink(ChangeFileExt(DataFileName(), ".fix").c_str());
     }
     // A key pressed in `to`, which has the focus; window commands apply.
     static void Key(QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -1114,6 +1117,44 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
 // The model with no window: a bare document, edits passed on as the input
 // pane passes them, and the selection the views would tell. It adds the
 // selection up once per change, and answers a tip by place.
+// Corrections are written whole in a file of their own beside the saved
+// input, read back as they were, and no file is left when there are none.
+TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("kelvoro.fix");
+    const std::string receipt = Utf8ToCp932("レジ袋 5円"), header = Utf8ToCp932("日付,出金,入金");
+    TAmountCorrections fixes;
+    fixes.SetNumber(receipt, 4, false);
+    fixes.SetNumber(receipt, 4, true);  // the later choice wins
+    fixes.LeaveLine(Utf8ToCp932("お釣り 648"));
+    fixes.SumColumn(header, 2);
+    ASSERT_TRUE(fixes.Save(path));
+
+    TAmountCorrections read;
+    read.Load(path);
+    ASSERT_NE(read.Of(receipt), nullptr);
+    EXPECT_EQ(read.Of(receipt)->numbers, (std::vector<std::pair<std::size_t, bool>>{{4, true}}));
+    EXPECT_TRUE(read.Of(Utf8ToCp932("お釣り 648"))->leaveLine);
+    EXPECT_EQ(read.Of(header)->sumField, std::optional<std::size_t>(2));
+    EXPECT_EQ(read.ToBytes(), fixes.ToBytes());
+
+    // What a later save finds of the text decides what stays; nothing left, no file.
+    read.Keep([&](const std::string& line) { return line == header; });
+    EXPECT_EQ(read.Of(receipt), nullptr);
+    read.Clear();
+    ASSERT_TRUE(read.Save(path));
+    EXPECT_FALSE(QFile::exists(path));
+    // A file that is not one reads as none.
+    QFile bad(path);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not json");
+    bad.close();
+    read.Load(path);
+    EXPECT_TRUE(read.Empty());
+}
+
 TEST(InputReport, OnABareDocumentAddsUpWhatItIsToldAndTipsByPlace)
 {
     QTextDocument doc;
@@ -1176,11 +1217,12 @@ TEST(InputReport, OnABareDocumentAddsUpWhatItIsToldAndTipsByPlace)
 
     // Tips by place: a value, a failure's reason, a hint; nothing where no item is.
     doc.setPlainText(QString::fromUtf8("1,980 1/0\n(8"));
+    // The amount reading says how it read the numbers first.
     EXPECT_EQ(report.Tip({0, 1}, true).toStdString(),
-              "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
-    EXPECT_EQ(report.Tip({0, 1}, false).toStdString(), "980.000000");
-    EXPECT_EQ(report.Tip({0, 2}, true).toStdString(), "[1/0]\n0 で割っています。");
-    EXPECT_EQ(report.Tip({1, 0}, true).toStdString(), "[(8]\n閉じ括弧がありません。");
+              "980.000000\n金額 1,980 として数えています。\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(report.Tip({0, 1}, false).toStdString(), "980.000000\n金額 1,980 として数えています。");
+    EXPECT_EQ(report.Tip({0, 2}, true).toStdString(), "[1/0]\n数量なので金額に入れていません。\n0 で割っています。");
+    EXPECT_EQ(report.Tip({1, 0}, true).toStdString(), "[(8]\n数量なので金額に入れていません。\n閉じ括弧がありません。");
     EXPECT_EQ(report.Tip({1, 1}, true), QString());
     EXPECT_EQ(report.Tip({2, 0}, true), QString());
 }
@@ -1195,24 +1237,160 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     TInputMemo* in = P::memIn(f);
     const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
     f.SetInputText("10 20 1/0 30\n40 50");
-    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150");
+    EXPECT_EQ(bar(), "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150");
     in->setTextCursor(CursorAt(in, 3));  // before 20
     in->setFocus();
     QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);  // to before 50: line 1, column 3
-    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 4（失敗 1）　合計 90");
+    EXPECT_EQ(
+        bar(),
+        "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 1）　計算の合計 90");
     EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + 1));
     EXPECT_EQ(P::memOut(f)->BandCount(), 4u);
     QTest::keyClick(in, Qt::Key_Right, Qt::ShiftModifier);  // into 50
-    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 4（失敗 1）　合計 90　途中で切れた 1 項目を除く");
+    EXPECT_EQ(bar(),
+              "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
+              "1）　計算の合計 90　途中で切れた 1 項目を除く");
     QTest::keyClick(in, Qt::Key_Right);  // no selection: the report again
-    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150");
+    EXPECT_EQ(bar(), "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150");
     EXPECT_EQ(P::memOut(f)->BandCount(), 1u);  // the caret's item, 50
 
     // A selection in the report: the item lines it touches.
     TReportView* out = P::memOut(f);
     out->SetCaret({TLineReport::kItemLinesStart + 3, 0});
     out->SetCaret({TLineReport::kItemLinesStart + 4, 2}, true);
-    EXPECT_EQ(bar(), "項目 6（失敗 1）　合計 150　｜　選択 項目 2　合計 70");
+    EXPECT_EQ(bar(),
+              "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 2　計算の合計 70");
+}
+
+// Pasted as a user pastes (Ctrl+V), over the selection or at the caret.
+void Paste(TInputMemo* in, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    in->setFocus();
+    QTest::keyClick(in, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Right-clicks the input at a character position and picks `entry` from the menu.
+void ChooseAt(TInputMemo* in, int position, const char* entry)
+{
+    QTimer timer;
+    ChooseWhenAMenuOpens(timer, entry);
+    QTextCursor c(in->document());
+    c.setPosition(position);
+    const QPoint at = in->cursorRect(c).center() + QPoint(2, 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &event);
+}
+
+QString BarText(const TMainForm& f) { return P::stsBar(f)->text(); }
+
+// A pasted receipt: the bar leads with what the shopper paid and says it is
+// the receipt's own total, with no action; the numbers left out are struck
+// through, and their tips say why.
+TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    Paste(in, QString::fromUtf8("2026/12/16 スーパー\n牛乳 198\n食パン 158\n値引 -30\n小計 ¥326\n外税 26\n"
+                                "合計 ¥352\nお預り 1,000\nお釣り 648"));
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 352　文中の合計と一致　｜　項目 ")))
+        << BarText(f).toStdString();
+    const std::vector<TAmountSheet::TMark> date = P::Report(f).MarksOf(0), milk = P::Report(f).MarksOf(1);
+    ASSERT_FALSE(date.empty());
+    ASSERT_FALSE(milk.empty());
+    EXPECT_EQ(date[0].reading, TReading::Date);
+    EXPECT_EQ(milk[0].reading, TReading::Amount);
+    EXPECT_NE(P::Report(f).Tip({0, 0}, true).indexOf(QString::fromUtf8("日付なので金額に入れていません。")), -1)
+        << P::Report(f).Tip({0, 0}, true).toStdString();
+
+    // A total that differs says by how much.
+    in->selectAll();
+    Paste(in, QString::fromUtf8("パン 220\nお茶 110\n合計 300"));
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 330　文中の合計 300 より 30 多い")))
+        << BarText(f).toStdString();
+}
+
+// A correction from the input's menu changes the bar, never the text; it
+// stays with its number through an edit elsewhere, an undo and a restart,
+// goes when its line is edited, and 「修正を元に戻す」 clears it.
+TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
+{
+    const QString notes = QString::fromUtf8("昼食 850\n電車 230\n会費 3000");
+    {
+        TMainForm f;
+        Show(f);
+        TInputMemo* in = P::memIn(f);
+        Paste(in, notes);
+        ASSERT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,080　｜"))) << BarText(f).toStdString();
+        const int fee = static_cast<int>(notes.indexOf(QString::fromUtf8("3000")));
+        ChooseAt(in, fee + 1, "金額に入れない");
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
+        EXPECT_EQ(in->toPlainText(), notes);
+        EXPECT_EQ(P::Report(f).MarksOf(2)[0].reading, TReading::Excluded);
+
+        // An edit elsewhere, then undone.
+        in->setTextCursor(CursorAt(in, 0));
+        QTest::keyClicks(in, "1 ");
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
+        while (in->toPlainText() != notes && in->document()->isUndoAvailable())
+            QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
+        f.close();
+    }
+    {
+        TMainForm g;
+        Show(g);
+        TInputMemo* in = P::memIn(g);
+        ASSERT_EQ(in->toPlainText(), notes);
+        EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(g).toStdString();
+        // The line counted again, and then every correction undone.
+        ChooseAt(in, 1, "この行を金額に入れない");
+        EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 230　｜"))) << BarText(g).toStdString();
+        ChooseAt(in, 1, "修正を元に戻す");
+        EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 4,080　｜"))) << BarText(g).toStdString();
+        // Edited, a corrected line is read afresh.
+        ChooseAt(in, static_cast<int>(notes.indexOf(QString::fromUtf8("3000"))) + 1, "金額に入れない");
+        in->setTextCursor(CursorAt(in, static_cast<int>(notes.size())));
+        QTest::keyClick(in, Qt::Key_Backspace);
+        QTest::keyClicks(in, "1");
+        EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 4,081　｜"))) << BarText(g).toStdString();
+    }
+}
+
+// A bank's CSV: the money column is counted and the paid-in column given
+// beside it; a click on a paid-in number offers to sum that column instead.
+TEST_F(MainWindow, ACsvColumnPickGivesThatColumnsTotal)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString csv = QString::fromUtf8(
+        "取引日,摘要,出金,入金,残高\n20261201,食費,1000,,5000\n20261202,給与,,20000,25000\n"
+        "20261203,電気,3000,,22000");
+    Paste(in, csv);
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+        << BarText(f).toStdString();
+    ChooseAt(in, static_cast<int>(csv.indexOf(QString::fromUtf8("20000"))) + 1, "この列を合計する");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　｜"))) << BarText(f).toStdString();
+}
+
+// With a selection the bar adds its meant total, the whole text's staying first.
+TEST_F(MainWindow, ASelectionsMeantTotalFollowsTheWholeOne)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    Paste(in, QString::fromUtf8("昼食 850\n電車 230\n会費 3000"));
+    in->setTextCursor(CursorAt(in, 0));
+    QTest::keyClick(in, Qt::Key_Down);
+    QTest::keyClick(in, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,080　｜")));
+    EXPECT_NE(BarText(f).indexOf(QString::fromUtf8("　｜　選択 金額の合計 230　項目 1")), -1)
+        << BarText(f).toStdString();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(in, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "230");
 }
 
 // Whatever is selected, and however far the band scrolls the report from its
@@ -1227,7 +1405,8 @@ TEST_F(MainWindow, TheWholeTotalStaysOnTheBarWhateverIsSelected)
     TReportView* out = P::memOut(f);
     const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
     f.SetInputText(QString::fromUtf8("2026/12/16\n") + QString("5\n").repeated(300));
-    const std::string whole = "合計 " + TotalText(f.Total(), LocaleFormatSettings());
+    const std::string whole =
+        "金額の合計 1,500　｜　項目 301　計算の合計 " + TotalText(f.Total(), LocaleFormatSettings());
     ASSERT_NE(bar().find(whole), std::string::npos) << bar();
 
     in->moveCursor(QTextCursor::Start);
@@ -1235,13 +1414,13 @@ TEST_F(MainWindow, TheWholeTotalStaysOnTheBarWhateverIsSelected)
     ASSERT_TRUE(in->textCursor().hasSelection());
     EXPECT_LT(out->LastVisibleLine(), P::Report(f).TotalLine());
     EXPECT_NE(bar().find(whole), std::string::npos) << bar();
-    EXPECT_NE(bar().find("選択 項目 1"), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 金額の合計 0　項目 1"), std::string::npos) << bar();
 
     in->moveCursor(QTextCursor::Start);
     for (int i = 0; i < 3; ++i)
         Key(in, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_NE(bar().find(whole), std::string::npos) << bar();
-    EXPECT_NE(bar().find("選択 項目 3　合計 "), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 金額の合計 10　項目 3　計算の合計 "), std::string::npos) << bar();
 
     // A selection made in the report, then a click back into the input.
     Key(in, Qt::Key_Right);
@@ -1252,7 +1431,7 @@ TEST_F(MainWindow, TheWholeTotalStaysOnTheBarWhateverIsSelected)
     QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, from);
     QTest::mouseClick(out->viewport(), Qt::LeftButton, Qt::ShiftModifier, to);
     ASSERT_TRUE(out->HasSelection());
-    EXPECT_NE(bar().find("選択 項目 3　合計 15"), std::string::npos) << bar();
+    EXPECT_NE(bar().find("選択 金額の合計 15　項目 3　計算の合計 15"), std::string::npos) << bar();
     QTest::mouseClick(in->viewport(), Qt::LeftButton, {}, in->viewport()->rect().center());
     EXPECT_FALSE(out->HasSelection());
     EXPECT_EQ(bar().find("選択"), std::string::npos) << bar();
@@ -1260,8 +1439,9 @@ TEST_F(MainWindow, TheWholeTotalStaysOnTheBarWhateverIsSelected)
 }
 
 // Everything selected gives the report's total bit for bit, however the
-// order of the additions rounds; Ctrl+Shift+C, the menu entry and a click on
-// the bar copy what the bar shows, with an ASCII minus.
+// order of the additions rounds, and 「計算の合計をコピー」 copies it;
+// Ctrl+Shift+C, 「金額の合計をコピー」 and a click beside the bar's numbers
+// copy the meant total the bar shows first, as plain digits with an ASCII minus.
 TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
 {
     TMainForm f;
@@ -1286,10 +1466,12 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     const QString totalText = QString::fromStdString(TotalText(total, LocaleFormatSettings()));
     ASSERT_TRUE(totalText.startsWith('-')) << totalText.toStdString();
     QApplication::clipboard()->clear();
-    Typed(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    P::CopyReportTotal(f)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), totalText);
-
     EXPECT_EQ(totalText, "-2.9");
+    // Twenty-one digits are no amount: the meant total is the prices'.
+    Typed(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "-120");
 
     // A part of the text: its own total, from the menu entry and from the bar.
     in->setTextCursor(CursorAt(in, 0));
@@ -1298,8 +1480,10 @@ TEST_F(MainWindow, SelectingAllGivesTheReportsTotalAndItCopies)
     QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(in, Qt::Key_End, Qt::ShiftModifier);  // and -10^20
     QApplication::clipboard()->clear();
-    P::CopyTotal(f)->trigger();
+    P::CopyReportTotal(f)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "0");
+    P::CopyTotal(f)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1.7");
     QTest::keyClick(in, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(in, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(in, Qt::Key_End, Qt::ShiftModifier);  // "1.7" alone
@@ -1320,22 +1504,22 @@ TEST_F(MainWindow, TheBarCopiesTheFigureClickedAndTheCommaOffersItsFix)
     TInputMemo* in = P::memIn(f);
     TStatusBar* bar = P::stsBar(f);
     f.SetInputText(QString::fromUtf8("家賃 2,480 2026/12/16\n1980 1/0"));
-    const QString totalText = QString::fromStdString(TotalText(f.Total(), LocaleFormatSettings()));
     const struct {
         const char* after;  // the words before the point clicked, in the bar's one line
         const char* at;     // what is clicked
         QString copied;
     } cases[] = {
+        {"金額の合計 ", "4,460", "4460"},
         {"注意を除く合計 ", "1980", "1980"},
         {"（失敗 ", "1", "1"},
-        {"　", "合計", totalText},
+        {"金額の合計 4,460　", "｜", "4460"},  // words: the meant total
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
         ASSERT_EQ(bar->ShownLines(), QStringList{bar->text()});
         const QString line = bar->text();
         const QString after = QString::fromUtf8(c.after);
-        const QString at = c.at != nullptr ? QString::fromUtf8(c.at) : totalText;
+        const QString at = QString::fromUtf8(c.at);
         const qsizetype index = line.indexOf(after) + after.size();
         ASSERT_TRUE(line.mid(index).startsWith(at)) << line.toStdString();
         const QFontMetrics metrics = bar->fontMetrics();
@@ -1390,19 +1574,22 @@ TEST_F(MainWindow, TipsTellValuesReasonsAndHints)
     const auto tipAt = [&](int position) {
         return tip(in->viewport(), in->cursorRect(CursorAt(in, position)).center() + QPoint(2, 0));
     };
-    EXPECT_EQ(tipAt(3), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
-    EXPECT_EQ(tipAt(7), "[1/0]\n0 で割っています。");
-    EXPECT_EQ(tipAt(11), "[(8]\n閉じ括弧がありません。");
+    EXPECT_EQ(tipAt(3),
+              "980.000000\n金額 1,980 として数えています。\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(tipAt(7), "[1/0]\n数量なので金額に入れていません。\n0 で割っています。");
+    EXPECT_EQ(tipAt(11), "[(8]\n数量なので金額に入れていません。\n閉じ括弧がありません。");
     TReportView* out = P::memOut(f);
     const auto lineTip = [&](std::size_t line) { return tip(out->viewport(), out->CharacterRect({line, 2}).center()); };
-    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 1),
-              "980 → 980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
-    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 2), "1/0 → [1/0]\n0 で割っています。");
+    EXPECT_EQ(
+        lineTip(TLineReport::kItemLinesStart + 1),
+        "980 → 980.000000\n金額 1,980 として数えています。\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(lineTip(TLineReport::kItemLinesStart + 2),
+              "1/0 → [1/0]\n数量なので金額に入れていません。\n0 で割っています。");
     EXPECT_EQ(lineTip(TLineReport::kTimeLine), "");
     // Without hints the reasons stay; without marks as well, the input has no tips.
     P::Hints(f).Switch()->setChecked(false);
-    EXPECT_EQ(tipAt(3), "980.000000");
-    EXPECT_EQ(tipAt(11), "[(8]\n閉じ括弧がありません。");
+    EXPECT_EQ(tipAt(3), "980.000000\n金額 1,980 として数えています。");
+    EXPECT_EQ(tipAt(11), "[(8]\n数量なので金額に入れていません。\n閉じ括弧がありません。");
     P::MarkItems(f)->setChecked(false);
     EXPECT_EQ(tipAt(7), "");
 }
@@ -1429,7 +1616,8 @@ TEST_F(MainWindow, ALineTooLongToMarkKeepsItsTipsBandAndFixes)
     QHelpEvent help(QEvent::ToolTip, at, in->viewport()->mapToGlobal(at));
     QApplication::sendEvent(in->viewport(), &help);
     ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text().toStdString(), "980.000000\nカンマで数が分かれています。カンマを消すと 1980 です。");
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "980.000000\n金額 1,980 として数えています。\nカンマで数が分かれています。カンマを消すと 1980 です。");
 
     P::Hints(f).Fix(THintKind::Comma, in->ItemAt(at));
     EXPECT_TRUE(in->toPlainText().endsWith("7 1980"));
@@ -1624,16 +1812,16 @@ TEST_F(MainWindow, ANarrowStatusBarNeverCutsANumber)
                   bar->fontMetrics().height() + (lines.size() - 1) * bar->fontMetrics().lineSpacing());
         EXPECT_TRUE(bar->toolTip().contains(bar->text()));
     };
-    check(2);
+    check(3);
     ASSERT_NE(bar->text().indexOf(QString::fromUtf8("注意を除く合計")), -1);
     QTextCursor selection = CursorAt(in, 3);
     selection.setPosition(in->document()->characterCount() - 3, QTextCursor::KeepAnchor);  // 1980 cut through
     in->setTextCursor(selection);
     ASSERT_NE(bar->text().indexOf(QString::fromUtf8("途中で切れた")), -1);
-    check(4);
+    check(5);
     const int narrowHeight = bar->height();
 
-    f.resize(1300, f.height());
+    f.resize(2000, f.height());
     QApplication::processEvents();
     EXPECT_EQ(bar->ShownLines(), QStringList{bar->text()});
     EXPECT_LT(bar->height(), narrowHeight);
@@ -1754,7 +1942,7 @@ TEST_F(MainWindow, CommandsFromTheReportPaneHandTheFocusBack)
 {
     TMainForm f;
     Show(f);
-    f.SetInputText("12 30");
+    f.SetInputText("1,200 3,000");
     TReportView* out = P::memOut(f);
     const struct {
         Qt::Key key;
@@ -1766,7 +1954,7 @@ TEST_F(MainWindow, CommandsFromTheReportPaneHandTheFocusBack)
         Key(out, k.key, k.mods);
         EXPECT_EQ(QApplication::focusWidget(), P::memIn(f));
     }
-    EXPECT_EQ(QApplication::clipboard()->text(), "42");
+    EXPECT_EQ(QApplication::clipboard()->text(), "4200");
     EXPECT_EQ(P::memIn(f)->font().pointSize(), 10);
 }
 
@@ -1900,7 +2088,7 @@ TEST_F(MainWindow, JapaneseInputCalculatesOncePerCommit)
         EXPECT_EQ(calculations, 1);
         EXPECT_EQ(in->toPlainText(), QString::fromUtf8("12 昼食３"));
         EXPECT_EQ(f.Total(), 15);
-        EXPECT_EQ(P::stsBar(f)->text(), QString::fromUtf8("項目 2　合計 15"));
+        EXPECT_EQ(P::stsBar(f)->text(), QString::fromUtf8("金額の合計 15　｜　項目 2　計算の合計 15"));
         // A composition begun over a selection takes it out at once.
         in->selectAll();
         QInputMethodEvent over(QString::fromUtf8("に"), {});

@@ -19,7 +19,7 @@ namespace {
 struct TReadingName {
     std::string_view name, label;
 };
-constexpr std::array<TReadingName, 18> kReadingNames = {{
+constexpr std::array<TReadingName, 19> kReadingNames = {{
     {"amount", "金額"},
     {"product", "掛け算の金額"},
     {"discount", "値引"},
@@ -38,12 +38,27 @@ constexpr std::array<TReadingName, 18> kReadingNames = {{
     {"balance", "残高・参考の額"},
     {"working", "途中の数"},
     {"other-column", "ほかの列"},
+    {"excluded", "手で外した数"},
 }};
 
 }  // namespace
 
 std::string_view ReadingName(TReading r) { return kReadingNames[static_cast<std::size_t>(r)].name; }
 std::string_view ReadingLabel(TReading r) { return kReadingNames[static_cast<std::size_t>(r)].label; }
+
+std::string ReadingNote(const TAmountNumber& n)
+{
+    switch (n.reading) {
+    case TReading::Amount: return "金額 " + n.amount.Grouped() + " として数えています。";
+    case TReading::Product:
+        return Cp932ToUtf8(n.text) + "×" + n.factor.Text() + " = " + n.amount.Grouped() + " として数えています。";
+    case TReading::Discount:
+    case TReading::Tax:
+        return std::string(ReadingLabel(n.reading)) + " " + n.amount.Grouped() + " として数えています。";
+    case TReading::Excluded: return "金額に入れないよう直してあります。";
+    default: return std::string(ReadingLabel(n.reading)) + "なので金額に入れていません。";
+    }
+}
 
 // ---- Decimal ---------------------------------------------------------------
 
@@ -125,6 +140,16 @@ bool TDecimal::operator==(const TDecimal& other) const
     const int scale = std::max(FScale, other.FScale);
     TUnits a = FUnits, b = other.FUnits;
     return Rescale(a, FScale, scale) && Rescale(b, other.FScale, scale) && a == b;
+}
+
+std::string TDecimal::Grouped() const
+{
+    std::string plain = Text();
+    const std::size_t digits = plain.find_first_of("0123456789");
+    const std::size_t point = std::min(plain.find('.'), plain.size());
+    for (std::size_t at = point; at > digits + 3; at -= 3)
+        plain.insert(at - 3, 1, ',');
+    return plain;
 }
 
 std::string TDecimal::Text() const
@@ -344,11 +369,13 @@ struct TToken {
     TReading reading = TReading::Amount;
     bool decided = false;  // a reading other than an amount's is settled
     TDecimal amount;
+    TDecimal factor;  // a product's other factor
     int field = -1;
     TColumn column = TColumn::None;
     enum class TLabel : std::uint8_t { None, Discount, Inside, Stated, Summary, Balance, Tax } label = TLabel::None;
     bool deduction = false;
     bool fraction = false;
+    enum class THand : std::uint8_t { None, Count, Leave } hand = THand::None;  // the user's correction
     std::size_t begin = 0, end = 0, at = 0;  // bytes of the line, and its first character's column
     std::size_t text = 0;                    // where its bytes are in the block's text
 };
@@ -358,43 +385,55 @@ struct TLine {
     std::size_t number = 0;
     std::vector<TToken> tokens;
     bool labelled = false;  // words beside its numbers
+    int header = -1;        // a table row's header, among the block's
 };
 
 }  // namespace
 
-struct TAmountReader::TState {
-    TOnNumber onNumber;
-    TAmountTotals totals;
-    std::vector<TLine> block;
-    std::size_t blockBytes = 0, lineNumber = 0;
-    TChars chars;
-
+// What a reading carries from line to line.
+struct TAmountCarry {
     // A table being read: its columns and how its rows are cut.
     struct TTable {
         bool active = false;
         char sep = 0;  // ',' '\t' or ' ' for blanks
         std::vector<TColumn> columns;
         std::vector<std::size_t> starts, ends;  // each column's screen columns in the header
-        std::size_t rows = 0;
+        bool rows = false;                      // a row was read under the header
+        std::string header;                     // its header line, which a column pick names
+        bool operator==(const TTable&) const = default;
     } table;
     bool deductions = false;  // inside a pay slip's 控除 section
     bool income = false;      // inside an account's 収入 section
+    bool counting = false;    // inside a section of counts (a pay slip's 勤怠)
     // A stated total closes the list above it: what follows settles it
     // (お預り, 一人あたり, who pays whom), until two blank lines.
     bool closed = false;
     std::size_t blankRun = 0;
-    bool paidInSeen = false;
+    bool totalRow = false;  // the row that closes a table: all its numbers are totals
 
     // Roles settled across lines, in text order.
     TDecimal running;  // counted since the last total
     std::size_t runningCount = 0;
     std::optional<TDecimal> lastStated;
+    bool operator==(const TAmountCarry&) const = default;
+};
+
+bool SameCarry(const TAmountCarry& a, const TAmountCarry& b) { return a == b; }
+
+struct TAmountReader::TState : TAmountCarry {
+    TOnNumber onNumber;
+    TCorrectionsOf corrections;
+    TAmountTotals totals;
+    std::vector<TLine> block;
+    std::size_t blockBytes = 0, lineNumber = 0;
+    TChars chars;
 
     explicit TState(TOnNumber on) : onNumber(std::move(on)) {}
 
     void AddLine(std::string_view line);
     void Flush();
-    void Keep(std::string_view text);
+    void Keep(std::string_view text, const TLineCorrection* fix);
+    std::vector<std::string> blockHeaders;  // the headers of the block's table rows
     TLine current;
     std::string blockText;      // the texts of the block's numbers
     std::size_t blockUsed = 0;  // lines of `block` in use; the rest keep their buffers
@@ -403,7 +442,7 @@ struct TAmountReader::TState {
 
 private:
     std::vector<TField> SplitFields(const TChars& c, char sep) const;
-    bool ReadHeader(const TChars& c);
+    bool ReadHeader(const TChars& c, std::string_view text, const TLineCorrection* fix);
     void Tokenize(const TChars& c, const std::vector<TField>& ranges, bool fields, TLine& out);
     // Tokenize's buffers, kept from line to line.
     struct TShapeAt {
@@ -416,11 +455,9 @@ private:
     std::vector<TNumberShape> shapes;
     std::vector<THints> hints;
     void ClassifyLine(const TChars& c, TLine& out);
-    bool totalRow = false;  // the row that closes a table: all its numbers are totals
     std::vector<std::uint8_t> depthOf;
     std::vector<std::size_t> screen;
     std::vector<std::optional<TDecimal>> statedOfLines;  // the total stated below each line of the block
-    bool counting = false;                               // inside a section of counts (a pay slip's 勤怠)
     void Products(const TChars& c, TLine& out);
     void Settle(TLine& line, bool taxOnTop, const std::optional<TDecimal>& statedAhead);
 };
@@ -459,7 +496,7 @@ std::vector<TField> TAmountReader::TState::SplitFields(const TChars& c, char sep
 }
 
 // A header row: two or more fields that name columns, money among them.
-bool TAmountReader::TState::ReadHeader(const TChars& c)
+bool TAmountReader::TState::ReadHeader(const TChars& c, std::string_view text, const TLineCorrection* fix)
 {
     const TMoneyWords& m = Money();
     for (const TCode x : c.code)
@@ -511,8 +548,13 @@ bool TAmountReader::TState::ReadHeader(const TChars& c)
         money += col == TColumn::Sum || col == TColumn::PaidIn || col == TColumn::Balance ? 1 : 0;
         columns.push_back(col);
     }
-    if (named < 2 || money == 0 || sumAt < 0)
+    // The user's pick makes a header of a line that names its columns otherwise.
+    if (fix != nullptr && fix->sumField && *fix->sumField < columns.size()) {
+        sumAt = static_cast<int>(*fix->sumField);
+        columns[*fix->sumField] = TColumn::Sum;
+    } else if (named < 2 || money == 0 || sumAt < 0) {
         return false;
+    }
     // One column is summed: the one that names the money best; other money columns are other columns.
     for (std::size_t f = 0; f < columns.size(); ++f)
         if (columns[f] == TColumn::Sum && static_cast<int>(f) != sumAt)
@@ -520,7 +562,8 @@ bool TAmountReader::TState::ReadHeader(const TChars& c)
     table.active = true;
     table.sep = sep;
     table.columns = std::move(columns);
-    table.rows = 0;
+    table.header.assign(text);
+    table.rows = false;
     ScreenColumns(c, screen);
     table.starts.clear();
     table.ends.clear();
@@ -805,11 +848,18 @@ void TAmountReader::TState::ClassifyLine(const TChars& c, TLine& out)
         if (t.decided)
             continue;
         // A date written as eight digits, opening a line or a field.
+        const auto digitsFrom = [&](std::size_t at, std::size_t count) {
+            int v = 0;
+            for (std::size_t q = t.db + at; q < t.db + at + count; ++q) {
+                if (!IsDigit(c.code[q]))
+                    return -1;
+                v = v * 10 + static_cast<int>(c.code[q] - '0');
+            }
+            return v;
+        };
         if (t.de - t.db == 8 && !t.yen) {
-            std::string d;
-            for (std::size_t q = t.db; q < t.de; ++q)
-                d += static_cast<char>(c.code[q]);
-            const int y = std::stoi(d.substr(0, 4)), mo = std::stoi(d.substr(4, 2)), dd = std::stoi(d.substr(6, 2));
+            // Digits alone: a point or a separator among them makes no date (and no negative part).
+            const int y = digitsFrom(0, 4), mo = digitsFrom(4, 2), dd = digitsFrom(6, 2);
             const bool opens =
                 t.cb == firstChar || (t.field >= 0 && (t.cb == 0 || c.code[t.cb - 1] == ',' ||
                                                        c.code[t.cb - 1] == '"' || c.code[t.cb - 1] == '\t'));
@@ -1022,6 +1072,7 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
         price->reading = TReading::Product;
         price->decided = true;
         price->amount = *product;
+        price->factor = count->value;
         count->reading = TReading::Count;
         count->decided = true;
         k += 1;
@@ -1081,6 +1132,7 @@ void TAmountReader::TState::Products(const TChars& c, TLine& out)
         if (const auto p = unit->value.Times(count->value)) {
             unit->reading = TReading::Product;
             unit->amount = *p;
+            unit->factor = count->value;
         }
     }
 }
@@ -1092,6 +1144,7 @@ void TAmountReader::TState::AddLine(std::string_view text)
     TLine& line = current;
     line.tokens.clear();
     line.labelled = false;
+    line.header = -1;
     line.number = lineNumber++;
     DecodeLine(text, chars);
     bool blank = true, hasDigit = false;
@@ -1124,7 +1177,8 @@ void TAmountReader::TState::AddLine(std::string_view text)
         blankRun = 0;
     }
 
-    if (ReadHeader(chars)) {
+    const TLineCorrection* fix = corrections ? corrections(line.number, text) : nullptr;
+    if (ReadHeader(chars, text, fix)) {
         // A header has no numbers to read.
     } else if (table.active && hasDigit) {
         const std::vector<TField> fields = SplitFields(chars, table.sep);
@@ -1135,7 +1189,7 @@ void TAmountReader::TState::AddLine(std::string_view text)
             table.active = false;
             totalRow = summary;
         } else {
-            ++table.rows;
+            table.rows = true;
             // Blanks cut a row by runs of two or more; when they cut it into
             // another count of fields, a number is in the column it stands
             // under most, or nearest to.
@@ -1210,11 +1264,16 @@ void TAmountReader::TState::AddLine(std::string_view text)
                     break;
                 }
             }
-            Keep(text);
+            if (onNumber) {
+                if (blockHeaders.empty() || blockHeaders.back() != table.header)
+                    blockHeaders.push_back(table.header);
+                line.header = static_cast<int>(blockHeaders.size() - 1);
+            }
+            Keep(text, fix);
             return;
         }
     }
-    if (blank && table.active && table.rows > 0)
+    if (blank && table.active && table.rows)
         table.active = false;
     Tokenize(chars, {TField{0, chars.size()}}, false, line);
     ClassifyLine(chars, line);
@@ -1248,25 +1307,33 @@ void TAmountReader::TState::AddLine(std::string_view text)
                     t.decided = true;
                 }
     }
-    Keep(text);
+    Keep(text, fix);
 }
 
 // Puts a line with numbers in the block, its numbers' bytes, texts and columns
 // taken while its characters are at hand; reads the block when it is full.
-void TAmountReader::TState::Keep(std::string_view text)
+void TAmountReader::TState::Keep(std::string_view text, const TLineCorrection* fix)
 {
     TLine& line = current;
     std::size_t column = 0, at = 0;
     for (TToken& t : line.tokens) {
         t.begin = chars.byte[t.cb];
         t.end = chars.byte[t.ce];
-        if (!onNumber)
+        if (!onNumber && fix == nullptr)
             continue;  // nobody asks where the numbers are
-        t.text = blockText.size();
-        blockText.append(text.substr(t.begin, t.end - t.begin));
+        if (onNumber) {
+            t.text = blockText.size();
+            blockText.append(text.substr(t.begin, t.end - t.begin));
+        }
         for (; at < t.begin; ++column)
             at += IsCp932LeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
         t.at = column;
+        if (fix == nullptr)
+            continue;
+        t.hand = fix->leaveLine ? TToken::THand::Leave : TToken::THand::None;
+        for (const auto& [col, count] : fix->numbers)
+            if (col == column)
+                t.hand = count ? TToken::THand::Count : TToken::THand::Leave;
     }
     if (!line.tokens.empty()) {
         if (blockUsed == block.size())
@@ -1391,6 +1458,11 @@ void TAmountReader::TState::Flush()
         TLine& line = block[i];
         Settle(line, taxOnTop, statedFrom[i + 1]);
         for (TToken& t : line.tokens) {
+            if (t.hand == TToken::THand::Leave) {
+                t.reading = TReading::Excluded;
+            } else if (t.hand == TToken::THand::Count && t.parsed && !IsCounted(t.reading)) {
+                t.reading = TReading::Amount;
+            }
             n.amount = TDecimal();
             if (IsCounted(t.reading)) {
                 n.amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
@@ -1404,6 +1476,12 @@ void TAmountReader::TState::Flush()
             n.text.assign(blockText, t.text, t.end - t.begin);
             n.column = t.at;
             n.reading = t.reading;
+            n.factor = t.factor;
+            n.field = line.header >= 0 ? t.field : -1;
+            if (line.header >= 0)
+                n.header = blockHeaders[static_cast<std::size_t>(line.header)];
+            else
+                n.header.clear();
             onNumber(n);
         }
     }
@@ -1411,6 +1489,11 @@ void TAmountReader::TState::Flush()
         totals.stated = lastStated;
     blockUsed = blockBytes = blockLines = 0;
     blockText.clear();
+    blockHeaders.clear();
+    // A sum checked against the lines above stays within its block, so that
+    // a block reads the same however the blocks before it changed.
+    running = TDecimal();
+    runningCount = 0;
     blockOnTop = blockInside = false;
 }
 
@@ -1425,6 +1508,29 @@ const TAmountTotals& TAmountReader::Finish()
 {
     FState->Flush();
     return FState->totals;
+}
+
+void TAmountReader::SetCorrections(TCorrectionsOf corrections) { FState->corrections = std::move(corrections); }
+
+void TAmountReader::EndBlock() { FState->Flush(); }
+
+std::shared_ptr<const TAmountCarry> TAmountReader::Carry() const
+{
+    return std::make_shared<const TAmountCarry>(static_cast<const TAmountCarry&>(*FState));
+}
+
+void TAmountReader::Resume(const TAmountCarry& carry, std::size_t line)
+{
+    static_cast<TAmountCarry&>(*FState) = carry;
+    FState->lineNumber = line;
+}
+
+TAmountTotals TAmountReader::TakeTotals()
+{
+    TAmountTotals taken = FState->totals;
+    FState->totals.total = TDecimal();
+    FState->totals.paidIn.reset();
+    return taken;
 }
 
 TAmountReading ReadAmounts(std::string_view text)

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvoro {
@@ -44,6 +45,7 @@ enum class TReading : std::uint8_t {
     Balance,  // balances, running totals, limits, budgets, reference figures
     Working,  // a factor whose result the line already shows
     OtherColumn,
+    Excluded,  // left out by the user's correction
 };
 
 constexpr bool IsCounted(TReading r) { return r <= TReading::Tax; }
@@ -71,6 +73,8 @@ public:
     bool operator==(const TDecimal& other) const;
     // Plain digits, an ASCII minus, no grouping, no trailing zeros: "-1980.5".
     std::string Text() const;
+    // As money is written: "-1,980.5".
+    std::string Grouped() const;
 
 private:
     __extension__ using TUnits = __int128;
@@ -88,7 +92,32 @@ struct TAmountNumber {
     std::string text;                // as written (code page 932)
     TDecimal amount;                 // what it adds to the total; zero when left out
     TReading reading = TReading::Amount;
+    TDecimal factor;  // a product's other factor: 2 in 1,100×2
+    // In a table: the field it stands in and the table's header line (code
+    // page 932); -1 and empty elsewhere.
+    int field = -1;
+    std::string header;
 };
+
+// What the user decided of a line's numbers, which the reading then follows.
+struct TLineCorrection {
+    // Numbers by their column: counted (true) or left out.
+    std::vector<std::pair<std::size_t, bool>> numbers;
+    bool leaveLine = false;  // none of its numbers counts
+    // On a table's header line: the field whose column is summed.
+    std::optional<std::size_t> sumField;
+};
+// The corrections of a line, from its number and its text; none for most lines.
+using TCorrectionsOf = std::function<const TLineCorrection*(std::size_t line, std::string_view text)>;
+
+// Where a reading stands between two lines: what the lines above leave to
+// those below (a table's columns, a section, the running sum).
+struct TAmountCarry;
+bool SameCarry(const TAmountCarry& a, const TAmountCarry& b);
+
+// What the window's tip says of a number's reading, in Japanese (UTF-8):
+// 「金額 1,980 として数えています。」, 「日付なので金額に入れていません。」
+std::string ReadingNote(const TAmountNumber& n);
 
 // The reading of a whole text.
 struct TAmountTotals {
@@ -112,6 +141,18 @@ public:
     void AddLine(std::string_view line);
     // Reads what is left; the totals are then final.
     const TAmountTotals& Finish();
+
+    // The corrections to follow from the next line on.
+    void SetCorrections(TCorrectionsOf corrections);
+    // For reading a text in pieces: settles the lines read so far, whose
+    // numbers are then given; what it carries to the next line; and a
+    // reading that resumes from such a carry at line `line`.
+    void EndBlock();
+    std::shared_ptr<const TAmountCarry> Carry() const;
+    void Resume(const TAmountCarry& carry, std::size_t line);
+    // The totals of what was settled since the last call, which starts them
+    // anew; `stated` is the last stated so far.
+    TAmountTotals TakeTotals();
 
 private:
     struct TState;

@@ -36,6 +36,8 @@ std::string AboutPath(const std::string& versionPath)
     return versionPath.substr(0, versionPath.size() - std::char_traits<char>::length(kSuffix)) + kAboutSuffix;
 }
 
+constexpr const char* kCorrectionsSuffix = ".fix";
+
 bool ParseVersionName(const std::string& name, std::int64_t& unixSeconds)
 {
     long long seconds = 0;
@@ -80,7 +82,13 @@ void THistory::Describe(const TVersion& version, std::string_view description) c
     ReplaceFileAtomically(AboutPath(version.path), description);
 }
 
-THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds, std::string_view description)
+std::string THistory::CorrectionsPath(const std::string& versionPath)
+{
+    return versionPath.substr(0, versionPath.size() - std::char_traits<char>::length(kSuffix)) + kCorrectionsSuffix;
+}
+
+THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds, std::string_view description,
+                               std::string_view corrections)
 {
     // Alone over the limit it would push every older version out, and still not fit.
     if (bytes.size() > kMaxBytes)
@@ -106,6 +114,8 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
         return TKept::Failed;
     if (!description.empty())
         ReplaceFileAtomically(AboutPath(path), description);  // without it the menu reads the version
+    if (!corrections.empty())
+        ReplaceFileAtomically(CorrectionsPath(path), corrections);
     // The newest stay: the oldest go while there are too many or too much.
     std::uint64_t total = 0;
     std::size_t kept = 0;
@@ -116,6 +126,7 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
         if (full) {
             unlink(version.path.c_str());
             unlink(AboutPath(version.path).c_str());
+            unlink(CorrectionsPath(version.path).c_str());
         } else {
             total += size;
             ++kept;

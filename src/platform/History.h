@@ -31,7 +31,11 @@ public:
     // it, found while its text is at hand) beside it; then drops the oldest
     // versions beyond the limits. Nothing is thrown: a version is never worth
     // a lost save.
-    TKept Keep(std::string_view bytes, std::int64_t unixSeconds, std::string_view description = {});
+    // `corrections`, the corrections saved with it, are kept beside it too.
+    TKept Keep(std::string_view bytes, std::int64_t unixSeconds, std::string_view description = {},
+               std::string_view corrections = {});
+    // Where the corrections kept with a version lie.
+    static std::string CorrectionsPath(const std::string& versionPath);
 
     struct TVersion {
         std::string path;

@@ -63,6 +63,9 @@ inline const QColor clHints[] = {
     QColor(150, 95, 40), QColor(90, 90, 230), QColor(235, 60, 170), QColor(240, 70, 20),
 };
 inline constexpr int kHintLineWidth = 2;
+// A number the amount reading leaves out: struck through, thin and grey.
+inline const QColor clNotCounted(96, 96, 96);
+inline constexpr int kNotCountedLineWidth = 1;
 // Longer lines are not marked: marking costs the line's length on every paint.
 inline constexpr int kMarkedLineChars = 20000;
 

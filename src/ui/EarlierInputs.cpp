@@ -34,7 +34,7 @@ QString DescribeText(const std::string& text)
 
 TEarlierInputs::TEarlierInputs(std::string folder, QObject* parent) : QObject(parent), FHistory(std::move(folder)) {}
 
-void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string& bytes)
+void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string& bytes, const std::string& corrections)
 {
     std::string before;
     if (!FOn || !ReadWholeFile(savedInput, before) || before == bytes)
@@ -45,7 +45,10 @@ void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string
         const TFileText file = FileText(before);
         description = DescribeText(NormalizeLineBreaks(DecodeText(file.bytes, file.encoding), "\n")).toStdString();
     }
-    switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description)) {
+    std::string fixes;
+    if (!corrections.empty() && !ReadWholeFile(corrections, fixes))
+        fixes.clear();  // none were saved with it
+    switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description, fixes)) {
     case THistory::TKept::Kept:
     case THistory::TKept::Same: break;
     case THistory::TKept::TooLarge:

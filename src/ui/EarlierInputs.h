@@ -26,8 +26,9 @@ public:
     // Before `savedInput` is replaced by `bytes`: its present bytes become
     // the newest version, described as the menu shows it, unless they are
     // the same as `bytes` or as the newest version. Says on standard error
-    // when that fails or they are too large to keep; the save goes on.
-    void KeepBefore(const std::string& savedInput, const std::string& bytes);
+    // when that fails or they are too large to keep; the save goes on. The
+    // corrections saved with it (the file `corrections`) are kept with it.
+    void KeepBefore(const std::string& savedInput, const std::string& bytes, const std::string& corrections = {});
     // Appends the submenu to `menu`, which it returns.
     QMenu* AddTo(QMenu* menu);
 

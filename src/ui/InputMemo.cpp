@@ -282,7 +282,55 @@ void TInputMemo::paintEvent(QPaintEvent* event)
                 PaintLineMarks(p, style, kept->items, ItemBoxes(block, *kept, lineOrigin));
         }
     }
+    // Over the tints, under the text.
+    if (FReadingOf)
+        PaintReading();
     QPlainTextEdit::paintEvent(event);
+}
+
+void TInputMemo::SetReadingOf(TReadingOf readingOf)
+{
+    FReadingOf = std::move(readingOf);
+    viewport()->update();
+}
+
+// A number the amount reading leaves out is struck through, thinly and in
+// grey, so that the text still reads and the item marks stay as they are.
+void TInputMemo::PaintReading()
+{
+    QPainter p(viewport());
+    p.setPen(QPen(design::clNotCounted, design::kNotCountedLineWidth));
+    const int height = viewport()->height();
+    const qreal strike = QFontMetricsF(document()->defaultFont()).capHeight() / 2;
+    QPointF origin = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && origin.y() <= height; block = block.next()) {
+        const QPointF blockOrigin = origin;
+        origin.ry() += blockBoundingRect(block).height();
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || block.length() - 1 > design::kMarkedLineChars || layout == nullptr ||
+            layout->lineCount() != 1)
+            continue;
+        const std::vector<TAmountSheet::TMark> marks = FReadingOf(static_cast<std::size_t>(block.blockNumber()));
+        if (marks.empty())
+            continue;
+        const QString text = block.text();
+        const QTextLine line = layout->lineAt(0);
+        const qreal y = blockOrigin.y() + layout->position().y() + line.y() + line.ascent() - strike;
+        // The reading counts a pair of surrogates as one character.
+        const auto unit = [&](std::size_t column) {
+            int i = 0;
+            for (std::size_t c = 0; c < column && i < text.size(); ++c)
+                i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            return i;
+        };
+        for (const TAmountSheet::TMark& mark : marks) {
+            if (IsCounted(mark.reading))
+                continue;
+            const qreal x0 = line.cursorToX(unit(mark.column)), x1 = line.cursorToX(unit(mark.column + mark.length));
+            const qreal x = blockOrigin.x() + layout->position().x();
+            p.drawLine(QPointF(x + x0, y), QPointF(x + x1, y));
+        }
+    }
 }
 
 std::optional<TItemPlace> TInputMemo::ItemAt(QPoint point) const

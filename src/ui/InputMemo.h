@@ -9,9 +9,12 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "calc/AmountSheet.h"
 #include "calc/Hints.h"
 #include "ui/InputLineItems.h"
 
@@ -52,6 +55,10 @@ public:
     // Hinted items underlined with dots in their kind's colour; on at first.
     void SetHints(bool on);
     bool Hints() const { return FHints; }
+    // How the amount reading read the numbers of a line, which the pane
+    // shows: a number it leaves out is struck through.
+    using TReadingOf = std::function<std::vector<TAmountSheet::TMark>(std::size_t line)>;
+    void SetReadingOf(TReadingOf readingOf);
 
     // The item under a viewport point, or the one the caret is in or touches.
     // Hit tests of the lines in sight, which are marked.
@@ -75,6 +82,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void PaintReading();
+    TReadingOf FReadingOf;
     bool FMarks = true;
     bool FHints = true;
     bool FPreeditOnly = false;

@@ -43,8 +43,19 @@ struct TKnownText {
 
 struct TComputed {
     TLineReport report;
+    TAmountSheet amounts;
     std::uint32_t ms;  // what computing it took
 };
+
+// The input's column (UTF-16) as the reading counts characters: a pair of
+// surrogates is one, and back.
+std::size_t CharColumn(const QString& line, int unit)
+{
+    std::size_t column = 0;
+    for (int i = 0; i < unit && i < line.size(); ++i)
+        column += line[i].isLowSurrogate() && i > 0 && line[i - 1].isHighSurrogate() ? 0 : 1;
+    return column;
+}
 
 // None when the document would hold the text otherwise than given.
 std::shared_ptr<const TKnownText> KnownText(const QString& text)
@@ -88,6 +99,7 @@ TInputReport::TInputReport(QTextDocument* input)
     : FInput(input),
       FLineReport([this](std::size_t first, std::size_t count) { return InputLines(first, count); },
                   LocaleFormatSettings()),
+      FAmounts([this](std::size_t first, std::size_t count) { return InputLines(first, count); }),
       FWholeReport(WholeReport),
       FRead(std::make_unique<TReadPlace>())
 {
@@ -105,13 +117,17 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
     std::future<TComputed> computed;
     if (known) {
         // The locale is read here: the C library's reading of it is not for two threads.
-        std::packaged_task<TComputed()> task([known, whole = FWholeReport, settings = LocaleFormatSettings()] {
-            const std::uint32_t start = GetTickCount();
-            TLineReport report =
-                whole([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
-                      known->starts.size(), settings);
-            return TComputed{std::move(report), GetTickCount() - start};
-        });
+        std::packaged_task<TComputed()> task(
+            [known, whole = FWholeReport, settings = LocaleFormatSettings(), corrections = FCorrections] {
+                const std::uint32_t start = GetTickCount();
+                const auto lines = [known](std::size_t first, std::size_t count) { return known->Lines(first, count); };
+                TLineReport report = whole(lines, known->starts.size(), settings);
+                TAmountSheet amounts(lines);
+                amounts.SetCorrections(corrections);
+                amounts.ReplaceLines(0, amounts.LineCount(), known->starts.size());
+                amounts.Finish();
+                return TComputed{std::move(report), std::move(amounts), GetTickCount() - start};
+            });
         computed = task.get_future();
         // Detached, so that a report nobody adopts never holds up the window.
         try {
@@ -133,6 +149,7 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
         try {
             TComputed result = computed.get();
             FLineReport.TakeOver(std::move(result.report));
+            FAmounts.TakeOver(std::move(result.amounts));
             FStale = false;
             FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
         } catch (const std::exception& e) {
@@ -192,10 +209,14 @@ void TInputReport::Edited(int position, int added)
     FChangedFrom = std::min(FChangedFrom, static_cast<std::size_t>(std::max(0LL, first)));
     // Should reading or evaluating fail, the next calculation reads everything.
     const bool stale = std::exchange(FStale, true);
-    if (stale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before) {
+    if (stale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before ||
+        FAmounts.LineCount() != static_cast<std::size_t>(before)) {
         FLineReport.ReplaceLines(0, FLineReport.LineCount(), static_cast<std::size_t>(lines));
+        FAmounts.ReplaceLines(0, FAmounts.LineCount(), static_cast<std::size_t>(lines));
         FAllChanged = true;
     } else {
+        FAmounts.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
+                              static_cast<std::size_t>(lastNew + 1 - first));
         const auto from = static_cast<std::size_t>(first);
         const std::size_t item = FLineReport.FirstItemOf(from);
         const std::size_t oldEnd = FLineReport.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
@@ -215,13 +236,15 @@ void TInputReport::Calculate()
     const std::uint32_t start = FCalcStart.value_or(GetTickCount());
     FCalcStart.reset();
     const auto lines = static_cast<std::size_t>(FInput->blockCount());
-    if (FStale || FLineReport.LineCount() != lines) {
+    if (FStale || FLineReport.LineCount() != lines || FAmounts.LineCount() != lines) {
         FRead->line = SIZE_MAX;
         FLineReport.ReplaceLines(0, FLineReport.LineCount(), lines);
+        FAmounts.ReplaceLines(0, FAmounts.LineCount(), lines);
         FStale = false;
         FAllChanged = true;
     }
     FLineReport.Finish(GetTickCount() - start);
+    FAmounts.Finish();
     // The report lines of the items before the first input line changed are
     // as they were; the time line changes every time.
     TLinesChange change;
@@ -238,6 +261,28 @@ void TInputReport::Calculate()
     FAllChanged = false;
     FItemEdit.reset();
     emit ReportChanged(change);
+    Reselect(true);
+}
+
+std::vector<TAmountNumber> TInputReport::NumbersOf(std::size_t line) const
+{
+    if (FCalcStart || line >= FAmounts.LineCount())
+        return {};
+    return FAmounts.NumbersOf(line, line);
+}
+
+void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines)
+{
+    FCorrections = corrections;
+    FAmounts.SetCorrections(std::move(corrections));
+    if (lines.empty())
+        FAmounts.RereadAll();
+    for (const std::size_t line : lines)
+        if (line < FAmounts.LineCount())
+            FAmounts.Reread(line);
+    if (FCalcStart)
+        return;  // the coming calculation reads them
+    FAmounts.Finish();
     Reselect(true);
 }
 
@@ -329,10 +374,31 @@ QString TInputReport::Tip(TItemPlace place, bool hints) const
     const std::optional<std::size_t> line = ReportLineOf(place);
     if (!line)
         return {};
-    const QString notes =
-        ItemNotesOf(FInput->findBlockByNumber(static_cast<int>(place.line)).text(), place.ordinal, hints);
+    const QString text = FInput->findBlockByNumber(static_cast<int>(place.line)).text();
+    QString notes = ItemNotesOf(text, place.ordinal, hints);
+    const QString reading = ReadingNotesOf(place);
+    if (!reading.isEmpty())
+        notes = notes.isEmpty() ? reading : reading + u'\n' + notes;
     const QString value = FromCp932(FLineReport.ReportLine(*line)).trimmed();
     return notes.isEmpty() ? value : value + u'\n' + notes;
+}
+
+QString TInputReport::ReadingNotesOf(TItemPlace place) const
+{
+    const QString text = FInput->findBlockByNumber(static_cast<int>(place.line)).text();
+    const std::vector<TLineItem> items = ShownItems(text);
+    if (place.ordinal >= items.size())
+        return {};
+    const std::size_t begin = CharColumn(text, static_cast<int>(items[place.ordinal].begin));
+    const std::size_t end = CharColumn(text, static_cast<int>(items[place.ordinal].end));
+    QStringList notes;
+    for (const TAmountNumber& n : NumbersOf(place.line)) {
+        const std::size_t nEnd = n.column + static_cast<std::size_t>(FromCp932(n.text).size());
+        if (n.column < end && nEnd > begin)
+            notes.append(QString::fromStdString(ReadingNote(n)));
+    }
+    notes.removeDuplicates();
+    return notes.join(u'\n');
 }
 
 QString TInputReport::ReportLineTip(std::size_t reportLine, bool hints) const
@@ -346,7 +412,10 @@ QString TInputReport::ReportLineTip(std::size_t reportLine, bool hints) const
         return {};
     const TLineItem& item = items[at->ordinal];
     const QString typed = text.mid(static_cast<qsizetype>(item.begin), static_cast<qsizetype>(item.end - item.begin));
-    const QString notes = ItemNotesOf(text, at->ordinal, hints);
+    QString notes = ItemNotesOf(text, at->ordinal, hints);
+    const QString reading = ReadingNotesOf(*at);
+    if (!reading.isEmpty())
+        notes = notes.isEmpty() ? reading : reading + u'\n' + notes;
     const QString value = FromCp932(FLineReport.ReportLine(reportLine)).trimmed();
     return typed + QString::fromUtf8(" → ") + value + (notes.isEmpty() ? QString() : u'\n' + notes);
 }
@@ -376,11 +445,29 @@ void TInputReport::Reselect(bool reportChanged)
     FAddedUp = FTold;
     FSelection.reset();
     FSelectionSum = {};
+    FSelectionMeant.reset();
     if (FTold.from < FTold.to) {
         FSelection = ItemsWithin(FTold.from, FTold.to);
+        const QTextBlock first = FInput->findBlock(FTold.from), last = FInput->findBlock(FTold.to);
+        if (first.isValid() && last.isValid())
+            FSelectionMeant = FAmounts.SumWithin(
+                static_cast<std::size_t>(first.blockNumber()), CharColumn(first.text(), FTold.from - first.position()),
+                static_cast<std::size_t>(last.blockNumber()), CharColumn(last.text(), FTold.to - last.position()));
     } else if (FTold.lines) {
         const auto [a, c] = *FTold.lines;
         FSelection = ItemsOfReportLines(std::min(a, c), std::max(a, c));
+        // The lines of the items selected in the report, whole.
+        if (FSelection->count > 0) {
+            const TItemPlace from = FLineReport.PlaceOf(FSelection->first);
+            const TItemPlace to = FLineReport.PlaceOf(FSelection->first + FSelection->count - 1);
+            const QString first = FInput->findBlockByNumber(static_cast<int>(from.line)).text();
+            const QString last = FInput->findBlockByNumber(static_cast<int>(to.line)).text();
+            const std::vector<TLineItem> head = ShownItems(first), tail = ShownItems(last);
+            if (from.ordinal < head.size() && to.ordinal < tail.size())
+                FSelectionMeant =
+                    FAmounts.SumWithin(from.line, CharColumn(first, static_cast<int>(head[from.ordinal].begin)),
+                                       to.line, CharColumn(last, static_cast<int>(tail[to.ordinal].end)));
+        }
     }
     if (FSelection)
         FSelectionSum = Sum(*FSelection);

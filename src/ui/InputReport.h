@@ -32,6 +32,7 @@
 #include <string>
 #include <utility>
 
+#include "calc/AmountSheet.h"
 #include "calc/LineReport.h"
 #include "ui/ViewLines.h"
 
@@ -61,6 +62,20 @@ public:
     // Puts `text` into the input whole: `put` puts it into the document (as
     // one undo step, or with no undo history), and the report follows.
     void PutText(const QString& text, const std::function<void()>& put);
+
+    // The amount reading of the input, which each calculation brings up to
+    // date beside the report: the total the text means, and how each number
+    // was read.
+    const TAmountTotals& Meant() const { return FAmounts.Totals(); }
+    std::vector<TAmountSheet::TMark> MarksOf(std::size_t line) const { return FAmounts.MarksOf(line); }
+    // The numbers of an input line as the reading gave them.
+    std::vector<TAmountNumber> NumbersOf(std::size_t line) const;
+    // The user's corrections to follow from now on; the lines whose reading
+    // they change (all when none are given) are read again, and
+    // SelectionChanged says so.
+    void SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines);
+    // The meant total of the selection; none without one.
+    const std::optional<TDecimal>& SelectionMeant() const { return FSelectionMeant; }
 
     // What the second thread runs: the report of `lines` lines that `read`
     // gives. Tests put in one that fails, to see the fallback.
@@ -133,12 +148,16 @@ signals:
 private:
     // Input lines as the line report reads them.
     std::string InputLines(std::size_t first, std::size_t count);
+    // What the reading says of the numbers an item covers.
+    QString ReadingNotesOf(TItemPlace place) const;
     // Adds the selection up again and says so, once the report is the input's.
     void Reselect(bool reportChanged);
 
     // None once the document is gone: the report pane may outlive it.
     QTextDocument* FInput;
     TLineReport FLineReport;
+    TAmountSheet FAmounts;
+    TCorrectionsOf FCorrections;
     TWholeReport FWholeReport;
     // When the lines of the coming calculation began to be computed; none
     // while the report is the input's.
@@ -171,6 +190,7 @@ private:
     std::optional<TSelectionTold> FAddedUp;
     std::optional<TItemRun> FSelection;
     TLineReport::TItemsSum FSelectionSum;
+    std::optional<TDecimal> FSelectionMeant;
     std::optional<std::size_t> FCaretLine;  // the report line of the caret's item
 };
 

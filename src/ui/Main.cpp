@@ -11,8 +11,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -21,7 +24,9 @@
 
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
+#include "platform/History.h"
 #include "platform/TextFile.h"
+#include "rtl/Codec.h"
 #include "ui/BusyPointer.h"
 #include "ui/Cp932Text.h"
 #include "ui/Design.h"
@@ -152,6 +157,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
     FReport = std::make_shared<TInputReport>(memIn->document());
+    memIn->SetReadingOf([report = FReport.get()](std::size_t line) { return report->MarksOf(line); });
 
     memOut = new TReportView(Split);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -192,7 +198,9 @@ void TMainForm::CreateCommands()
         addAction(action);
         return action;
     };
-    FCopyTotal = command("合計をコピー", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { CopyTotal(); });
+    FCopyTotal =
+        command("金額の合計をコピー", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { CopyTotal(); });
+    FCopyReportTotal = command("計算の合計をコピー", {}, [this] { CopyReportTotal(); });
     // Plus is a shifted key on most keyboards, and = is where it is not.
     command("拡大",
             {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
@@ -219,12 +227,23 @@ void TMainForm::ConnectCommands()
     connect(FUsage, &QAction::triggered, this, [this] { ShowUsage(); });
     OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
-    connect(FEarlier, &TEarlierInputs::Chosen, this,
-            [this](const std::string& path) { RunHandler(this, [&] { LoadInputFile(path, true); }); });
+    connect(FEarlier, &TEarlierInputs::Chosen, this, [this](const std::string& path) {
+        RunHandler(this, [&] {
+            // An earlier input brings its own corrections, beside those of the
+            // input it replaces, which undo brings back.
+            TAmountCorrections earlier;
+            earlier.Load(QString::fromStdString(THistory::CorrectionsPath(path)));
+            if (!earlier.Empty()) {
+                FCorrections.Merge(earlier);
+                FReport->SetCorrections(FCorrections.Reader(), {});
+            }
+            LoadInputFile(path, true);
+        });
+    });
     FHints = new TItemHints(memIn, memOut, *FReport, this);
     connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
     OfferMenu(memIn, [this](QPoint pos) {
-        return FEarlier->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos));
+        return FEarlier->AddTo(AddReadingTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos), pos));
     });
     OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
 
@@ -290,7 +309,7 @@ const std::vector<TMainForm::TSetting>& TMainForm::Settings()
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
-    menu->addActions({FCopyTotal, FMarkItems, FHints->Switch(), FInputMethod, FUsage});
+    menu->addActions({FCopyTotal, FCopyReportTotal, FMarkItems, FHints->Switch(), FInputMethod, FUsage});
 }
 
 void TMainForm::ShowUsage()
@@ -345,6 +364,9 @@ void TMainForm::FormShow()
     // Unless something was put in the input meanwhile: the saved input, then the command line.
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
+            // Before the text, so that the reading of the text follows them from the first.
+            FCorrections.Load(QString::fromStdString(CorrectionsFileName()));
+            FReport->SetCorrections(FCorrections.Reader(), {});
             LoadInputFile(DataFileName(), false);
             FSavedInputUnread = false;
         });
@@ -358,8 +380,15 @@ void TMainForm::SaveState()
     // An empty input must not replace a saved text that could not be read.
     if (!FSavedInputUnread) {
         const std::string text = memIn->TextWithCrLf();
-        FEarlier->KeepBefore(DataFileName(), EncodeForSaving(text));
+        FEarlier->KeepBefore(DataFileName(), EncodeForSaving(text), CorrectionsFileName());
         SaveTextFile(DataFileName(), text);
+        // Only the corrections of lines the input still has are worth keeping.
+        QSet<QString> lines;
+        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
+            lines.insert(block.text());
+        FCorrections.Keep([&](const std::string& line) { return lines.contains(FromCp932(line)); });
+        if (!FCorrections.Save(QString::fromStdString(CorrectionsFileName())))
+            qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
     }
 }
 
@@ -456,6 +485,7 @@ void TMainForm::ShowReport(const TLinesChange& change)
     const QSignalBlocker quiet(memOut);
     const bool hadSelection = memOut->HasSelection();
     memOut->SetLines(FReport, change);
+    memIn->viewport()->update();  // an edit may change how numbers of other lines read
     memOut->SetTotalLine(FReport->TotalLine());
     memOut->SetCaret(memOut->End());
     memOut->EnsureCaretVisible();
@@ -482,6 +512,8 @@ void TMainForm::ShowSelection()
     if (!FReport->Current() || memOut->LineCount() != FReport->Count())
         return;  // both follow once the report is calculated and shown
     TStatusText shown;
+    shown.meant = FReport->Meant();
+    shown.selectedMeant = FReport->SelectionMeant();
     shown.whole = {FReport->ItemCount(), FReport->FailedCount(), FReport->Total(), FReport->HintedCount(),
                    FReport->UnhintedTotal()};
     if (const std::optional<TInputReport::TItemRun>& selected = FReport->Selection()) {
@@ -498,7 +530,74 @@ void TMainForm::ShowSelection()
         memOut->SetBand(std::nullopt);
 }
 
-void TMainForm::CopyTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
+void TMainForm::CopyTotal()
+{
+    const std::optional<TDecimal>& selected = FReport->SelectionMeant();
+    stsBar->CopyPlain(QString::fromStdString((selected ? *selected : FReport->Meant().total).Text()));
+}
+
+void TMainForm::CopyReportTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
+
+std::string TMainForm::CorrectionsFileName() const { return ChangeFileExt(DataFileName(), ".fix"); }
+
+void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, const QString& line)
+{
+    change(FCorrections);
+    std::vector<std::size_t> lines;
+    if (!line.isNull()) {
+        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
+            if (block.text() == line)
+                lines.push_back(static_cast<std::size_t>(block.blockNumber()));
+    }
+    FReport->SetCorrections(FCorrections.Reader(), lines);
+    memIn->viewport()->update();
+}
+
+QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
+{
+    const QTextCursor at = memIn->cursorForPosition(pos);
+    const QString text = at.block().text();
+    const auto lineNumber = static_cast<std::size_t>(at.block().blockNumber());
+    const std::vector<TAmountNumber> numbers = FReport->NumbersOf(lineNumber);
+    std::size_t column = 0;  // as the reading counts characters
+    for (int i = 0; i < at.positionInBlock() && i < text.size(); ++i)
+        column += text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate() ? 0 : 1;
+    const TAmountNumber* number = nullptr;
+    for (const TAmountNumber& n : numbers)
+        if (n.column <= column && column <= n.column + static_cast<std::size_t>(FromCp932(n.text).size()))
+            number = &n;
+    const std::string line = Utf16ToCp932(Utf16Of(text));
+    QList<QAction*> actions;
+    const auto offer = [&](const char* label, auto done) {
+        auto* action = new QAction(QString::fromUtf8(label), menu);
+        connect(action, &QAction::triggered, this, [this, done] { RunHandler(this, done); });
+        actions.append(action);
+    };
+    if (number != nullptr) {
+        const bool count = !IsCounted(number->reading);
+        offer(count ? "金額に入れる" : "金額に入れない", [this, line, text, column = number->column, count] {
+            Correct([&](TAmountCorrections& c) { c.SetNumber(line, column, count); }, text);
+        });
+    }
+    if (!numbers.empty()) {
+        offer("この行を金額に入れない",
+              [this, line, text] { Correct([&](TAmountCorrections& c) { c.LeaveLine(line); }, text); });
+    }
+    if (number != nullptr && number->field >= 0 && !number->header.empty()) {
+        offer("この列を合計する", [this, header = number->header, field = number->field] {
+            Correct([&](TAmountCorrections& c) { c.SumColumn(header, static_cast<std::size_t>(field)); },
+                    FromCp932(header));
+        });
+    }
+    if (!FCorrections.Empty())
+        offer("修正を元に戻す", [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, QString()); });
+    actions.append(FCopyTotal);
+    actions.append(FCopyReportTotal);
+    QAction* first = menu->actions().value(0);
+    menu->insertActions(first, actions);
+    menu->insertSeparator(first);
+    return menu;
+}
 
 void TMainForm::memOutLineClicked(std::size_t line)
 {

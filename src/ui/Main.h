@@ -82,12 +82,14 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "rtl/SysUtils.h"
+#include "ui/AmountCorrections.h"
 #include "ui/Base.h"
 #include "ui/BusyPointer.h"
 
@@ -204,9 +206,20 @@ private:
     // The status bar is told the model's figures and the band is set to the
     // model's: the selected items' report lines, or the caret item's.
     void ShowSelection();
-    // Ctrl+Shift+C, 「合計をコピー」 and a click beside the bar's numbers: the
-    // total the model says is shown, onto the clipboard.
+    // Ctrl+Shift+C, 「金額の合計をコピー」 and a click beside the bar's
+    // numbers: the meant total the bar shows first (the selection's or the
+    // whole text's), onto the clipboard; 「計算の合計をコピー」: the report's.
     void CopyTotal();
+    void CopyReportTotal();
+    // The input's menu offers to correct the reading of the number or the
+    // line at `pos` (in the input's viewport), to sum its table column, to
+    // undo every correction; returns `menu`.
+    QMenu* AddReadingTo(QMenu* menu, QPoint pos);
+    // Changes the corrections, and the reading of the lines whose text is
+    // `line` (of every line when it is empty) follows.
+    void Correct(const std::function<void(TAmountCorrections&)>& change, const QString& line);
+    // Beside the saved input: its corrections.
+    std::string CorrectionsFileName() const;
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
@@ -235,6 +248,9 @@ private:
 
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;
+    QAction* FCopyReportTotal = nullptr;
+    // The user's corrections of the amount reading, saved with the input.
+    TAmountCorrections FCorrections;
     QAction* FInputMethod = nullptr;
     QAction* FUsage = nullptr;
     TPaneZoom* FZoom = nullptr;

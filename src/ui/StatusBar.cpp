@@ -13,20 +13,31 @@
 
 namespace kelvoro {
 
-namespace {
-
 // Words in their full and their short form, after a separator (full and
 // short) that a line's start leaves out; a number is the same in both.
-struct TWords {
+struct TStatusWords {
     const char* text;
     const char* brief;
     const char* separator = "";
     const char* briefSeparator = "";
 };
+
+namespace {
+
+using TWords = TStatusWords;
+constexpr TWords kMeant{"金額の合計 ", "金額 "};
+constexpr TWords kAgrees{"文中の合計と一致", "合計と一致", "　", " "};
+constexpr TWords kStated{"文中の合計 ", "文中 ", "　", " "};
+constexpr TWords kThan{" より ", " より "};
+constexpr TWords kMore{" 多い", " 多い"};
+constexpr TWords kLess{" 少ない", " 少ない"};
+constexpr TWords kPaidIn{"入金の合計 ", "入金 ", "　", " "};
 constexpr TWords kItems{"項目 ", "項目"};
+constexpr TWords kItemsAfterTotal{"項目 ", "項目", "　｜　", " ｜ "};
+constexpr TWords kItemsAfterSelected{"項目 ", "項目", "　", " "};
 constexpr TWords kFailed{"（失敗 ", "（失敗"};
 constexpr TWords kClose{"）", "）"};
-constexpr TWords kTotal{"合計 ", "合計", "　", " "};
+constexpr TWords kTotal{"計算の合計 ", "計算", "　", " "};
 constexpr TWords kHinted{"注意 ", "注意", "　", " "};
 constexpr TWords kUnhinted{"（注意を除く合計 ", "（除く"};
 constexpr TWords kSelected{"選択 ", "選択 ", "　｜　", " ｜ "};
@@ -41,10 +52,20 @@ void AddWords(TPieces& pieces, const TWords& words, bool group = false)
                       QString::fromUtf8(words.briefSeparator), group});
 }
 template <typename TPieces>
-void AddFigure(TPieces& pieces, const QString& text)
+void AddFigure(TPieces& pieces, const QString& text, const QString& copy = {})
 {
-    pieces.push_back({text, text, {}, {}, false, true});
+    pieces.push_back({text, text, {}, {}, false, true, copy.isEmpty() ? text : copy});
 }
+
+// A number as a copy takes it: no grouping or padding, an ASCII minus.
+QString PlainDigits(QString shown)
+{
+    shown.remove(u',').remove(u' ');
+    shown.replace(QChar(0x2212), u'-').replace(QChar(0xFF0D), u'-');
+    return shown;
+}
+
+QString Money(const TDecimal& d) { return QString::fromStdString(d.Grouped()); }
 
 }  // namespace
 
@@ -72,12 +93,18 @@ TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent), FSettings(LocaleFormat
 void TStatusBar::ShowFigures(const TStatusText& shown)
 {
     TPieces pieces;
-    AddCounts(pieces, shown.whole, shown.hints);
+    if (shown.meant)
+        AddMeant(pieces, *shown.meant);
+    AddCounts(pieces, shown.whole, shown.hints, shown.meant ? kItemsAfterTotal : kItems);
     FTotal = shown.whole.total;
     if (shown.selected) {
         FTotal = shown.selected->total;
         AddWords(pieces, kSelected, true);
-        AddCounts(pieces, *shown.selected, shown.hints);
+        if (shown.selectedMeant) {
+            AddWords(pieces, kMeant);
+            AddFigure(pieces, Money(*shown.selectedMeant), QString::fromStdString(shown.selectedMeant->Text()));
+        }
+        AddCounts(pieces, *shown.selected, shown.hints, shown.selectedMeant ? kItemsAfterSelected : kItems);
         if (shown.cut > 0) {
             AddWords(pieces, kCut);
             AddFigure(pieces, QString::number(shown.cut));
@@ -87,9 +114,33 @@ void TStatusBar::ShowFigures(const TStatusText& shown)
     ShowPieces(pieces);
 }
 
-void TStatusBar::AddCounts(TPieces& pieces, const TStatusFigures& figures, bool hints) const
+void TStatusBar::AddMeant(TPieces& pieces, const TAmountTotals& meant) const
 {
-    AddWords(pieces, kItems);
+    AddWords(pieces, kMeant);
+    AddFigure(pieces, Money(meant.total), QString::fromStdString(meant.total.Text()));
+    if (meant.stated) {
+        TDecimal difference = meant.total;
+        difference.Add(meant.stated->Negated());
+        if (difference.IsZero()) {
+            AddWords(pieces, kAgrees);
+        } else {
+            AddWords(pieces, kStated);
+            AddFigure(pieces, Money(*meant.stated), QString::fromStdString(meant.stated->Text()));
+            AddWords(pieces, kThan);
+            const TDecimal by = difference.Negative() ? difference.Negated() : difference;
+            AddFigure(pieces, Money(by), QString::fromStdString(by.Text()));
+            AddWords(pieces, difference.Negative() ? kLess : kMore);
+        }
+    }
+    if (meant.paidIn) {
+        AddWords(pieces, kPaidIn);
+        AddFigure(pieces, Money(*meant.paidIn), QString::fromStdString(meant.paidIn->Text()));
+    }
+}
+
+void TStatusBar::AddCounts(TPieces& pieces, const TStatusFigures& figures, bool hints, const TWords& items) const
+{
+    AddWords(pieces, items);
     AddFigure(pieces, QString::number(figures.items));
     if (figures.failed > 0) {
         AddWords(pieces, kFailed);
@@ -97,13 +148,13 @@ void TStatusBar::AddCounts(TPieces& pieces, const TStatusFigures& figures, bool 
         AddWords(pieces, kClose);
     }
     AddWords(pieces, kTotal);
-    AddFigure(pieces, NumberText(figures.total));
+    AddFigure(pieces, NumberText(figures.total), PlainDigits(NumberText(figures.total)));
     // Named for what it leaves out, so that nobody takes it for the total.
     if (hints && figures.hinted > 0) {
         AddWords(pieces, kHinted);
         AddFigure(pieces, QString::number(figures.hinted));
         AddWords(pieces, kUnhinted);
-        AddFigure(pieces, NumberText(figures.unhinted));
+        AddFigure(pieces, NumberText(figures.unhinted), PlainDigits(NumberText(figures.unhinted)));
         AddWords(pieces, kClose);
     }
 }
@@ -149,7 +200,7 @@ std::vector<TStatusBar::TLine> TStatusBar::Lines(std::size_t first, std::size_t 
             }
             for (std::size_t j = i; j < end; ++j) {
                 const QString text = word(j);
-                lines.back().push_back({text, x, FPieces[j].figure});
+                lines.back().push_back({text, x, FPieces[j].figure, FPieces[j].copy});
                 x += metrics.horizontalAdvance(text);
             }
             fits = fits && x <= width;
@@ -235,7 +286,9 @@ void TStatusBar::paintEvent(QPaintEvent*)
     }
 }
 
-void TStatusBar::CopyNumber(Number total) { Copy(NumberText(total)); }
+void TStatusBar::CopyNumber(Number total) { Copy(PlainDigits(NumberText(total))); }
+
+void TStatusBar::CopyPlain(const QString& digits) { Copy(digits); }
 
 void TStatusBar::Copy(const QString& text)
 {
@@ -255,7 +308,7 @@ QString TStatusBar::FigureAt(QPoint point) const
     for (const TRun& run : FLines[static_cast<std::size_t>(line)]) {
         const int x = point.x() - area.left() - run.x;
         if (run.figure && x >= 0 && x < metrics.horizontalAdvance(run.text))
-            return run.text;
+            return run.copy;
     }
     return {};
 }

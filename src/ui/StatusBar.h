@@ -1,6 +1,9 @@
-// The status bar under the panes: the number of items, the failed ones and
-// the total, always; with a selection in either pane, beside them the count
-// and the total of the items it holds wholly, and how many it cuts through.
+// The status bar under the panes: first the total the text means (the
+// amount reading's), with whether it agrees with the total the text states
+// and a paid-in column's total; then the number of items, the failed ones
+// and the report's total, always; with a selection in either pane, beside
+// them the selection's meant total, the count and the total of the items it
+// holds wholly, and how many it cuts through.
 // It shows what it is told and reads neither the report nor the panes, so it
 // keeps the total in sight whatever the report pane shows.
 #pragma once
@@ -10,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "calc/Amounts.h"
 #include "rtl/FloatText.h"
 #include "rtl/SysUtils.h"
 
@@ -25,14 +29,19 @@ struct TStatusFigures {
     std::size_t hinted = 0;
     Number unhinted = 0;
 };
-// What the bar shows: the whole text's figures; the selection's, with the
-// items it cut, when there is one; and whether the hints' part shows.
+// What the bar shows: the whole text's meant total and figures; the
+// selection's, with the items it cut, when there is one; and whether the
+// hints' part shows.
 struct TStatusText {
+    std::optional<TAmountTotals> meant;
     TStatusFigures whole;
+    std::optional<TDecimal> selectedMeant;
     std::optional<TStatusFigures> selected;
     std::size_t cut = 0;
     bool hints = true;
 };
+
+struct TStatusWords;
 
 class TStatusBar : public QLabel {
     Q_OBJECT
@@ -44,8 +53,10 @@ public:
     // The total the bar shows: the selection's, or the whole text's.
     Number Total() const { return FTotal; }
     // Puts `total` on the clipboard as the report's "A." line writes it,
-    // without the padding, and says so for a moment in the bar.
+    // without the padding and grouping, and says so for a moment in the bar.
     void CopyNumber(Number total);
+    // The same for a number as plain digits ("-1980").
+    void CopyPlain(const QString& digits);
     // The lines the bar shows: its text on one line where it fits, else
     // with shorter words, else on more lines, never broken inside a number.
     // The whole text is the bar's text and tooltip. A copy's notice shows
@@ -75,6 +86,7 @@ private:
         QString separator = {}, briefSeparator = {};
         bool group = false;
         bool figure = false;  // a number, which a click copies
+        QString copy = {};    // what a click copies: its plain digits
     };
     using TPieces = std::vector<TPiece>;
     // A run of text on a shown line, at its offset from the line's start.
@@ -82,12 +94,14 @@ private:
         QString text;
         int x = 0;
         bool figure = false;
+        QString copy = {};
     };
     using TLine = std::vector<TRun>;
-    void AddCounts(TPieces& pieces, const TStatusFigures& figures, bool hints) const;
+    void AddCounts(TPieces& pieces, const TStatusFigures& figures, bool hints, const TStatusWords& items) const;
+    void AddMeant(TPieces& pieces, const TAmountTotals& meant) const;
     void ShowPieces(const TPieces& pieces);
     void Copy(const QString& text);
-    // The number shown at a point of the bar; empty when none is there.
+    // What a click copies of the number shown at a point of the bar; empty when none is there.
     QString FigureAt(QPoint point) const;
     // Lays FPieces out in the bar's width.
     void LayOut();

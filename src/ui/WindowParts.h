@@ -23,6 +23,7 @@ struct TWindowParts {
     static TInputReport& Report(const TMainForm& f) { return *f.FReport; }
     static TStatusBar* stsBar(const TMainForm& f) { return f.stsBar; }
     static QAction* CopyTotal(const TMainForm& f) { return f.FCopyTotal; }
+    static QAction* CopyReportTotal(const TMainForm& f) { return f.FCopyReportTotal; }
     static QAction* InputMethod(const TMainForm& f) { return f.FInputMethod; }
     static QAction* Usage(const TMainForm& f) { return f.FUsage; }
     static TEarlierInputs& Earlier(const TMainForm& f) { return *f.FEarlier; }
