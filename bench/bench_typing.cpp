@@ -1,10 +1,11 @@
 // Typing into the real main window with thousands of lines in it: one
-// keystroke at the end of the text until the report memo holds the new report
-// and has painted. Printed beside its floor: the same keystroke into a bare
-// QPlainTextEdit holding the same text, with nothing recomputed. Also typed at
-// the start of the text, where a changed value changes every running total
-// after it. The window marks the items in sight and shows their hints, as it
-// does by default; the keystroke at the end is also timed with the marks off
+// keystroke at the end of the text until the report memo and the status bar
+// (the meant total first) hold the new figures and have painted, with
+// everything on: marks, hints and the amount reading. Printed beside its
+// floor: the same keystroke into a bare QPlainTextEdit holding the same text,
+// with nothing recomputed. Also typed at the start of the text, where a
+// changed value changes every running total after it, and in its middle. The window marks the items in sight and shows
+// their hints, as it does by default; the keystroke at the end is also timed with the marks off
 // ("unmarked") and with the hints off ("no hints": the line report still finds
 // them, for the count it keeps, but nothing is drawn or said of them).
 //   bench_typing [LINES...]   (default: 10000 100000 1000000)
@@ -47,24 +48,29 @@ void Type(QWidget* to, int key, const QString& text)
     QApplication::sendEvent(to, &release);
 }
 
+// Where a keystroke goes: the end of the text, its start, or the start of its middle line.
+enum class TWhere { End, Start, Middle };
+
 // Median milliseconds of a keystroke, typed alternately as a digit and a
-// backspace at the end of the text, each until everything has painted.
-double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repaint,
-                       QTextCursor::MoveOperation where = QTextCursor::End)
+// backspace (a Delete away from the end), each until everything has painted.
+double MedianKeystroke(QPlainTextEdit* input, const std::vector<QWidget*>& repaint, TWhere where = TWhere::End)
 {
-    QTextCursor end = input->textCursor();
-    end.movePosition(where);
-    input->setTextCursor(end);
+    QTextCursor at = input->textCursor();
+    if (where == TWhere::Middle)
+        at.setPosition(input->document()->findBlockByNumber(input->document()->blockCount() / 2).position());
+    else
+        at.movePosition(where == TWhere::End ? QTextCursor::End : QTextCursor::Start);
+    input->setTextCursor(at);
     std::vector<double> ms;
     QElapsedTimer timer;
     for (int i = 0; i < kKeystrokes; ++i) {
         timer.start();
         if (i % 2 == 0) {
             Type(input, Qt::Key_7, "7");
-            if (where != QTextCursor::End)
+            if (where != TWhere::End)
                 input->moveCursor(QTextCursor::Left);  // so that Delete takes it again
         } else
-            Type(input, where == QTextCursor::End ? Qt::Key_Backspace : Qt::Key_Delete, QString());
+            Type(input, where == TWhere::End ? Qt::Key_Backspace : Qt::Key_Delete, QString());
         for (QWidget* w : repaint)
             w->repaint();
         QApplication::processEvents();
@@ -127,9 +133,9 @@ int main(int argc, char** argv)
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     // "all ms": everything selected, the status bar's total included; "part
     // ms": from the second line to the end, whose total is added item by item.
-    std::printf("%-8s %10s %14s %14s %8s %10s %10s %12s %9s %8s %8s %10s %5s\n", "lines", "bytes", "keystroke ms",
-                "floor ms", "ratio", "start ms", "floor ms", "unmarked ms", "no hints", "all ms", "part ms", "RSS MB",
-                "a11y");
+    std::printf("%-8s %10s %14s %14s %8s %10s %10s %10s %10s %12s %9s %8s %8s %10s %5s\n", "lines", "bytes",
+                "keystroke ms", "floor ms", "ratio", "start ms", "floor ms", "middle ms", "floor ms", "unmarked ms",
+                "no hints", "all ms", "part ms", "RSS MB", "a11y");
     for (std::size_t lines : sizes) {
         const QString text = QString::fromStdString(Cp932ToUtf8(bench::GenerateLines(lines)));
 
@@ -140,7 +146,8 @@ int main(int argc, char** argv)
         bare.setPlainText(text);
         QApplication::processEvents();
         const double floor = MedianKeystroke(&bare, {bare.viewport()});
-        const double startFloor = MedianKeystroke(&bare, {bare.viewport()}, QTextCursor::Start);
+        const double startFloor = MedianKeystroke(&bare, {bare.viewport()}, TWhere::Start);
+        const double middleFloor = MedianKeystroke(&bare, {bare.viewport()}, TWhere::Middle);
         bare.hide();
         bare.clear();
 
@@ -152,7 +159,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();  // a screen reader's bridge hears of the new window
         const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport(), P::stsBar(form)};
         const double typing = MedianKeystroke(P::memIn(form), panes);
-        const double atStart = MedianKeystroke(P::memIn(form), panes, QTextCursor::Start);
+        const double atStart = MedianKeystroke(P::memIn(form), panes, TWhere::Start);
+        const double atMiddle = MedianKeystroke(P::memIn(form), panes, TWhere::Middle);
         P::MarkItems(form)->setChecked(false);
         const double unmarked = MedianKeystroke(P::memIn(form), panes);
         P::MarkItems(form)->setChecked(true);
@@ -163,9 +171,10 @@ int main(int argc, char** argv)
         const double part =
             MedianSelection(P::memIn(form), P::memIn(form)->document()->findBlockByNumber(1).position(), panes);
         // a11y: whether a screen reader's bridge was listening while the keys were typed.
-        std::printf("%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %12.2f %9.2f %8.2f %8.2f %10.1f %5s\n", lines,
-                    static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor,
-                    unmarked, unhinted, all, part, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
+        std::printf(
+            "%-8zu %10lld %14.2f %14.2f %8.2f %10.2f %10.2f %10.2f %10.2f %12.2f %9.2f %8.2f %8.2f %10.1f %5s\n", lines,
+            static_cast<long long>(text.toUtf8().size()), typing, floor, typing / floor, atStart, startFloor, atMiddle,
+            middleFloor, unmarked, unhinted, all, part, ResidentKB() / 1024.0, QAccessible::isActive() ? "on" : "off");
         std::fflush(stdout);
         form.SetInputText(QString());
     }

@@ -41,7 +41,9 @@ if(KELVORO_BUILD_UI)
                           "3 行を選んだところ。状態欄にその項目数と合計")
   set(KELVORO_SHOT_hints "A pasted receipt: its date, phone number and totals underlined with dots, and the total without them"
                          "貼り付けたレシート。日付や電話番号、合計に点線の下線、状態欄に注意を除いた合計")
-  set(KELVORO_SHOT_ORDER receipt vertical marks status hints)
+  set(KELVORO_SHOT_meant "A pasted receipt: the status bar leads with the total it meant, agreeing with the receipt's own"
+                        "貼り付けたレシート。状態欄の先頭に金額の合計と、レシートの合計との一致")
+  set(KELVORO_SHOT_ORDER meant receipt vertical marks status hints)
   file(GLOB KELVORO_SHOT_FILES RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/data/screenshots
        ${CMAKE_CURRENT_SOURCE_DIR}/data/screenshots/*.png)
   foreach(shot IN LISTS KELVORO_SHOT_FILES)

@@ -1227,6 +1227,39 @@ TEST(InputReport, OnABareDocumentAddsUpWhatItIsToldAndTipsByPlace)
     EXPECT_EQ(report.Tip({2, 0}, true), QString());
 }
 
+// An edit that leaves many lines to read for money (a paste, an undo of a
+// whole text) has them read on the second thread: the report is the input's
+// at once, the reading follows, and a reading the text moved on from is made
+// again rather than adopted. What it gives is what reading here gives.
+TEST(InputReport, AReadingOfManyLinesIsMadeAwayAndAdoptedOnlyWhileItHolds)
+{
+    QTextDocument doc;
+    TInputReport report(&doc);
+    QObject::connect(&doc, &QTextDocument::contentsChange,
+                     [&](int position, int, int added) { report.Edited(position, added); });
+    QObject::connect(&doc, &QTextDocument::contentsChanged, [&] { report.Calculate(); });
+    int changed = 0;
+    QObject::connect(&report, &TInputReport::ReadingChanged, [&] { ++changed; });
+    report.SetAwayLines(50);
+    const QString notes = QString::fromUtf8("昼食 850\n電車 230\n2026/12/16 会費 3000\n").repeated(40);
+    QTextCursor(&doc).insertText(notes);
+    EXPECT_TRUE(report.Current());
+    EXPECT_FALSE(report.MeantCurrent());
+    // Typed meanwhile: the reading under way is of a text that is no more.
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromUtf8("雑誌 680"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.MeantCurrent(); }, 10000));
+    EXPECT_GE(changed, 1);
+    EXPECT_EQ(report.Meant().total.Text(), "163880");  // 40 × 4080 + 680
+    EXPECT_EQ(report.NumbersOf(120).size(), 1u);
+    // Read here, the same.
+    report.SetAwayLines(SIZE_MAX);
+    QTextCursor(&doc).insertText(" ");
+    EXPECT_TRUE(report.MeantCurrent());
+    EXPECT_EQ(report.Meant().total.Text(), "163880");
+}
+
 // The status bar: the items, the failed ones and the total; with a selection
 // made by keys in the input, the items wholly inside it, added as the report
 // adds, and those it cuts; their report lines banded.
@@ -1373,6 +1406,28 @@ TEST_F(MainWindow, ACsvColumnPickGivesThatColumnsTotal)
         << BarText(f).toStdString();
     ChooseAt(in, static_cast<int>(csv.indexOf(QString::fromUtf8("20000"))) + 1, "この列を合計する");
     EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　｜"))) << BarText(f).toStdString();
+}
+
+// With 「F8 で読み取りを確かめる」 checked, F8 and Shift+F8 select the numbers
+// the reading left out for the words around them (a count, a 小計), not for
+// their shape (a date), going round the text's end.
+TEST_F(MainWindow, F8WalksTheNumbersJudgedFromTheirWordsWhenAskedTo)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    f.SetInputText(QString::fromUtf8("2026/12/16\nりんご 3個 ¥360\n小計 ¥360"));
+    P::Hints(f).WalkReading()->setChecked(true);
+    in->setTextCursor(CursorAt(in, 0));
+    const auto selected = [&] { return in->textCursor().selectedText().toStdString(); };
+    Key(in, Qt::Key_F8);
+    EXPECT_EQ(selected(), "3");
+    Key(in, Qt::Key_F8);
+    EXPECT_EQ(selected(), "¥360");
+    Key(in, Qt::Key_F8);
+    EXPECT_EQ(selected(), "3");
+    Key(in, Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), "¥360");
 }
 
 // With a selection the bar adds its meant total, the whole text's staying first.

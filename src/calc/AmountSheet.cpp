@@ -118,6 +118,14 @@ void TAmountSheet::RereadAll()
         b.dirty = true;
 }
 
+std::size_t TAmountSheet::UnreadLines() const
+{
+    std::size_t n = 0;
+    for (const TBlock& b : FBlocks)
+        n += b.dirty ? b.lines : 0;
+    return n;
+}
+
 void TAmountSheet::Finish()
 {
     const auto dirty = [](const TBlock& b) { return b.dirty; };
@@ -215,6 +223,33 @@ std::vector<TAmountSheet::TMark> TAmountSheet::MarksOf(std::size_t line) const
     for (auto it = first; it != block.marks.end() && it->line == at; ++it)
         marks.push_back(it->mark);
     return marks;
+}
+
+std::optional<TAmountSheet::TPlacedMark> TAmountSheet::NextMark(std::size_t line, std::size_t column, bool forward,
+                                                                const std::function<bool(TReading)>& pick) const
+{
+    // Every number read, in text order, once round: those past the place
+    // first, then those before it.
+    std::optional<TPlacedMark> before, after;
+    std::size_t start = 0;
+    for (const TBlock& b : FBlocks) {
+        for (const TBlock::TPlaced& p : b.marks) {
+            if (b.dirty || !pick(p.mark.reading))
+                continue;
+            const TPlacedMark m{start + p.line, p.mark};
+            const bool past = m.line > line || (m.line == line && m.mark.column >= column);
+            if (forward && past && !after)
+                return m;
+            if (forward && !past && !before)
+                before = m;  // the first, where the walk goes round
+            if (!forward && !past)
+                before = m;  // the last before the place
+            if (!forward && past)
+                after = m;  // the last of all, where the walk goes round
+        }
+        start += b.lines;
+    }
+    return forward ? before : (before ? before : after);
 }
 
 std::vector<TAmountNumber> TAmountSheet::NumbersOf(std::size_t first, std::size_t last) const

@@ -34,6 +34,8 @@ public:
     void SetCorrections(TCorrectionsOf corrections);
     void Reread(std::size_t line);
     void RereadAll();
+    // How many lines the changes since the last Finish ask to read.
+    std::size_t UnreadLines() const;
     // Reads what the changes since the last call ask for.
     void Finish();
     // Takes over the reading `other` made of the same text, keeping this one's reader.
@@ -51,6 +53,14 @@ public:
         TReading reading = TReading::Amount;
     };
     std::vector<TMark> MarksOf(std::size_t line) const;
+    // The first number after column `column` of line `line` (forward) or the
+    // last before it whose reading `pick` takes, going round the text's end.
+    struct TPlacedMark {
+        std::size_t line;
+        TMark mark;
+    };
+    std::optional<TPlacedMark> NextMark(std::size_t line, std::size_t column, bool forward,
+                                        const std::function<bool(TReading)>& pick) const;
     // The numbers of lines [first, last] as the reading gave them, read again.
     std::vector<TAmountNumber> NumbersOf(std::size_t first, std::size_t last) const;
     // The total of the counted numbers from (line, column) up to (toLine,

@@ -49,6 +49,21 @@ enum class TReading : std::uint8_t {
 };
 
 constexpr bool IsCounted(TReading r) { return r <= TReading::Tax; }
+// Left out for what the words or the lines around say rather than for its
+// shape (a date, a phone number): the readings most worth a look.
+constexpr bool IsJudged(TReading r)
+{
+    switch (r) {
+    case TReading::Count:
+    case TReading::UnitPrice:
+    case TReading::ListNumber:
+    case TReading::Summary:
+    case TReading::Balance:
+    case TReading::Working:
+    case TReading::OtherColumn: return true;
+    default: return false;
+    }
+}
 // Its name, as kelvoro-report --amounts prints it: "unit-price".
 std::string_view ReadingName(TReading r);
 // Its label in the window, in Japanese (UTF-8): 「単価」.

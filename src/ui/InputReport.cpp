@@ -5,6 +5,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <system_error>
@@ -18,6 +20,9 @@
 namespace kelvoro {
 
 namespace {
+
+// How often the window looks whether the reading away is done.
+constexpr int kAwayPollMs = 30;
 
 // The fallback works, but a load then takes longer: worth a line for whoever looks.
 void SayComputedAgain(const char* why)
@@ -89,6 +94,21 @@ std::string TKnownText::Lines(std::size_t first, std::size_t count) const
 }
 
 }  // namespace
+
+// A reading on the second thread: what it will give, from which edit, and
+// the timer that looks for it.
+struct TInputReport::TAway {
+    std::future<TAmountSheet> reading;
+    std::uint64_t edits = 0;
+    QTimer* poll = nullptr;  // the report's child: it may be in its own timeout here
+    ~TAway()
+    {
+        if (poll != nullptr) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    }
+};
 
 struct TInputReport::TReadPlace {
     std::size_t line = SIZE_MAX;
@@ -192,6 +212,7 @@ void TInputReport::Edited(int position, int added)
 {
     if (!FCalcStart)
         FCalcStart = GetTickCount();
+    ++FEdits;
     FRead->line = SIZE_MAX;  // the block read last may be gone
     if (FPutting) {
         FStale = true;  // unless PutText adopts the report computed meanwhile
@@ -244,7 +265,13 @@ void TInputReport::Calculate()
         FAllChanged = true;
     }
     FLineReport.Finish(GetTickCount() - start);
-    FAmounts.Finish();
+    // While a reading is away, what is left is read once it comes back.
+    if (!FAway) {
+        if (FAmounts.UnreadLines() > FAwayLines)
+            ReadAway();
+        else
+            FAmounts.Finish();
+    }
     // The report lines of the items before the first input line changed are
     // as they were; the time line changes every time.
     TLinesChange change;
@@ -266,23 +293,112 @@ void TInputReport::Calculate()
 
 std::vector<TAmountNumber> TInputReport::NumbersOf(std::size_t line) const
 {
-    if (FCalcStart || line >= FAmounts.LineCount())
+    if (FCalcStart || FAway || line >= FAmounts.LineCount())
         return {};
     return FAmounts.NumbersOf(line, line);
+}
+
+std::optional<std::pair<int, int>> TInputReport::NextJudged(int position, bool forward) const
+{
+    const QTextBlock block = FInput->findBlock(position);
+    if (FCalcStart || FAway || !block.isValid())
+        return std::nullopt;
+    const std::optional<TAmountSheet::TPlacedMark> next =
+        FAmounts.NextMark(static_cast<std::size_t>(block.blockNumber()),
+                          CharColumn(block.text(), position - block.position()), forward, IsJudged);
+    const QTextBlock at = next ? FInput->findBlockByNumber(static_cast<int>(next->line)) : QTextBlock();
+    if (!at.isValid())
+        return std::nullopt;
+    // The reading counts a pair of surrogates as one character.
+    const QString text = at.text();
+    const auto unit = [&](std::size_t column) {
+        int i = 0;
+        for (std::size_t c = 0; c < column && i < text.size(); ++c)
+            i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        return at.position() + i;
+    };
+    return std::pair(unit(next->mark.column), unit(next->mark.column + next->mark.length));
 }
 
 void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines)
 {
     FCorrections = corrections;
+    ++FEdits;  // a reading under way follows the old ones
     FAmounts.SetCorrections(std::move(corrections));
     if (lines.empty())
         FAmounts.RereadAll();
     for (const std::size_t line : lines)
         if (line < FAmounts.LineCount())
             FAmounts.Reread(line);
+    if (FCalcStart || FAway)
+        return;  // the coming calculation, or the reading away's return, reads them
+    if (FAmounts.UnreadLines() > FAwayLines) {
+        ReadAway();
+    } else {
+        FAmounts.Finish();
+        emit ReadingChanged();
+    }
+    Reselect(true);
+}
+
+void TInputReport::ReadAway()
+{
+    // A copy of the document's lines as the reading reads them.
+    auto known = std::make_shared<TKnownText>();
+    known->text = FInput->toPlainText();
+    for (QChar& c : known->text)
+        c = QChar(AsRead(c.unicode()));
+    known->starts.push_back(0);
+    const std::u16string_view chars = Utf16Of(known->text);
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        if (chars[i] == u'\n')
+            known->starts.push_back(static_cast<std::uint32_t>(i + 1));
+    std::packaged_task<TAmountSheet()> task([known, corrections = FCorrections] {
+        TAmountSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); });
+        sheet.SetCorrections(corrections);
+        sheet.ReplaceLines(0, sheet.LineCount(), known->starts.size());
+        sheet.Finish();
+        return sheet;
+    });
+    auto away = std::make_unique<TAway>();
+    away->reading = task.get_future();
+    away->edits = FEdits;
+    try {
+        std::thread(std::move(task)).detach();
+    } catch (const std::system_error&) {
+        FAmounts.Finish();  // no second thread: read here
+        emit ReadingChanged();
+        return;
+    }
+    away->poll = new QTimer(this);
+    away->poll->setInterval(kAwayPollMs);
+    connect(away->poll, &QTimer::timeout, this, [this] { TakeReadingFromAway(); });
+    away->poll->start();
+    FAway = std::move(away);
+}
+
+void TInputReport::TakeReadingFromAway()
+{
+    if (!FAway || FAway->reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const std::unique_ptr<TAway> away = std::move(FAway);
+    try {
+        TAmountSheet sheet = away->reading.get();
+        if (away->edits == FEdits && sheet.LineCount() == FAmounts.LineCount())
+            FAmounts.TakeOver(std::move(sheet));
+    } catch (const std::exception& e) {
+        qWarning("kelvoro: the amount reading is made again on the window's thread (%s)", e.what());
+        FAwayLines = SIZE_MAX;
+    }
     if (FCalcStart)
-        return;  // the coming calculation reads them
-    FAmounts.Finish();
+        return;  // the coming calculation reads what is left
+    // The text moved on meanwhile: what is left is read again.
+    if (FAmounts.UnreadLines() > FAwayLines)
+        ReadAway();
+    else
+        FAmounts.Finish();
+    if (!FAway)
+        emit ReadingChanged();
     Reselect(true);
 }
 
@@ -449,7 +565,7 @@ void TInputReport::Reselect(bool reportChanged)
     if (FTold.from < FTold.to) {
         FSelection = ItemsWithin(FTold.from, FTold.to);
         const QTextBlock first = FInput->findBlock(FTold.from), last = FInput->findBlock(FTold.to);
-        if (first.isValid() && last.isValid())
+        if (first.isValid() && last.isValid() && !FAway)
             FSelectionMeant = FAmounts.SumWithin(
                 static_cast<std::size_t>(first.blockNumber()), CharColumn(first.text(), FTold.from - first.position()),
                 static_cast<std::size_t>(last.blockNumber()), CharColumn(last.text(), FTold.to - last.position()));
@@ -457,7 +573,7 @@ void TInputReport::Reselect(bool reportChanged)
         const auto [a, c] = *FTold.lines;
         FSelection = ItemsOfReportLines(std::min(a, c), std::max(a, c));
         // The lines of the items selected in the report, whole.
-        if (FSelection->count > 0) {
+        if (FSelection->count > 0 && !FAway) {
             const TItemPlace from = FLineReport.PlaceOf(FSelection->first);
             const TItemPlace to = FLineReport.PlaceOf(FSelection->first + FSelection->count - 1);
             const QString first = FInput->findBlockByNumber(static_cast<int>(from.line)).text();

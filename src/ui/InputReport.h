@@ -16,11 +16,15 @@
 // pane its selected lines. The items they hold are added up once, here, and
 // SelectionChanged says so to the status bar and the band.
 //
-// A text put in whole (a file, the saved input) takes PutText, the one place
-// where a second thread works for the window: while the input's document
-// builds (the larger part of a large load), the report is computed on that
-// thread from a copy of the text, and adopted in an explicit step once the
-// document holds the text, unless it holds it otherwise than it was given.
+// A text put in whole (a file, the saved input) takes PutText: while the
+// input's document builds (the larger part of a large load), the report and
+// the amount reading are computed on a second thread from a copy of the
+// text, and adopted in an explicit step once the document holds the text,
+// unless it holds it otherwise than it was given. An edit that leaves much
+// of the text to read for money again (a paste or an undo of a whole large
+// text) has the reading made on a second thread too, from a copy of the
+// document, while the window goes on; the bar says the reading is under way
+// until it is adopted, and a reading the text has moved on from is made again.
 #pragma once
 
 #include <QObject>
@@ -67,6 +71,11 @@ public:
     // date beside the report: the total the text means, and how each number
     // was read.
     const TAmountTotals& Meant() const { return FAmounts.Totals(); }
+    // False while the reading is being made on the second thread.
+    bool MeantCurrent() const { return !FAway; }
+    // Edits that leave more lines than this to read have them read on the
+    // second thread. Tests set a small one.
+    void SetAwayLines(std::size_t lines) { FAwayLines = lines; }
     std::vector<TAmountSheet::TMark> MarksOf(std::size_t line) const { return FAmounts.MarksOf(line); }
     // The numbers of an input line as the reading gave them.
     std::vector<TAmountNumber> NumbersOf(std::size_t line) const;
@@ -74,6 +83,11 @@ public:
     // they change (all when none are given) are read again, and
     // SelectionChanged says so.
     void SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines);
+    // The characters [from, to) of the first number after the input's
+    // character `position` (forward) or the last before it, going round the
+    // text's end, whose reading was judged from the words around it rather
+    // than its shape (IsJudged); none when there is none, or no reading yet.
+    std::optional<std::pair<int, int>> NextJudged(int position, bool forward) const;
     // The meant total of the selection; none without one.
     const std::optional<TDecimal>& SelectionMeant() const { return FSelectionMeant; }
 
@@ -142,12 +156,18 @@ public:
 
 signals:
     void ReportChanged(const TLinesChange& change);
-    // The selection's items, their sum or the band changed.
+    // The selection's items, their sum or the band changed; also sent when
+    // the amount reading changed without a calculation.
     void SelectionChanged();
+    // How the numbers of the input read may have changed.
+    void ReadingChanged();
 
 private:
     // Input lines as the line report reads them.
     std::string InputLines(std::size_t first, std::size_t count);
+    // The reading of the whole document, on the second thread, and its adoption.
+    void ReadAway();
+    void TakeReadingFromAway();
     // What the reading says of the numbers an item covers.
     QString ReadingNotesOf(TItemPlace place) const;
     // Adds the selection up again and says so, once the report is the input's.
@@ -158,6 +178,12 @@ private:
     TLineReport FLineReport;
     TAmountSheet FAmounts;
     TCorrectionsOf FCorrections;
+    // Counts edits and corrections, so that a reading made from a copy is
+    // adopted only while the input is still what was copied.
+    std::uint64_t FEdits = 0;
+    struct TAway;
+    std::unique_ptr<TAway> FAway;
+    std::size_t FAwayLines = 20000;
     TWholeReport FWholeReport;
     // When the lines of the coming calculation began to be computed; none
     // while the report is the input's.

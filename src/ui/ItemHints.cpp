@@ -41,6 +41,8 @@ TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputRepor
     FSwitch->setCheckable(true);
     FSwitch->setChecked(true);
     connect(FSwitch, &QAction::toggled, FInput, &TInputMemo::SetHints);
+    FWalkReading = new QAction(QString::fromUtf8("F8 で読み取りを確かめる"), this);
+    FWalkReading->setCheckable(true);
     for (const bool forward : {true, false}) {
         auto* walk = new QAction(this);
         walk->setShortcut(forward ? QKeySequence(Qt::Key_F8) : QKeySequence(Qt::SHIFT | Qt::Key_F8));
@@ -56,9 +58,22 @@ bool TItemHints::On() const { return FSwitch->isChecked(); }
 
 void TItemHints::Walk(bool forward)
 {
+    const QTextCursor caret = FInput->textCursor();
+    if (FWalkReading->isChecked()) {
+        const std::optional<std::pair<int, int>> next =
+            FReport.NextJudged(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
+        if (!next)
+            return;
+        QTextCursor number(FInput->document());
+        number.setPosition(next->first);
+        number.setPosition(next->second, QTextCursor::KeepAnchor);
+        FInput->setTextCursor(number);
+        FInput->ensureCursorVisible();
+        FWalked.emplace(next->first, next->second);
+        return;
+    }
     if (!On())
         return;
-    const QTextCursor caret = FInput->textCursor();
     const std::optional<TItemPlace> next =
         FReport.NextHinted(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
     if (next && FInput->SelectItem(*next)) {

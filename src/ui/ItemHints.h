@@ -28,9 +28,13 @@ public:
 
     // 「注意を表示」, checked while the hints show.
     QAction* Switch() const { return FSwitch; }
+    // 「F8 で読み取りを確かめる」: checked, F8 walks the numbers whose amount
+    // reading was judged from the words around them instead of the hints.
+    QAction* WalkReading() const { return FWalkReading; }
     bool On() const;
     // Selects the next hinted item after the input's selection (or caret),
-    // or the previous one before it, going round the text's end.
+    // or the previous one before it, going round the text's end; or the
+    // next such number, with WalkReading checked.
     void Walk(bool forward);
     // Escape: while the input's selection is still the item the last walk
     // selected, the walk ends and the selection goes; false otherwise.
@@ -54,6 +58,7 @@ private:
     TReportView* FOutput;
     const TInputReport& FReport;
     QAction* FSwitch;
+    QAction* FWalkReading;
     // The characters the last walk selected, until the text changes.
     std::optional<std::pair<int, int>> FWalked;
 };

@@ -57,7 +57,8 @@ const char* const kUsage =
     "入力した文の数をすべて足し、右に一つずつと合計を出します。\n"
     "\n"
     "F8 / Shift+F8：注意のある次 / 前の項目を選ぶ（Esc でやめる）\n"
-    "Ctrl+Shift+C：ステータスバーの合計をコピー\n"
+    "　（「F8 で読み取りを確かめる」では、前後の言葉から金額に入れなかった数を選ぶ）\n"
+    "Ctrl+Shift+C：ステータスバーの金額の合計をコピー\n"
     "　（バーの数をクリックすると、その数をコピー）\n"
     "Ctrl++ / Ctrl+- / Ctrl+ホイール：文字を大きく / 小さく\n"
     "Ctrl+0：文字を元の大きさに\n"
@@ -67,7 +68,9 @@ const char* const kUsage =
     "注意：日付や電話番号など、金額ではなさそうな数には点線の下線が付きます。"
     "ポインタを置くと説明が出ます。ステータスバーは注意を除いた合計も示します。\n"
     "直し：カンマで分かれた数、× ÷、離れた符号は、その数（またはカンマ）を右クリックして直せます。\n"
-    "「注意を表示」で注意を隠せます。";
+    "「注意を表示」で注意を隠せます。\n"
+    "金額の合計：金額に入れなかった数には灰色の取り消し線が付きます。"
+    "数や行を右クリックすると、金額に入れる・入れない、表の列を合計する、を選べます。";
 
 TMainForm::TMainForm(QWidget* parent) : TBaseForm(parent)
 {
@@ -265,6 +268,7 @@ void TMainForm::ConnectCommands()
     connect(memIn, &TInputMemo::TextEdited, this, [this] { RunHandler(this, [this] { memInChange(); }); });
     connect(FReport.get(), &TInputReport::ReportChanged, this, [this](const TLinesChange& c) { ShowReport(c); });
     connect(FReport.get(), &TInputReport::SelectionChanged, this, [this] { ShowSelection(); });
+    connect(FReport.get(), &TInputReport::ReadingChanged, memIn->viewport(), qOverload<>(&QWidget::update));
     connect(memIn, &QPlainTextEdit::cursorPositionChanged, this, [this] { TellInputSelection(); });
     connect(memIn, &QPlainTextEdit::selectionChanged, this, [this] { TellInputSelection(); });
     connect(memOut, &TReportView::SelectionChanged, this, [this] { TellReportSelection(); });
@@ -302,6 +306,8 @@ const std::vector<TMainForm::TSetting>& TMainForm::Settings()
          [](TMainForm& f, int on) { f.FHints->Switch()->setChecked(on != 0); }},
         {"History", 1, [](const TMainForm& f) { return f.FEarlier->On() ? 1 : 0; },
          [](TMainForm& f, int on) { f.FEarlier->SetOn(on != 0); }},
+        {"WalkReading", 0, [](const TMainForm& f) { return f.FHints->WalkReading()->isChecked() ? 1 : 0; },
+         [](TMainForm& f, int on) { f.FHints->WalkReading()->setChecked(on != 0); }},
     };
     return settings;
 }
@@ -309,7 +315,8 @@ const std::vector<TMainForm::TSetting>& TMainForm::Settings()
 void TMainForm::ExtendMenu(QMenu* menu)
 {
     TBaseForm::ExtendMenu(menu);
-    menu->addActions({FCopyTotal, FCopyReportTotal, FMarkItems, FHints->Switch(), FInputMethod, FUsage});
+    menu->addActions(
+        {FCopyTotal, FCopyReportTotal, FMarkItems, FHints->Switch(), FHints->WalkReading(), FInputMethod, FUsage});
 }
 
 void TMainForm::ShowUsage()
@@ -512,7 +519,9 @@ void TMainForm::ShowSelection()
     if (!FReport->Current() || memOut->LineCount() != FReport->Count())
         return;  // both follow once the report is calculated and shown
     TStatusText shown;
-    shown.meant = FReport->Meant();
+    if (FReport->MeantCurrent())
+        shown.meant = FReport->Meant();
+    shown.meantPending = !FReport->MeantCurrent();
     shown.selectedMeant = FReport->SelectionMeant();
     shown.whole = {FReport->ItemCount(), FReport->FailedCount(), FReport->Total(), FReport->HintedCount(),
                    FReport->UnhintedTotal()};
@@ -532,6 +541,8 @@ void TMainForm::ShowSelection()
 
 void TMainForm::CopyTotal()
 {
+    if (!FReport->MeantCurrent())
+        return;  // nothing to copy until the reading is done
     const std::optional<TDecimal>& selected = FReport->SelectionMeant();
     stsBar->CopyPlain(QString::fromStdString((selected ? *selected : FReport->Meant().total).Text()));
 }

@@ -26,6 +26,7 @@ namespace {
 
 using TWords = TStatusWords;
 constexpr TWords kMeant{"金額の合計 ", "金額 "};
+constexpr TWords kPending{"読み取り中", "読み取り中"};
 constexpr TWords kAgrees{"文中の合計と一致", "合計と一致", "　", " "};
 constexpr TWords kStated{"文中の合計 ", "文中 ", "　", " "};
 constexpr TWords kThan{" より ", " より "};
@@ -93,9 +94,13 @@ TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent), FSettings(LocaleFormat
 void TStatusBar::ShowFigures(const TStatusText& shown)
 {
     TPieces pieces;
-    if (shown.meant)
+    if (shown.meant) {
         AddMeant(pieces, *shown.meant);
-    AddCounts(pieces, shown.whole, shown.hints, shown.meant ? kItemsAfterTotal : kItems);
+    } else if (shown.meantPending) {
+        AddWords(pieces, kMeant);
+        AddWords(pieces, kPending);
+    }
+    AddCounts(pieces, shown.whole, shown.hints, shown.meant || shown.meantPending ? kItemsAfterTotal : kItems);
     FTotal = shown.whole.total;
     if (shown.selected) {
         FTotal = shown.selected->total;

@@ -34,6 +34,7 @@ struct TStatusFigures {
 // hints' part shows.
 struct TStatusText {
     std::optional<TAmountTotals> meant;
+    bool meantPending = false;  // the reading is under way
     TStatusFigures whole;
     std::optional<TDecimal> selectedMeant;
     std::optional<TStatusFigures> selected;
