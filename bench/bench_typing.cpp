@@ -156,6 +156,9 @@ int main(int argc, char** argv)
         form.show();
         form.SetInputText(text);
         QApplication::processEvents();
+        // The amount reading of a text put in whole comes from the second thread; the keys wait for it.
+        while (!P::Report(form).MeantCurrent())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();  // a screen reader's bridge hears of the new window
         const std::vector<QWidget*> panes = {P::memIn(form)->viewport(), P::memOut(form)->viewport(), P::stsBar(form)};
         const double typing = MedianKeystroke(P::memIn(form), panes);

@@ -1229,9 +1229,9 @@ TEST(InputReport, OnABareDocumentAddsUpWhatItIsToldAndTipsByPlace)
 
 // An edit that leaves many lines to read for money (a paste, an undo of a
 // whole text) has them read on the second thread: the report is the input's
-// at once, the reading follows, and a reading the text moved on from is made
-// again rather than adopted. What it gives is what reading here gives.
-TEST(InputReport, AReadingOfManyLinesIsMadeAwayAndAdoptedOnlyWhileItHolds)
+// at once, the reading follows, and the edits made meanwhile are read once
+// it is adopted. What it gives is what reading here gives.
+TEST(InputReport, AReadingOfManyLinesIsMadeAwayAndTheEditsMeanwhileReadAfter)
 {
     QTextDocument doc;
     TInputReport report(&doc);

@@ -126,7 +126,7 @@ std::size_t TAmountSheet::UnreadLines() const
     return n;
 }
 
-void TAmountSheet::Finish()
+void TAmountSheet::Finish(const std::atomic<bool>* halt)
 {
     const auto dirty = [](const TBlock& b) { return b.dirty; };
     const auto firstDirty = std::find_if(FBlocks.begin(), FBlocks.end(), dirty);
@@ -156,6 +156,8 @@ void TAmountSheet::Finish()
         if (b > lastDirty && FBlocks[b].carry && SameCarry(*reader.Carry(), *FBlocks[b].carry))
             break;
         for (std::size_t left = FBlocks[b].lines; left > 0;) {
+            if (halt != nullptr && halt->load(std::memory_order_relaxed))
+                return;
             const std::size_t n = std::min(left, kSheetLines);
             TBlock block(n, line == 0 ? nullptr : reader.Carry(), false);
             reading = &block;

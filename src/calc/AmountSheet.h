@@ -4,6 +4,7 @@
 // and the blocks after it only until the reading carries on as it did.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,8 +37,9 @@ public:
     void RereadAll();
     // How many lines the changes since the last Finish ask to read.
     std::size_t UnreadLines() const;
-    // Reads what the changes since the last call ask for.
-    void Finish();
+    // Reads what the changes since the last call ask for; when `halt` turns
+    // true meanwhile (another thread's wish), it ends early, leaving the sheet as it was.
+    void Finish(const std::atomic<bool>* halt = nullptr);
     // Takes over the reading `other` made of the same text, keeping this one's reader.
     void TakeOver(TAmountSheet&& other);
 

@@ -69,6 +69,14 @@ std::vector<TLineFix> LineFixes(const QString& line, std::optional<std::size_t> 
     return fixes;
 }
 
+std::string LineAsRead(const QString& line)
+{
+    QString read = line;
+    for (QChar& c : read)
+        c = QChar(AsRead(c.unicode()));
+    return Utf16ToCp932(Utf16Of(read));
+}
+
 std::vector<TLineItem> ShownItems(const QString& line)
 {
     std::vector<std::size_t> charOf;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ inline char16_t AsRead(char16_t c)
     default: return c;
     }
 }
+
+// An input line in code page 932 as the line report and the amount reading read it.
+std::string LineAsRead(const QString& line);
 
 // The items of the line, in order, as the line report counts them; their columns
 // are UTF-16 positions in the line.

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -95,14 +96,25 @@ std::string TKnownText::Lines(std::size_t first, std::size_t count) const
 
 }  // namespace
 
-// A reading on the second thread: what it will give, from which edit, and
-// the timer that looks for it.
+// A reading on the second thread: what it will give, the thread (told to
+// stop and waited for when the reading is no longer wanted, so that none
+// outlives the program), the edits made since its copy was taken, to be made
+// to what it gives, and the timer that looks for it.
 struct TInputReport::TAway {
     std::future<TAmountSheet> reading;
-    std::uint64_t edits = 0;
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    struct TReplaced {
+        std::size_t first, removed, added;
+    };
+    std::vector<TReplaced> since;
+    bool lost = false;       // the corrections changed, or the reading was replaced whole
     QTimer* poll = nullptr;  // the report's child: it may be in its own timeout here
     ~TAway()
     {
+        *stop = true;
+        if (thread.joinable())
+            thread.join();
         if (poll != nullptr) {
             poll->stop();
             poll->deleteLater();
@@ -170,6 +182,8 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
             TComputed result = computed.get();
             FLineReport.TakeOver(std::move(result.report));
             FAmounts.TakeOver(std::move(result.amounts));
+            if (FAway)
+                FAway->lost = true;
             FStale = false;
             FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
         } catch (const std::exception& e) {
@@ -212,7 +226,6 @@ void TInputReport::Edited(int position, int added)
 {
     if (!FCalcStart)
         FCalcStart = GetTickCount();
-    ++FEdits;
     FRead->line = SIZE_MAX;  // the block read last may be gone
     if (FPutting) {
         FStale = true;  // unless PutText adopts the report computed meanwhile
@@ -233,11 +246,11 @@ void TInputReport::Edited(int position, int added)
     if (stale || first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= before ||
         FAmounts.LineCount() != static_cast<std::size_t>(before)) {
         FLineReport.ReplaceLines(0, FLineReport.LineCount(), static_cast<std::size_t>(lines));
-        FAmounts.ReplaceLines(0, FAmounts.LineCount(), static_cast<std::size_t>(lines));
+        ReplaceAmountLines(0, FAmounts.LineCount(), static_cast<std::size_t>(lines));
         FAllChanged = true;
     } else {
-        FAmounts.ReplaceLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
-                              static_cast<std::size_t>(lastNew + 1 - first));
+        ReplaceAmountLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
+                           static_cast<std::size_t>(lastNew + 1 - first));
         const auto from = static_cast<std::size_t>(first);
         const std::size_t item = FLineReport.FirstItemOf(from);
         const std::size_t oldEnd = FLineReport.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
@@ -260,7 +273,7 @@ void TInputReport::Calculate()
     if (FStale || FLineReport.LineCount() != lines || FAmounts.LineCount() != lines) {
         FRead->line = SIZE_MAX;
         FLineReport.ReplaceLines(0, FLineReport.LineCount(), lines);
-        FAmounts.ReplaceLines(0, FAmounts.LineCount(), lines);
+        ReplaceAmountLines(0, FAmounts.LineCount(), lines);
         FStale = false;
         FAllChanged = true;
     }
@@ -323,7 +336,8 @@ std::optional<std::pair<int, int>> TInputReport::NextJudged(int position, bool f
 void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines)
 {
     FCorrections = corrections;
-    ++FEdits;  // a reading under way follows the old ones
+    if (FAway)
+        FAway->lost = true;  // it follows the old ones
     FAmounts.SetCorrections(std::move(corrections));
     if (lines.empty())
         FAmounts.RereadAll();
@@ -341,6 +355,13 @@ void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<
     Reselect(true);
 }
 
+void TInputReport::ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added)
+{
+    FAmounts.ReplaceLines(first, removed, added);
+    if (FAway)
+        FAway->since.push_back({first, removed, added});
+}
+
 void TInputReport::ReadAway()
 {
     // A copy of the document's lines as the reading reads them.
@@ -353,18 +374,17 @@ void TInputReport::ReadAway()
     for (std::size_t i = 0; i < chars.size(); ++i)
         if (chars[i] == u'\n')
             known->starts.push_back(static_cast<std::uint32_t>(i + 1));
-    std::packaged_task<TAmountSheet()> task([known, corrections = FCorrections] {
+    auto away = std::make_unique<TAway>();
+    std::packaged_task<TAmountSheet()> task([known, corrections = FCorrections, stop = away->stop] {
         TAmountSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); });
         sheet.SetCorrections(corrections);
         sheet.ReplaceLines(0, sheet.LineCount(), known->starts.size());
-        sheet.Finish();
+        sheet.Finish(stop.get());
         return sheet;
     });
-    auto away = std::make_unique<TAway>();
     away->reading = task.get_future();
-    away->edits = FEdits;
     try {
-        std::thread(std::move(task)).detach();
+        away->thread = std::thread(std::move(task));
     } catch (const std::system_error&) {
         FAmounts.Finish();  // no second thread: read here
         emit ReadingChanged();
@@ -384,7 +404,10 @@ void TInputReport::TakeReadingFromAway()
     const std::unique_ptr<TAway> away = std::move(FAway);
     try {
         TAmountSheet sheet = away->reading.get();
-        if (away->edits == FEdits && sheet.LineCount() == FAmounts.LineCount())
+        // The edits since the copy, made to what it gives, leave only their lines to read.
+        for (const TAway::TReplaced& r : away->since)
+            sheet.ReplaceLines(r.first, r.removed, r.added);
+        if (!away->lost && sheet.LineCount() == FAmounts.LineCount())
             FAmounts.TakeOver(std::move(sheet));
     } catch (const std::exception& e) {
         qWarning("kelvoro: the amount reading is made again on the window's thread (%s)", e.what());

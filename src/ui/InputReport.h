@@ -165,6 +165,8 @@ signals:
 private:
     // Input lines as the line report reads them.
     std::string InputLines(std::size_t first, std::size_t count);
+    // Lines of the reading replaced, as a reading away will be told too.
+    void ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added);
     // The reading of the whole document, on the second thread, and its adoption.
     void ReadAway();
     void TakeReadingFromAway();
@@ -178,9 +180,6 @@ private:
     TLineReport FLineReport;
     TAmountSheet FAmounts;
     TCorrectionsOf FCorrections;
-    // Counts edits and corrections, so that a reading made from a copy is
-    // adopted only while the input is still what was copied.
-    std::uint64_t FEdits = 0;
     struct TAway;
     std::unique_ptr<TAway> FAway;
     std::size_t FAwayLines = 20000;

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTextBlock>
@@ -21,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <unordered_set>
 
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
@@ -31,6 +31,7 @@
 #include "ui/Cp932Text.h"
 #include "ui/Design.h"
 #include "ui/EarlierInputs.h"
+#include "ui/InputLineItems.h"
 #include "ui/InputMemo.h"
 #include "ui/InputReport.h"
 #include "ui/ItemHints.h"
@@ -390,10 +391,12 @@ void TMainForm::SaveState()
         FEarlier->KeepBefore(DataFileName(), EncodeForSaving(text), CorrectionsFileName());
         SaveTextFile(DataFileName(), text);
         // Only the corrections of lines the input still has are worth keeping.
-        QSet<QString> lines;
-        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-            lines.insert(block.text());
-        FCorrections.Keep([&](const std::string& line) { return lines.contains(FromCp932(line)); });
+        if (!FCorrections.Empty()) {
+            std::unordered_set<std::string> lines;
+            for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
+                lines.insert(LineAsRead(block.text()));
+            FCorrections.Keep([&](const std::string& line) { return lines.contains(line); });
+        }
         if (!FCorrections.Save(QString::fromStdString(CorrectionsFileName())))
             qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
     }
@@ -577,7 +580,7 @@ QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
     for (const TAmountNumber& n : numbers)
         if (n.column <= column && column <= n.column + static_cast<std::size_t>(FromCp932(n.text).size()))
             number = &n;
-    const std::string line = Utf16ToCp932(Utf16Of(text));
+    const std::string line = LineAsRead(text);
     QList<QAction*> actions;
     const auto offer = [&](const char* label, auto done) {
         auto* action = new QAction(QString::fromUtf8(label), menu);

@@ -18,7 +18,13 @@
 //   the lines in sight only, tells screen readers the lines that changed and
 //   puts its caret at the end), and then SelectionChanged. The report is
 //   byte for byte the engine's whole-text CalcReport (calc/iCalc.h), which
-//   the report tool uses.
+//   the report tool uses. Beside the report, the model brings the amount
+//   reading up to date (calc/AmountSheet.h over calc/Amounts.h: the lines'
+//   blocks an edit touched are read again, on the second thread when an edit
+//   leaves most of a large text to read); the status bar leads with its
+//   total, the input pane strikes through the numbers it leaves out, and the
+//   input's menu records the user's corrections (AmountCorrections), which
+//   the reading follows by a line's text.
 // - A selection: the input pane's caret and selection (TellInputSelection)
 //   and the report pane's selected lines (TellReportSelection) are told to
 //   the model, which adds up the items they hold once, finds the report line
