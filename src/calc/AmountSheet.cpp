@@ -12,7 +12,7 @@ namespace kelvoro {
 namespace {
 
 // Lines a block holds once read: a key reads one block again, mostly.
-constexpr std::size_t kSheetLines = 512;
+constexpr std::size_t kSheetLines = 256;
 
 std::size_t CharCount(std::string_view cp932)
 {
@@ -54,32 +54,29 @@ TAmountSheet::~TAmountSheet() = default;
 TAmountSheet::TAmountSheet(TAmountSheet&&) noexcept = default;
 TAmountSheet& TAmountSheet::operator=(TAmountSheet&&) noexcept = default;
 
-std::size_t TAmountSheet::LineCount() const
+// Where each block starts, worked out again after the blocks change: a paint
+// asks for the marks of every line in sight.
+const std::vector<std::size_t>& TAmountSheet::Starts() const
 {
-    std::size_t n = 0;
-    for (const TBlock& b : FBlocks)
-        n += b.lines;
-    return n;
+    if (FStarts.size() != FBlocks.size() + 1) {
+        FStarts.assign(1, 0);
+        for (const TBlock& b : FBlocks)
+            FStarts.push_back(FStarts.back() + b.lines);
+    }
+    return FStarts;
 }
+
+std::size_t TAmountSheet::LineCount() const { return Starts().back(); }
 
 std::size_t TAmountSheet::BlockOf(std::size_t line) const
 {
-    std::size_t start = 0;
-    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
-        if (line < start + FBlocks[b].lines)
-            return b;
-        start += FBlocks[b].lines;
-    }
-    return FBlocks.size() - 1;
+    const std::vector<std::size_t>& starts = Starts();
+    // The last block starting at or before the line; empty blocks are skipped over.
+    const auto after = std::upper_bound(starts.begin(), starts.end() - 1, line);
+    return std::min(static_cast<std::size_t>(after - starts.begin()), FBlocks.size()) - 1;
 }
 
-std::size_t TAmountSheet::StartOf(std::size_t block) const
-{
-    std::size_t start = 0;
-    for (std::size_t b = 0; b < block; ++b)
-        start += FBlocks[b].lines;
-    return start;
-}
+std::size_t TAmountSheet::StartOf(std::size_t block) const { return Starts()[block]; }
 
 void TAmountSheet::ReplaceLines(std::size_t first, std::size_t removed, std::size_t added)
 {
@@ -106,6 +103,7 @@ void TAmountSheet::ReplaceLines(std::size_t first, std::size_t removed, std::siz
     }
     if (from == 0)
         FBlocks.front().carry.reset();
+    FStarts.clear();
 }
 
 void TAmountSheet::SetCorrections(TCorrectionsOf corrections) { FCorrections = std::move(corrections); }
@@ -185,6 +183,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
                    std::make_move_iterator(fresh.end()));
     if (FBlocks.empty())
         FBlocks.push_back(TBlock(0, nullptr, false));
+    FStarts.clear();
     Add();
 }
 
@@ -210,6 +209,8 @@ void TAmountSheet::TakeOver(TAmountSheet&& other)
     FTotals = other.FTotals;
     FCounted = other.FCounted;
     other.FBlocks.assign(1, TBlock(1));
+    FStarts.clear();
+    other.FStarts.clear();
 }
 
 std::vector<TAmountSheet::TMark> TAmountSheet::MarksOf(std::size_t line) const

@@ -71,6 +71,7 @@ public:
 
 private:
     struct TBlock;
+    const std::vector<std::size_t>& Starts() const;
     std::size_t BlockOf(std::size_t line) const;
     std::size_t StartOf(std::size_t block) const;
     void Add();
@@ -78,6 +79,7 @@ private:
     TLineReader FRead;
     TCorrectionsOf FCorrections;
     std::vector<TBlock> FBlocks;
+    mutable std::vector<std::size_t> FStarts;  // each block's first line, and the line count; empty when unknown
     TAmountTotals FTotals;
     std::size_t FCounted = 0;
 };

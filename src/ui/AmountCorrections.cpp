@@ -98,14 +98,14 @@ bool TAmountCorrections::FromBytes(const QByteArray& bytes)
     const auto column = [](const QJsonValue& v) {
         return static_cast<std::size_t>(std::max<qint64>(0, v.toInteger()));
     };
-    for (const QJsonValue& value : doc.object()["corrections"].toArray()) {
+    for (const auto& value : doc.object()["corrections"].toArray()) {
         const QJsonObject line = value.toObject();
         if (!line["text"].isString())
             continue;
         TLineCorrection fix;
-        for (const QJsonValue& c : line["count"].toArray())
+        for (const auto& c : line["count"].toArray())
             fix.numbers.emplace_back(column(c), true);
-        for (const QJsonValue& c : line["leave"].toArray())
+        for (const auto& c : line["leave"].toArray())
             fix.numbers.emplace_back(column(c), false);
         fix.leaveLine = line["leaveLine"].toBool();
         if (line["sumColumn"].isDouble())

@@ -110,6 +110,11 @@ struct TInputReport::TAway {
     std::vector<TReplaced> since;
     bool lost = false;       // the corrections changed, or the reading was replaced whole
     QTimer* poll = nullptr;  // the report's child: it may be in its own timeout here
+    TAway() = default;
+    TAway(const TAway&) = delete;
+    TAway& operator=(const TAway&) = delete;
+    TAway(TAway&&) = delete;
+    TAway& operator=(TAway&&) = delete;
     ~TAway()
     {
         *stop = true;
