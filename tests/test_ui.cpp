@@ -1258,6 +1258,13 @@ TEST(InputReport, AReadingOfManyLinesIsMadeAwayAndTheEditsMeanwhileReadAfter)
     QTextCursor(&doc).insertText(" ");
     EXPECT_TRUE(report.MeantCurrent());
     EXPECT_EQ(report.Meant().total.Text(), "163880");
+
+    // A text put in whole is read away while the document takes it.
+    report.SetAwayLines(50);
+    report.PutText(notes, [&] { doc.setPlainText(notes); });
+    EXPECT_TRUE(report.Current());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.MeantCurrent(); }, 10000));
+    EXPECT_EQ(report.Meant().total.Text(), "163200");
 }
 
 // The status bar: the items, the failed ones and the total; with a selection

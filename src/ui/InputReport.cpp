@@ -20,6 +20,14 @@
 
 namespace kelvoro {
 
+// A text put in whole, with where each of its lines starts (a line feed
+// ends every one but the last), and its report computed elsewhere.
+struct TKnownText {
+    QString text;
+    std::vector<std::uint32_t> starts;
+    std::string Lines(std::size_t first, std::size_t count) const;
+};
+
 namespace {
 
 // How often the window looks whether the reading away is done.
@@ -39,17 +47,8 @@ TLineReport WholeReport(TLineReport::TLineReader read, std::size_t lines, const 
     return report;
 }
 
-// A text put in whole, with where each of its lines starts (a line feed
-// ends every one but the last), and its report computed elsewhere.
-struct TKnownText {
-    QString text;
-    std::vector<std::uint32_t> starts;
-    std::string Lines(std::size_t first, std::size_t count) const;
-};
-
 struct TComputed {
     TLineReport report;
-    TAmountSheet amounts;
     std::uint32_t ms;  // what computing it took
 };
 
@@ -86,6 +85,8 @@ std::shared_ptr<const TKnownText> KnownText(const QString& text)
     return known;
 }
 
+}  // namespace
+
 std::string TKnownText::Lines(std::size_t first, std::size_t count) const
 {
     const std::size_t from = starts[first];
@@ -93,8 +94,6 @@ std::string TKnownText::Lines(std::size_t first, std::size_t count) const
         first + count < starts.size() ? std::size_t{starts[first + count]} - 1 : static_cast<std::size_t>(text.size());
     return Utf16ToCp932(Utf16Of(text).substr(from, to - from));
 }
-
-}  // namespace
 
 // A reading on the second thread: what it will give, the thread (told to
 // stop and waited for when the reading is no longer wanted, so that none
@@ -154,17 +153,13 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
     std::future<TComputed> computed;
     if (known) {
         // The locale is read here: the C library's reading of it is not for two threads.
-        std::packaged_task<TComputed()> task(
-            [known, whole = FWholeReport, settings = LocaleFormatSettings(), corrections = FCorrections] {
-                const std::uint32_t start = GetTickCount();
-                const auto lines = [known](std::size_t first, std::size_t count) { return known->Lines(first, count); };
-                TLineReport report = whole(lines, known->starts.size(), settings);
-                TAmountSheet amounts(lines);
-                amounts.SetCorrections(corrections);
-                amounts.ReplaceLines(0, amounts.LineCount(), known->starts.size());
-                amounts.Finish();
-                return TComputed{std::move(report), std::move(amounts), GetTickCount() - start};
-            });
+        std::packaged_task<TComputed()> task([known, whole = FWholeReport, settings = LocaleFormatSettings()] {
+            const std::uint32_t start = GetTickCount();
+            TLineReport report =
+                whole([known](std::size_t first, std::size_t count) { return known->Lines(first, count); },
+                      known->starts.size(), settings);
+            return TComputed{std::move(report), GetTickCount() - start};
+        });
         computed = task.get_future();
         // Detached, so that a report nobody adopts never holds up the window.
         try {
@@ -174,21 +169,29 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
             computed = {};
         }
     }
+    // A large text's amount reading is made on a thread of its own, and comes when it comes.
+    const bool away = known && known->starts.size() > FAwayLines;
+    if (away) {
+        FAway.reset();
+        ReadAway(known);
+    }
     {
         FPutting = true;
         const auto done = qScopeGuard([this] { FPutting = false; });
         put();
     }
+    const bool holds = known && FInput->characterCount() - 1 == known->text.size() &&
+                       static_cast<std::size_t>(FInput->blockCount()) == known->starts.size();
+    if (FAway && away && holds)
+        FAmounts.ReplaceLines(0, FAmounts.LineCount(), known->starts.size());  // what is read away
+    else if (FAway)
+        FAway->lost = true;
     // The report computed meanwhile is the input's if the document holds the
     // text as it was given; otherwise Calculate reads the document, as after any edit.
-    if (known && computed.valid() && FInput->characterCount() - 1 == known->text.size() &&
-        static_cast<std::size_t>(FInput->blockCount()) == known->starts.size()) {
+    if (holds && computed.valid()) {
         try {
             TComputed result = computed.get();
             FLineReport.TakeOver(std::move(result.report));
-            FAmounts.TakeOver(std::move(result.amounts));
-            if (FAway)
-                FAway->lost = true;
             FStale = false;
             FCalcStart = GetTickCount() - result.ms;  // the time line tells what the calculation took
         } catch (const std::exception& e) {
@@ -367,18 +370,22 @@ void TInputReport::ReplaceAmountLines(std::size_t first, std::size_t removed, st
         FAway->since.push_back({first, removed, added});
 }
 
-void TInputReport::ReadAway()
+void TInputReport::ReadAway(std::shared_ptr<const TKnownText> given)
 {
-    // A copy of the document's lines as the reading reads them.
-    auto known = std::make_shared<TKnownText>();
-    known->text = FInput->toPlainText();
-    for (QChar& c : known->text)
-        c = QChar(AsRead(c.unicode()));
-    known->starts.push_back(0);
-    const std::u16string_view chars = Utf16Of(known->text);
-    for (std::size_t i = 0; i < chars.size(); ++i)
-        if (chars[i] == u'\n')
-            known->starts.push_back(static_cast<std::uint32_t>(i + 1));
+    std::shared_ptr<const TKnownText> known = std::move(given);
+    if (!known) {
+        // A copy of the document's lines as the reading reads them.
+        auto copy = std::make_shared<TKnownText>();
+        copy->text = FInput->toPlainText();
+        for (QChar& c : copy->text)
+            c = QChar(AsRead(c.unicode()));
+        copy->starts.push_back(0);
+        const std::u16string_view chars = Utf16Of(copy->text);
+        for (std::size_t i = 0; i < chars.size(); ++i)
+            if (chars[i] == u'\n')
+                copy->starts.push_back(static_cast<std::uint32_t>(i + 1));
+        known = std::move(copy);
+    }
     auto away = std::make_unique<TAway>();
     std::packaged_task<TAmountSheet()> task([known, corrections = FCorrections, stop = away->stop] {
         TAmountSheet sheet([known](std::size_t first, std::size_t count) { return known->Lines(first, count); });

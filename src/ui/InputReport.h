@@ -44,6 +44,8 @@ class QTextDocument;
 
 namespace kelvoro {
 
+struct TKnownText;
+
 class TInputReport final : public QObject, public TViewLines {
     Q_OBJECT
 public:
@@ -167,8 +169,9 @@ private:
     std::string InputLines(std::size_t first, std::size_t count);
     // Lines of the reading replaced, as a reading away will be told too.
     void ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added);
-    // The reading of the whole document, on the second thread, and its adoption.
-    void ReadAway();
+    // The reading of the whole document (or of `known`, the text being put
+    // in), on the second thread, and its adoption.
+    void ReadAway(std::shared_ptr<const TKnownText> known = nullptr);
     void TakeReadingFromAway();
     // What the reading says of the numbers an item covers.
     QString ReadingNotesOf(TItemPlace place) const;
