@@ -37,8 +37,8 @@ if(KELVORO_BUILD_UI)
                             "入力欄の下の計算結果と、括弧で示した失敗した項目")
   set(KELVORO_SHOT_marks "Items marked in the input; a click on a report line selected its item"
                          "入力欄で色分けした項目と、計算結果の行をクリックして選んだ項目")
-  set(KELVORO_SHOT_status "Three lines selected: the status bar gives their items and total"
-                          "3 行を選んだところ。状態欄にその項目数と合計")
+  set(KELVORO_SHOT_status "Three lines selected: the status bar gives their meant total, items and total"
+                          "3 行を選んだところ。状態欄にその金額の合計、項目数と合計")
   set(KELVORO_SHOT_hints "A pasted receipt: its date, phone number and totals underlined with dots, and the total without them"
                          "貼り付けたレシート。日付や電話番号、合計に点線の下線、状態欄に注意を除いた合計")
   set(KELVORO_SHOT_meant "A pasted receipt: the status bar leads with the total it meant, agreeing with the receipt's own"
