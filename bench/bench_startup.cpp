@@ -163,6 +163,11 @@ int main(int argc, char** argv)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         form.repaint();
         const double load = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        // The total the text meant follows from the second thread.
+        while (!P::Report(form).MeantCurrent())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        form.repaint();
+        const double meant = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const auto medianKey = [&](QTextCursor::MoveOperation where) {
             QTextCursor at = P::memIn(form)->textCursor();
             at.movePosition(where);
@@ -186,9 +191,9 @@ int main(int argc, char** argv)
         const double atEnd = medianKey(QTextCursor::End);
         const double atStart = medianKey(QTextCursor::Start);
         std::printf(
-            "%ld MB file on the command line: report shown after %.0f ms; then a keystroke takes %.1f ms at "
-            "its end, %.1f ms at its start; resident memory %.0f MB\n",
-            megabytes, load, atEnd, atStart, ResidentMB());
+            "%ld MB file on the command line: report shown after %.0f ms, the meant total after %.0f ms; then a "
+            "keystroke takes %.1f ms at its end, %.1f ms at its start; resident memory %.0f MB\n",
+            megabytes, load, meant, atEnd, atStart, ResidentMB());
         form.SetInputText(QString());
     }
     {
