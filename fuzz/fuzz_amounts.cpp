@@ -3,7 +3,9 @@
 // reader give the numbers and totals of the whole text; each number's bytes
 // lie in its line and are its text; numbers come in text order. All but
 // the line by line pass again with the text moved to straddle a block of the
-// reader.
+// reader. And the window's reading of an edited text: after lines are taken
+// out and put back, it is what reading every block again gives, and on a text
+// of one block what the whole text's reading gives.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "FuzzCommon.h"
+#include "calc/AmountSheet.h"
 #include "calc/Amounts.h"
 
 using namespace kelvoro;
@@ -105,12 +108,62 @@ void Check(std::string_view text, bool lineByLine)
     FUZZ_CHECK(Same(totals.paidIn, whole.totals.paidIn), "line by line, another paid-in total");
 }
 
+// What the sheet holds: its totals and every line's marks, as text.
+std::string Held(const TAmountSheet& sheet)
+{
+    const TAmountTotals& t = sheet.Totals();
+    std::string held =
+        t.total.Text() + " " + (t.stated ? t.stated->Text() : "-") + " " + (t.paidIn ? t.paidIn->Text() : "-") + "\n";
+    for (std::size_t line = 0; line < sheet.LineCount(); ++line)
+        for (const TAmountSheet::TMark& m : sheet.MarksOf(line))
+            held += std::to_string(line) + ":" + std::to_string(m.column) + "+" + std::to_string(m.length) + " " +
+                    std::string(ReadingName(m.reading)) + "\n";
+    return held;
+}
+
+void CheckSheet(std::string_view text, std::uint8_t cut)
+{
+    std::vector<std::string> lines;
+    for (const std::string_view line : Lines(text))
+        lines.emplace_back(line);
+    TAmountSheet sheet([&lines](std::size_t first, std::size_t count) {
+        std::string joined;
+        for (std::size_t i = first; i < first + count; ++i)
+            joined += lines[i] + (i + 1 < first + count ? "\n" : "");
+        return joined;
+    });
+    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+    sheet.Finish();
+    if (lines.size() <= 256) {
+        const TAmountReading whole = ReadAmounts(text);
+        FUZZ_CHECK(sheet.Totals().total.Text() == whole.totals.total.Text(), "the sheet's total is not the text's");
+    }
+    // Lines taken out and put back, as a cut and its undo.
+    const std::size_t from = cut % lines.size(), count = std::min<std::size_t>(cut / 16 + 1, lines.size() - from);
+    const std::vector<std::string> taken(lines.begin() + static_cast<long>(from),
+                                         lines.begin() + static_cast<long>(from + count));
+    lines.erase(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(from + count));
+    sheet.ReplaceLines(from, count, 0);
+    sheet.Finish();
+    lines.insert(lines.begin() + static_cast<long>(from), taken.begin(), taken.end());
+    sheet.ReplaceLines(from, 0, count);
+    sheet.Finish();
+    FUZZ_CHECK(sheet.LineCount() == lines.size(), "the sheet lost count of its lines");
+    const std::string edited = Held(sheet);
+    sheet.RereadAll();
+    sheet.Finish();
+    if (edited != Held(sheet))
+        std::fprintf(stderr, "after the edits:\n%s\nread again:\n%s\n", edited.c_str(), Held(sheet).c_str());
+    FUZZ_CHECK(edited == Held(sheet), "an edited sheet reads otherwise than read again");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Check(text, true);
+    CheckSheet(text, size > 0 ? data[size - 1] : 0);
     // Blank lines ahead, so that a block ends inside the text: the reading
     // is the reader's, so the line by line pass adds nothing there.
     const std::size_t lines = Lines(text).size();
