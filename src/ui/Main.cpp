@@ -554,13 +554,13 @@ void TMainForm::CopyReportTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
 
 std::string TMainForm::CorrectionsFileName() const { return ChangeFileExt(DataFileName(), ".fix"); }
 
-void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, const QString& line)
+void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, const std::optional<std::string>& line)
 {
     change(FCorrections);
     std::vector<std::size_t> lines;
-    if (!line.isNull()) {
+    if (line) {
         for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-            if (block.text() == line)
+            if (LineAsRead(block.text()) == *line)
                 lines.push_back(static_cast<std::size_t>(block.blockNumber()));
     }
     FReport->SetCorrections(FCorrections.Reader(), lines);
@@ -589,22 +589,21 @@ QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
     };
     if (number != nullptr) {
         const bool count = !IsCounted(number->reading);
-        offer(count ? "金額に入れる" : "金額に入れない", [this, line, text, column = number->column, count] {
-            Correct([&](TAmountCorrections& c) { c.SetNumber(line, column, count); }, text);
+        offer(count ? "金額に入れる" : "金額に入れない", [this, line, column = number->column, count] {
+            Correct([&](TAmountCorrections& c) { c.SetNumber(line, column, count); }, line);
         });
     }
     if (!numbers.empty()) {
         offer("この行を金額に入れない",
-              [this, line, text] { Correct([&](TAmountCorrections& c) { c.LeaveLine(line); }, text); });
+              [this, line] { Correct([&](TAmountCorrections& c) { c.LeaveLine(line); }, line); });
     }
     if (number != nullptr && number->field >= 0 && !number->header.empty()) {
         offer("この列を合計する", [this, header = number->header, field = number->field] {
-            Correct([&](TAmountCorrections& c) { c.SumColumn(header, static_cast<std::size_t>(field)); },
-                    FromCp932(header));
+            Correct([&](TAmountCorrections& c) { c.SumColumn(header, static_cast<std::size_t>(field)); }, header);
         });
     }
     if (!FCorrections.Empty())
-        offer("修正を元に戻す", [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, QString()); });
+        offer("修正を元に戻す", [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, std::nullopt); });
     actions.append(FCopyTotal);
     actions.append(FCopyReportTotal);
     QAction* first = menu->actions().value(0);

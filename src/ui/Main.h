@@ -221,9 +221,9 @@ private:
     // line at `pos` (in the input's viewport), to sum its table column, to
     // undo every correction; returns `menu`.
     QMenu* AddReadingTo(QMenu* menu, QPoint pos);
-    // Changes the corrections, and the reading of the lines whose text is
-    // `line` (of every line when it is empty) follows.
-    void Correct(const std::function<void(TAmountCorrections&)>& change, const QString& line);
+    // Changes the corrections, and the reading of the lines whose text (as
+    // the reading reads it) is `line`, of every line when none is given, follows.
+    void Correct(const std::function<void(TAmountCorrections&)>& change, const std::optional<std::string>& line);
     // Beside the saved input: its corrections.
     std::string CorrectionsFileName() const;
     // A click on an item's report line selects the item in the input.
