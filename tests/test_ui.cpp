@@ -1117,6 +1117,22 @@ TEST_F(MainWindow, TheCaretOnAnItemBandsItsReportLine)
 // The model with no window: a bare document, edits passed on as the input
 // pane passes them, and the selection the views would tell. It adds the
 // selection up once per change, and answers a tip by place.
+// A character beyond the BMP is two UTF-16 units in the pane and one
+// character to the reading: its columns map both ways past it.
+TEST(InputLineItems, ReadColumnsCountAPairOfSurrogatesOnce)
+{
+    const QString line = QString::fromUtf8("🍎 120 牛乳 198");
+    ASSERT_EQ(line.indexOf(u'1'), 3);
+    EXPECT_EQ(ReadColumn(line, 3), 2u);
+    EXPECT_EQ(UnitOfReadColumn(line, 2), 3);
+    for (const std::size_t column : {0u, 2u, 6u, 9u})
+        EXPECT_EQ(ReadColumn(line, UnitOfReadColumn(line, column)), column);
+    // The reading's number 198, found where the pane shows it.
+    const TAmountReading reading = ReadAmounts(LineAsRead(line));
+    ASSERT_EQ(reading.numbers.size(), 2u);
+    EXPECT_EQ(line.mid(UnitOfReadColumn(line, reading.numbers[1].column), 3), "198");
+}
+
 // Corrections are written whole in a file of their own beside the saved
 // input, read back as they were, and no file is left when there are none.
 TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)

@@ -77,6 +77,22 @@ std::string LineAsRead(const QString& line)
     return Utf16ToCp932(Utf16Of(read));
 }
 
+std::size_t ReadColumn(const QString& line, int unit)
+{
+    std::size_t column = 0;
+    for (int i = 0; i < unit && i < line.size(); ++i)
+        column += line[i].isLowSurrogate() && i > 0 && line[i - 1].isHighSurrogate() ? 0 : 1;
+    return column;
+}
+
+int UnitOfReadColumn(const QString& line, std::size_t column)
+{
+    int i = 0;
+    for (std::size_t c = 0; c < column && i < line.size(); ++c)
+        i += line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+    return i;
+}
+
 std::vector<TLineItem> ShownItems(const QString& line)
 {
     std::vector<std::size_t> charOf;

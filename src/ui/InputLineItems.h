@@ -32,6 +32,11 @@ inline char16_t AsRead(char16_t c)
 // An input line in code page 932 as the line report and the amount reading read it.
 std::string LineAsRead(const QString& line);
 
+// A line's UTF-16 position as the reading counts characters (a pair of
+// surrogates is one), and back.
+std::size_t ReadColumn(const QString& line, int unit);
+int UnitOfReadColumn(const QString& line, std::size_t column);
+
 // The items of the line, in order, as the line report counts them; their columns
 // are UTF-16 positions in the line.
 std::vector<TLineItem> ShownItems(const QString& line);

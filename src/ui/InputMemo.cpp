@@ -316,13 +316,7 @@ void TInputMemo::PaintReading()
         const QString text = block.text();
         const QTextLine line = layout->lineAt(0);
         const qreal y = blockOrigin.y() + layout->position().y() + line.y() + line.ascent() - strike;
-        // The reading counts a pair of surrogates as one character.
-        const auto unit = [&](std::size_t column) {
-            int i = 0;
-            for (std::size_t c = 0; c < column && i < text.size(); ++c)
-                i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-            return i;
-        };
+        const auto unit = [&](std::size_t column) { return UnitOfReadColumn(text, column); };
         for (const TAmountSheet::TMark& mark : marks) {
             if (IsCounted(mark.reading))
                 continue;

@@ -52,16 +52,6 @@ struct TComputed {
     std::uint32_t ms;  // what computing it took
 };
 
-// The input's column (UTF-16) as the reading counts characters: a pair of
-// surrogates is one, and back.
-std::size_t CharColumn(const QString& line, int unit)
-{
-    std::size_t column = 0;
-    for (int i = 0; i < unit && i < line.size(); ++i)
-        column += line[i].isLowSurrogate() && i > 0 && line[i - 1].isHighSurrogate() ? 0 : 1;
-    return column;
-}
-
 // None when the document would hold the text otherwise than given.
 std::shared_ptr<const TKnownText> KnownText(const QString& text)
 {
@@ -326,18 +316,12 @@ std::optional<std::pair<int, int>> TInputReport::NextJudged(int position, bool f
         return std::nullopt;
     const std::optional<TAmountSheet::TPlacedMark> next =
         FAmounts.NextMark(static_cast<std::size_t>(block.blockNumber()),
-                          CharColumn(block.text(), position - block.position()), forward, IsJudged);
+                          ReadColumn(block.text(), position - block.position()), forward, IsJudged);
     const QTextBlock at = next ? FInput->findBlockByNumber(static_cast<int>(next->line)) : QTextBlock();
     if (!at.isValid())
         return std::nullopt;
-    // The reading counts a pair of surrogates as one character.
     const QString text = at.text();
-    const auto unit = [&](std::size_t column) {
-        int i = 0;
-        for (std::size_t c = 0; c < column && i < text.size(); ++c)
-            i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        return at.position() + i;
-    };
+    const auto unit = [&](std::size_t column) { return at.position() + UnitOfReadColumn(text, column); };
     return std::pair(unit(next->mark.column), unit(next->mark.column + next->mark.length));
 }
 
@@ -540,8 +524,8 @@ QString TInputReport::ReadingNotesOf(TItemPlace place) const
     const std::vector<TLineItem> items = ShownItems(text);
     if (place.ordinal >= items.size())
         return {};
-    const std::size_t begin = CharColumn(text, static_cast<int>(items[place.ordinal].begin));
-    const std::size_t end = CharColumn(text, static_cast<int>(items[place.ordinal].end));
+    const std::size_t begin = ReadColumn(text, static_cast<int>(items[place.ordinal].begin));
+    const std::size_t end = ReadColumn(text, static_cast<int>(items[place.ordinal].end));
     QStringList notes;
     for (const TAmountNumber& n : NumbersOf(place.line)) {
         const std::size_t nEnd = n.column + static_cast<std::size_t>(FromCp932(n.text).size());
@@ -602,8 +586,8 @@ void TInputReport::Reselect(bool reportChanged)
         const QTextBlock first = FInput->findBlock(FTold.from), last = FInput->findBlock(FTold.to);
         if (first.isValid() && last.isValid() && !FAway)
             FSelectionMeant = FAmounts.SumWithin(
-                static_cast<std::size_t>(first.blockNumber()), CharColumn(first.text(), FTold.from - first.position()),
-                static_cast<std::size_t>(last.blockNumber()), CharColumn(last.text(), FTold.to - last.position()));
+                static_cast<std::size_t>(first.blockNumber()), ReadColumn(first.text(), FTold.from - first.position()),
+                static_cast<std::size_t>(last.blockNumber()), ReadColumn(last.text(), FTold.to - last.position()));
     } else if (FTold.lines) {
         const auto [a, c] = *FTold.lines;
         FSelection = ItemsOfReportLines(std::min(a, c), std::max(a, c));
@@ -616,8 +600,8 @@ void TInputReport::Reselect(bool reportChanged)
             const std::vector<TLineItem> head = ShownItems(first), tail = ShownItems(last);
             if (from.ordinal < head.size() && to.ordinal < tail.size())
                 FSelectionMeant =
-                    FAmounts.SumWithin(from.line, CharColumn(first, static_cast<int>(head[from.ordinal].begin)),
-                                       to.line, CharColumn(last, static_cast<int>(tail[to.ordinal].end)));
+                    FAmounts.SumWithin(from.line, ReadColumn(first, static_cast<int>(head[from.ordinal].begin)),
+                                       to.line, ReadColumn(last, static_cast<int>(tail[to.ordinal].end)));
         }
     }
     if (FSelection)

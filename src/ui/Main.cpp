@@ -573,9 +573,7 @@ QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
     const QString text = at.block().text();
     const auto lineNumber = static_cast<std::size_t>(at.block().blockNumber());
     const std::vector<TAmountNumber> numbers = FReport->NumbersOf(lineNumber);
-    std::size_t column = 0;  // as the reading counts characters
-    for (int i = 0; i < at.positionInBlock() && i < text.size(); ++i)
-        column += text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate() ? 0 : 1;
+    const std::size_t column = ReadColumn(text, at.positionInBlock());
     const TAmountNumber* number = nullptr;
     for (const TAmountNumber& n : numbers)
         if (n.column <= column && column <= n.column + static_cast<std::size_t>(FromCp932(n.text).size()))
