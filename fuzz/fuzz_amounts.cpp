@@ -1,11 +1,11 @@
 // The amount reading on any bytes taken as code page 932: the total is the
 // sum of the amounts the callback was given; the lines fed one by one to a
 // reader give the numbers and totals of the whole text; each number's bytes
-// lie in its line and are its text; numbers come in text order. All but
-// the line by line pass again with the text moved to straddle a block of the
-// reader. And the window's reading of an edited text: after lines are taken
-// out and put back, it is what reading every block again gives, and on a text
-// of one block what the whole text's reading gives.
+// lie in its line and are its text; numbers come in text order. On one
+// input in sixteen, all but the line by line pass again with the text moved
+// so that a long list is cut inside it. And the window's reading of an
+// edited text: it is the whole text's reading at any length, and after
+// lines are taken out and put back, what reading every block again gives.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +20,9 @@ using namespace kelvoro;
 
 namespace {
 
-// The reader settles its roles in blocks of this many lines. Should the block
-// change, the second pass only loses its aim.
-constexpr std::size_t kBlockLines = 4096;
+// The reader settles a list of no blank lines after this many lines. Should
+// it change, the straddling pass only loses its aim.
+constexpr std::size_t kListLines = 1024;
 
 // Lines as a text's reading splits them, at CR LF, CR or LF; a break at the
 // very end opens no line, and the empty text is one empty line.
@@ -134,10 +134,10 @@ void CheckSheet(std::string_view text, std::uint8_t cut)
     });
     sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
     sheet.Finish();
-    if (lines.size() <= 256) {
-        const TAmountReading whole = ReadAmounts(text);
-        FUZZ_CHECK(sheet.Totals().total.Text() == whole.totals.total.Text(), "the sheet's total is not the text's");
-    }
+    const TAmountReading whole = ReadAmounts(text);
+    FUZZ_CHECK(sheet.Totals().total.Text() == whole.totals.total.Text(), "the sheet's total is not the text's");
+    FUZZ_CHECK(Same(sheet.Totals().stated, whole.totals.stated), "the sheet's stated total is not the text's");
+    FUZZ_CHECK(Same(sheet.Totals().paidIn, whole.totals.paidIn), "the sheet's paid-in total is not the text's");
     // Lines taken out and put back, as a cut and its undo.
     const std::size_t from = cut % lines.size(), count = std::min<std::size_t>(cut / 16 + 1, lines.size() - from);
     const std::vector<std::string> taken(lines.begin() + static_cast<long>(from),
@@ -164,10 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Check(text, true);
     CheckSheet(text, size > 0 ? data[size - 1] : 0);
-    // Blank lines ahead, so that a block ends inside the text: the reading
-    // is the reader's, so the line by line pass adds nothing there.
+    // Lines without numbers ahead, so that a list is cut inside the text; a
+    // slow pass, taken by a few inputs only.
     const std::size_t lines = Lines(text).size();
-    if (lines > 1 && lines < kBlockLines)
-        Check(std::string(kBlockLines - lines / 2, '\n') + text, false);
+    if (size > 0 && data[0] % 16 == 0 && lines > 1 && lines < kListLines) {
+        std::string ahead;
+        for (std::size_t i = lines / 2; i < kListLines; ++i)
+            ahead += "-\n";
+        Check(ahead + text, false);
+    }
     return 0;
 }

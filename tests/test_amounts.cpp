@@ -86,6 +86,10 @@ TEST(Amounts, ReadsEachNumberAsAPersonDoes)
         {"品番 AB-120K 980円", {{"120", "", "code"}, {"980円", "980", "amount"}}},
         {"残高 52,000", {{"52,000", "", "balance"}}},
         {"3万円", {{"3万円", "30000", "amount"}}},
+        // A minus after a closing bracket is the sign of the amount after it.
+        {"（上限 3,000円）-3,000円", {{"3,000円", "", "balance"}, {"-3,000円", "-3000", "discount"}}},
+        {"割引）▲3,000円", {{"▲3,000円", "-3000", "discount"}}},
+        {"クーポン）-￥3,000", {{"-￥3,000", "-3000", "discount"}}},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Rows(Read(c.line)), c.rows) << c.line;
@@ -264,6 +268,74 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
     std::printf("meant total reached in %d of %zu documents\n", reached, docs.size());
 }
 
+// ---- The rules --------------------------------------------------------------
+
+// A rule's example: its text in code page 932, and the line and byte where the 【】 mark stood.
+struct TMarked {
+    std::string text;
+    std::size_t line = 0, at = 0;
+};
+TMarked Marked(std::string_view utf8)
+{
+    const std::string open = "【", close = "】";
+    const std::size_t from = utf8.find(open), to = utf8.find(close);
+    TMarked m;
+    std::string plain(utf8.substr(0, from));
+    const std::size_t lineStart = plain.rfind('\n') == std::string::npos ? 0 : plain.rfind('\n') + 1;
+    m.line = static_cast<std::size_t>(std::count(plain.begin(), plain.end(), '\n'));
+    m.at = Utf8ToCp932(plain.substr(lineStart)).size();
+    plain += utf8.substr(from + open.size(), to - from - open.size());
+    plain += utf8.substr(to + close.size());
+    m.text = Utf8ToCp932(plain);
+    return m;
+}
+
+std::string Described(const TAmountReading& reading)
+{
+    std::string out;
+    for (const TAmountNumber& n : reading.numbers)
+        out += std::to_string(n.line + 1) + ":" + Cp932ToUtf8(n.text) + " " + std::string(RuleName(n.rule)) + "; ";
+    return out;
+}
+
+TEST(AmountRules, EachRuleDecidesItsExamplesAndNotItsCounterExamples)
+{
+    for (std::size_t i = 0; i < kAmountRules.size(); ++i) {
+        const TAmountRuleInfo& rule = kAmountRules[i];
+        ASSERT_EQ(static_cast<std::size_t>(rule.rule), i) << rule.name << " stands out of its place";
+        for (const std::string_view example : rule.decides) {
+            if (example.empty())
+                continue;
+            const TMarked m = Marked(example);
+            const TAmountReading reading = ReadAmounts(m.text);
+            const auto it = std::find_if(reading.numbers.begin(), reading.numbers.end(), [&](const TAmountNumber& n) {
+                return n.line == m.line && n.begin <= m.at && m.at < n.end;
+            });
+            ASSERT_NE(it, reading.numbers.end()) << rule.name << ": no number at the mark in " << example;
+            EXPECT_EQ(RuleName(it->rule), rule.name) << example << "\n" << Described(reading);
+        }
+        for (const std::string_view counter : rule.leaves) {
+            if (counter.empty())
+                continue;
+            const TAmountReading reading = Read(counter);
+            for (const TAmountNumber& n : reading.numbers)
+                EXPECT_NE(n.rule, rule.rule) << counter << "\n" << Described(reading);
+        }
+    }
+}
+
+TEST(AmountRules, TheReadmeListsTheTable)
+{
+    std::ifstream in(std::filesystem::path(KELVORO_SOURCE_DIR) / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    const std::string begin = "<!-- amount rules -->\n", end = "<!-- end of amount rules -->";
+    const std::size_t from = readme.find(begin), to = readme.find(end);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "README.md lacks the markers";
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), AmountRuleTableMarkdown())
+        << "Put this between the markers in README.md:\n"
+        << AmountRuleTableMarkdown();
+}
+
 // The README's list of what the reading cannot read yet is the corpus's.
 TEST(AmountCorpus, TheReadmeListsTheKnownMisses)
 {
@@ -364,7 +436,7 @@ TEST(AmountSheet, AnEditReadsOnlyUntilTheReadingCarriesOnAsBefore)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < 20000; ++i)
-        lines.push_back(i % 50 == 49 ? "" : "品 " + std::to_string(100 + i % 7) + "円");
+        lines.push_back(i % 50 >= 48 ? "" : "品 " + std::to_string(100 + i % 7) + "円");
     std::size_t read = 0;
     TAmountSheet sheet([&](std::size_t first, std::size_t count) {
         read += count;
@@ -403,6 +475,43 @@ TEST(AmountSheet, AnEditReadsOnlyUntilTheReadingCarriesOnAsBefore)
     sheet.Finish();
     check("two edits far apart");
     EXPECT_EQ(sheet.LineCount(), lines.size());
+}
+
+// A receipt whose tax is inside its prices reads the same wherever it
+// starts, across every place the window's blocks or the tool's pieces could
+// part it, and after edits above it, as a fresh reading of the same text.
+TEST(AmountSheet, AReceiptReadsTheSameWhereverItStartsAndWhateverWasEditedAbove)
+{
+    std::vector<std::string> receipt;
+    for (const char* line : {"スーパー みどり", "税込", "パン 180", "牛乳 150", "消費税 24", "合計 330"})
+        receipt.push_back(Utf8ToCp932(line));
+    for (const std::size_t at : {250u, 254u, 255u, 256u, 257u, 1020u, 1023u, 1024u, 1025u, 4094u, 4096u}) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < at; ++i)
+            lines.push_back(i % 9 == 8 ? "" : Utf8ToCp932("メモ " + std::to_string(i % 5)));
+        lines.insert(lines.end(), receipt.begin(), receipt.end());
+        TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
+        sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+        sheet.Finish();
+        const auto same = [&](const char* what) {
+            const TAmountReading whole = ReadAmounts(Joined(lines, 0, lines.size()));
+            EXPECT_EQ(sheet.Totals().total, whole.totals.total) << what << " at " << at;
+            EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << what << " at " << at;
+        };
+        same("read whole");
+        lines.erase(lines.begin());
+        sheet.ReplaceLines(0, 1, 0);
+        sheet.Finish();
+        same("a line deleted at the top");
+        lines.insert(lines.begin(), {"", ""});
+        sheet.ReplaceLines(0, 0, 2);
+        sheet.Finish();
+        same("two blank lines put at the top");
+        lines[lines.size() / 2] = Utf8ToCp932("メモ 7");
+        sheet.ReplaceLines(lines.size() / 2, 1, 1);
+        sheet.Finish();
+        same("a line changed in the middle");
+    }
 }
 
 TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)

@@ -135,54 +135,66 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         FBlocks.size() - 1 -
         static_cast<std::size_t>(std::find_if(FBlocks.rbegin(), FBlocks.rend(), dirty) - FBlocks.rbegin());
 
+    const std::size_t lines = LineCount();
     std::size_t line = StartOf(first);
     std::vector<TBlock> fresh;
-    TBlock* reading = nullptr;
-    std::size_t readingFrom = 0;
+    TBlock block(0, first == 0 ? nullptr : FBlocks[first].carry, false);
+    std::size_t blockFrom = line;
     TAmountReader reader([&](const TAmountNumber& n) {
-        reading->marks.push_back(
-            {static_cast<std::uint32_t>(n.line - readingFrom),
+        block.marks.push_back(
+            {static_cast<std::uint32_t>(n.line - blockFrom),
              {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading}});
-        reading->counted += IsCounted(n.reading) ? 1 : 0;
+        block.counted += IsCounted(n.reading) ? 1 : 0;
     });
     reader.SetCorrections(FCorrections);
-    if (FBlocks[first].carry)
-        reader.Resume(*FBlocks[first].carry, line);
-    std::size_t b = first;
-    for (; b < FBlocks.size(); ++b) {
-        // Past the edits, a block whose lines above carry into it what they did reads as it did.
-        if (b > lastDirty && FBlocks[b].carry && SameCarry(*reader.Carry(), *FBlocks[b].carry))
-            break;
-        for (std::size_t left = FBlocks[b].lines; left > 0;) {
-            if (halt != nullptr && halt->load(std::memory_order_relaxed))
-                return;
-            const std::size_t n = std::min(left, kSheetLines);
-            TBlock block(n, line == 0 ? nullptr : reader.Carry(), false);
-            reading = &block;
-            readingFrom = line;
-            const std::string text = FRead(line, n);
-            std::size_t start = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::size_t stop = std::min(text.find('\n', start), text.size());
-                reader.AddLine(std::string_view(text).substr(start, stop - start));
-                start = stop + 1;
+    if (block.carry)
+        reader.Resume(*block.carry, line);
+    const auto close = [&] {
+        const TAmountTotals totals = reader.TakeTotals();
+        block.lines = line - blockFrom;
+        block.total = totals.total;
+        block.paidIn = totals.paidIn;
+        block.stated = totals.stated;
+        fresh.push_back(std::move(block));
+        block = TBlock(0, reader.Carry(), false);
+        blockFrom = line;
+    };
+    // Blocks end where lists end, so that the reading is the whole text's
+    // whatever the blocks; past the edits, an old block whose start the
+    // reading reaches carrying what it did reads as it did.
+    std::size_t old = first + 1, keepFrom = FBlocks.size();
+    while (line < lines && keepFrom == FBlocks.size()) {
+        if (halt != nullptr && halt->load(std::memory_order_relaxed))
+            return;
+        const std::size_t n = std::min(kSheetLines, lines - line);
+        const std::string text = FRead(line, n);
+        std::size_t start = 0;
+        for (std::size_t k = 0; k < n && keepFrom == FBlocks.size(); ++k) {
+            const std::size_t stop = std::min(text.find('\n', start), text.size());
+            reader.AddLine(std::string_view(text).substr(start, stop - start));
+            start = stop + 1;
+            ++line;
+            if (!reader.AtListEnd() || line == lines)
+                continue;
+            while (old < FBlocks.size() && StartOf(old) < line)
+                ++old;
+            const bool meets = old < FBlocks.size() && StartOf(old) == line;
+            if (meets && old > lastDirty && FBlocks[old].carry && SameCarry(*reader.Carry(), *FBlocks[old].carry)) {
+                close();
+                keepFrom = old;
+            } else if (line - blockFrom >= kSheetLines || meets) {
+                close();
             }
-            reader.EndBlock();
-            const TAmountTotals totals = reader.TakeTotals();
-            block.total = totals.total;
-            block.paidIn = totals.paidIn;
-            block.stated = totals.stated;
-            fresh.push_back(std::move(block));
-            line += n;
-            left -= n;
         }
     }
+    if (keepFrom == FBlocks.size()) {
+        reader.EndBlock();
+        close();
+    }
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(first),
-                  FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+                  FBlocks.begin() + static_cast<std::ptrdiff_t>(keepFrom));
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(fresh.begin()),
                    std::make_move_iterator(fresh.end()));
-    if (FBlocks.empty())
-        FBlocks.push_back(TBlock(0, nullptr, false));
     FStarts.clear();
     Add();
 }

@@ -7,12 +7,21 @@
 // the hints (Hints.h), read off the report's items the number covers, so the
 // two never disagree about what a number is.
 //
-// Lines go in one at a time and are read in blocks of bounded size, so a
-// text of any length is read in bounded memory; the roles that need the
-// lines around a number (a tax added on top, a total stated further down, a
-// table's columns) are settled within its block.
+// Lines go in one at a time. The roles that need the lines around a number
+// (a tax added on top, a total stated further down, a table's columns) are
+// settled per list: a list ends where the text says a document or a part of
+// it ends (blank lines), never at a fixed count of lines, so that a text
+// reads the same whether it is read whole or in pieces, as the window does.
+//
+// The reading goes in stages, each a file of small functions over the data
+// of AmountStages.h: the decimals (AmountDecimal), the words it reads money
+// by (AmountWords), the numbers of a line (AmountTokens), the rules one line
+// decides (AmountLineRules), the arithmetic the text does itself
+// (AmountRelations), tables (AmountTables) and the roles settled per list
+// (AmountSettle). Every decision names a rule of kAmountRules (AmountRules).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,6 +58,95 @@ enum class TReading : std::uint8_t {
 };
 
 constexpr bool IsCounted(TReading r) { return r <= TReading::Tax; }
+
+// The rule that decided a number's reading; kAmountRules says what each is.
+enum class TAmountRule : std::uint8_t {
+    Amount,
+    // The shape of the number, as the hints' rules name it.
+    ShapePhone,
+    ShapePostal,
+    ShapeDate,
+    ShapeTime,
+    ShapeAddress,
+    ShapePercent,
+    ShapeCode,
+    TooLong,
+    DateDigits,
+    // The characters and words next to it.
+    GluedToLetters,
+    Quantity,
+    CodeLabel,
+    MaskedDigits,
+    CodeRest,
+    CountLabel,
+    Fraction,
+    CountSection,
+    Years,
+    NameDigits,
+    AddressLine,
+    Measure,
+    ListNumber,
+    UnitPrice,
+    BracketCount,
+    Aside,
+    BracketWorking,
+    // The arithmetic of the line.
+    Product,
+    ProductCount,
+    ProductResult,
+    Size,
+    RowProduct,
+    CountBeforePrice,
+    UnitTimesCount,
+    ArrowResult,
+    ResultBelow,
+    // Tables.
+    ColumnSum,
+    RowOfOne,
+    ColumnPaidIn,
+    ColumnBalance,
+    ColumnCount,
+    ColumnUnitPrice,
+    ColumnDate,
+    ColumnWorking,
+    ColumnOther,
+    // Labels and the list around it.
+    LabelDiscount,
+    DiscountAfter,
+    InsideTax,
+    LabelSummary,
+    LabelStated,
+    LabelBalance,
+    Approximate,
+    TaxOnTop,
+    TaxInside,
+    RepeatsStated,
+    SumsAbove,
+    Negative,
+    Deduction,
+    AfterTotal,
+    IncomeSection,
+    TotalRow,
+    // The user's corrections.
+    HandCount,
+    HandLeave,
+};
+constexpr std::size_t kAmountRuleCount = static_cast<std::size_t>(TAmountRule::HandLeave) + 1;
+
+// A rule, with lines it decides (the number it decides marked 【】; lines
+// parted by \n where it needs the lines around) and lines it must not.
+struct TAmountRuleInfo {
+    TAmountRule rule;
+    std::string_view name;  // as --amounts prints it: "unit-price"
+    std::string_view why;   // Japanese, for the tips: 「単価の印（@ や 単）があるので」
+    std::string_view when;  // what it reads, for the README
+    std::array<std::string_view, 4> decides;
+    std::array<std::string_view, 3> leaves;
+};
+extern const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules;
+std::string_view RuleName(TAmountRule r);
+// The README's list of the rules, made from the table.
+std::string AmountRuleTableMarkdown();
 // Left out for what the words or the lines around say rather than for its
 // shape (a date, a phone number): the readings most worth a look.
 constexpr bool IsJudged(TReading r)
@@ -107,6 +205,7 @@ struct TAmountNumber {
     std::string text;                // as written (code page 932)
     TDecimal amount;                 // what it adds to the total; zero when left out
     TReading reading = TReading::Amount;
+    TAmountRule rule = TAmountRule::Amount;
     TDecimal factor;  // a product's other factor: 2 in 1,100×2
     // In a table: the field it stands in and the table's header line (code
     // page 932); -1 and empty elsewhere.
@@ -160,9 +259,13 @@ public:
     // The corrections to follow from the next line on.
     void SetCorrections(TCorrectionsOf corrections);
     // For reading a text in pieces: settles the lines read so far, whose
-    // numbers are then given; what it carries to the next line; and a
-    // reading that resumes from such a carry at line `line`.
+    // numbers are then given (at a list's end there are none); what it
+    // carries to the next line; and a reading that resumes from such a carry
+    // at line `line`.
     void EndBlock();
+    // Whether the last line ended a list: nothing is kept unsettled, and a
+    // reading resumed from the carry here reads on as this one does.
+    bool AtListEnd() const;
     std::shared_ptr<const TAmountCarry> Carry() const;
     void Resume(const TAmountCarry& carry, std::size_t line);
     // The totals of what was settled since the last call, which starts them

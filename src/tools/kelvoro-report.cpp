@@ -61,12 +61,13 @@ constexpr const char* kUsage =
     "                       amount reading saw, read for money as a person reads\n"
     "                       it (1,980 one number, 150円×3 as 450, dates, counts,\n"
     "                       receipts' own totals and balance columns left out):\n"
-    "                       LINE:COLUMN<TAB>TEXT<TAB>AMOUNT<TAB>READING, AMOUNT\n"
-    "                       the value added to the meant total or empty, READING\n"
-    "                       amount, product, discount or tax when counted, else\n"
-    "                       why it is left out (date, time, phone, postal,\n"
+    "                       LINE:COLUMN<TAB>TEXT<TAB>AMOUNT<TAB>READING<TAB>RULE,\n"
+    "                       AMOUNT the value added to the meant total or empty,\n"
+    "                       READING amount, product, discount or tax when counted,\n"
+    "                       else why it is left out (date, time, phone, postal,\n"
     "                       address, code, count, unit-price, percent,\n"
-    "                       list-number, summary, balance, working, other-column);\n"
+    "                       list-number, summary, balance, working, other-column),\n"
+    "                       RULE the rule that decided it (README lists them);\n"
     "                       then TOTAL<TAB>N, PAID-IN<TAB>N for a table's paid-in\n"
     "                       column, and STATED<TAB>N<TAB>agrees or\n"
     "                       STATED<TAB>N<TAB>differs by D where the text states\n"
@@ -348,6 +349,8 @@ private:
             FOut += n.amount.Text();
         FOut += '\t';
         FOut += ReadingName(n.reading);
+        FOut += '\t';
+        FOut += RuleName(n.rule);
         FOut += '\n';
     }
     void Flush()

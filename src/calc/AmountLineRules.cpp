@@ -1,0 +1,323 @@
+// The rules one line decides: a number's shape, the characters and words
+// next to it, brackets. Each rule names itself (kAmountRules); a number no
+// rule decides is money, labelled by the words before it for its list to settle.
+#include <algorithm>
+
+#include "calc/AmountStages.h"
+
+namespace kelvoro {
+
+namespace {
+
+struct TDecision {
+    TReading reading;
+    TAmountRule rule;
+};
+using TVerdict = std::optional<TDecision>;
+
+// The line around the token being decided.
+struct TLineView {
+    const TChars& c;
+    const TLineContext& context;
+    const std::vector<std::uint8_t>& depth;  // how deep in brackets each character stands
+    const std::vector<TToken>& tokens;
+    std::size_t firstChar = 0, lastChar = 0;  // the first and past the last that is no blank
+    bool aside = false;                       // the whole line is in brackets: a remark
+    bool addressLine = false;
+    std::size_t from = 0;  // where the label before the token starts
+    bool moneyBefore = false;
+    TCode before(const TToken& t) const { return t.cb > 0 ? c.code[t.cb - 1] : 0; }
+    TCode after(const TToken& t) const { return c.at(t.ce); }
+};
+
+TVerdict ByShape(const TToken& t)
+{
+    const auto hint = [&](THintKind kind) { return (t.hints & HintBit(kind)) != 0; };
+    if (hint(THintKind::Phone))
+        return TDecision{TReading::Phone, TAmountRule::ShapePhone};
+    if (hint(THintKind::Postal))
+        return TDecision{TReading::Postal, TAmountRule::ShapePostal};
+    if (hint(THintKind::Date))
+        return TDecision{TReading::Date, TAmountRule::ShapeDate};
+    if (hint(THintKind::Time))
+        return TDecision{TReading::Time, TAmountRule::ShapeTime};
+    if (hint(THintKind::Address))
+        return TDecision{TReading::Address, TAmountRule::ShapeAddress};
+    if (hint(THintKind::Percent))
+        return TDecision{TReading::Percent, TAmountRule::ShapePercent};
+    if (hint(THintKind::Code))
+        return TDecision{TReading::Code, TAmountRule::ShapeCode};
+    if (!t.parsed)
+        return TDecision{TReading::Code, TAmountRule::TooLong};
+    return std::nullopt;
+}
+
+// A date written as eight digits, opening a line or a field: 20261216.
+TVerdict ByEightDigits(const TLineView& v, const TToken& t)
+{
+    if (t.de - t.db != 8 || t.yen)
+        return std::nullopt;
+    const auto digitsFrom = [&](std::size_t at, std::size_t count) {
+        int n = 0;
+        for (std::size_t q = t.db + at; q < t.db + at + count; ++q) {
+            if (!IsDigit(v.c.code[q]))
+                return -1;  // a point or a separator among them makes no date
+            n = n * 10 + static_cast<int>(v.c.code[q] - '0');
+        }
+        return n;
+    };
+    const int y = digitsFrom(0, 4), mo = digitsFrom(4, 2), dd = digitsFrom(6, 2);
+    const TCode b = v.before(t);
+    const bool opens = t.cb == v.firstChar || (t.field >= 0 && (t.cb == 0 || b == ',' || b == '"' || b == '\t'));
+    if (y >= 1900 && y <= 2199 && mo >= 1 && mo <= 12 && dd >= 1 && dd <= 31 && opens)
+        return TDecision{TReading::Date, TAmountRule::DateDigits};
+    return std::nullopt;
+}
+
+// Digits glued to letters are a code (AB-120K, A4, #12), but a unit makes a count (3個).
+TVerdict ByLetters(const TLineView& v, const TToken& t)
+{
+    if (t.yen)
+        return std::nullopt;
+    const TCode b = v.before(t);
+    if (IsAsciiLetter(b) || (b == '-' && t.cb >= 2 && IsAsciiLetter(v.c.code[t.cb - 2])) || b == '#')
+        return TDecision{TReading::Code, TAmountRule::GluedToLetters};
+    if ((t.hints & HintBit(THintKind::Quantity)) != 0)
+        return TDecision{TReading::Count, TAmountRule::Quantity};
+    if (IsAsciiLetter(v.after(t)))
+        return TDecision{TReading::Code, TAmountRule::GluedToLetters};
+    return std::nullopt;
+}
+
+// The label right before it names a code or a count: 会員番号 123, 使用量 400.
+TVerdict ByLabelBefore(const TLineView& v, const TToken& t, std::size_t k)
+{
+    if (t.yen)
+        return std::nullopt;
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    std::size_t end = t.cb;
+    while (end > v.from && (IsBlankCode(c.code[end - 1]) || c.code[end - 1] == ':' || c.code[end - 1] == m.colon ||
+                            c.code[end - 1] == '.' || c.code[end - 1] == '"' || c.code[end - 1] == ','))
+        --end;
+    if (EndsWithAny(c, end, m.codeLabels))
+        return TDecision{TReading::Code, TAmountRule::CodeLabel};
+    if (v.before(t) == '*' && t.cb >= 2 && c.code[t.cb - 2] == '*')  // ****1234, not ＊151
+        return TDecision{TReading::Code, TAmountRule::MaskedDigits};
+    // The rest of a code: 03-0011-2233, 03 0011 2233.
+    const TToken* last = k > 0 ? &v.tokens[k - 1] : nullptr;
+    if (last != nullptr && last->reading == TReading::Code && last->de + 1 == t.cb &&
+        (c.code[t.cb - 1] == '-' || IsBlankCode(c.code[t.cb - 1])))
+        return TDecision{TReading::Code, TAmountRule::CodeRest};
+    if (EndsWithAny(c, end, m.countLabelEnds) || EndsWithAny(c, end, m.countLabels))
+        return TDecision{TReading::Count, TAmountRule::CountLabel};
+    return std::nullopt;
+}
+
+// Counts and names by what is written next to the digits.
+TVerdict ByWordNext(const TLineView& v, const TToken& t)
+{
+    const TMoneyWords& m = Money();
+    if (t.fraction)
+        return TDecision{TReading::Count, TAmountRule::Fraction};
+    if (v.context.counting)
+        return TDecision{TReading::Count, TAmountRule::CountSection};
+    // 2年 (years, a school year) when no date; 100均: a name.
+    if (!t.yen && v.after(t) == m.year)
+        return TDecision{TReading::Count, TAmountRule::Years};
+    if (!t.yen && v.after(t) == m.kin)
+        return TDecision{TReading::Code, TAmountRule::NameDigits};
+    // On an address line, a number without a money mark is part of it (a room number).
+    if (!t.yen && !t.negative && v.addressLine)
+        return TDecision{TReading::Address, TAmountRule::AddressLine};
+    // A measure before it: 大さじ2; an ordinal: 第3回.
+    if (v.before(t) == m.dai || EndsWithAny(v.c, t.cb, m.measuresBefore))
+        return TDecision{TReading::Count, TAmountRule::Measure};
+    return std::nullopt;
+}
+
+// List numbers: 1. 2) (3) at the start of a line.
+TVerdict ByListMark(const TLineView& v, const TToken& t)
+{
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    if (t.cb == v.firstChar && !t.yen && !t.negative && t.de - t.db <= 2) {
+        const TCode next = c.at(t.ce);
+        if ((next == '.' || next == ')' || next == m.comma || next == m.point) && !IsDigit(c.at(t.ce + 1)) &&
+            t.ce + 1 < c.size())
+            return TDecision{TReading::ListNumber, TAmountRule::ListNumber};
+    }
+    if (t.cb > v.firstChar && t.cb - 1 == v.firstChar && c.code[v.firstChar] == '(' && v.after(t) == ')' &&
+        t.ce + 1 < c.size())
+        return TDecision{TReading::ListNumber, TAmountRule::ListNumber};
+    return std::nullopt;
+}
+
+// Unit prices: @248, 単158, 100gあたり (the 100 is a count), 248円/個.
+TVerdict ByUnitMark(const TLineView& v, const TToken& t)
+{
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    const TCode b = v.before(t);
+    const bool at = b == m.at || (t.cb >= 2 && b == m.yenSign && c.code[t.cb - 2] == m.at);
+    const bool word = EndsWithAny(c, t.cb, m.unitPriceBefore) || EndsWithAny(c, t.cb > 0 ? t.cb - 1 : 0, m.unitPriceBefore);
+    const bool per = WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
+                     (v.after(t) == '/' && c.at(t.ce + 1) > 0xFF);
+    if (at || word || per)
+        return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
+    return std::nullopt;
+}
+
+// In brackets: a small number is how many (（小3）, (4人分)); after an amount
+// of the line, that amount's working (36,900（コース4,500×7 + ドリンク 5,400）);
+// a line all in brackets is a remark.
+TVerdict ByBrackets(const TLineView& v, const TToken& t)
+{
+    if (v.depth[t.cb] == 0)
+        return std::nullopt;
+    if (!t.yen && !t.negative && t.de - t.db <= 2 && t.parsed && v.after(t) != Money().yen && v.c.at(t.ce) != '.')
+        return TDecision{TReading::Count, TAmountRule::BracketCount};
+    if (v.aside)
+        return TDecision{TReading::Balance, TAmountRule::Aside};
+    if (v.moneyBefore)
+        return TDecision{TReading::Working, TAmountRule::BracketWorking};
+    return std::nullopt;
+}
+
+// The rules in the order they are tried: the first that decides, decides.
+TVerdict Decide(const TLineView& v, const TToken& t, std::size_t k)
+{
+    for (const auto& rule : {ByShape(t), ByEightDigits(v, t), ByLetters(v, t), ByLabelBefore(v, t, k)})
+        if (rule)
+            return rule;
+    if (auto r = ByWordNext(v, t))
+        return r;
+    if (auto r = ByListMark(v, t))
+        return r;
+    return ByUnitMark(v, t);
+}
+
+// What the words in [from, to) say of the money after them.
+std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::size_t to)
+{
+    const TMoneyWords& m = Money();
+    const auto has = [&](const TWordList& ws) { return ContainsAny(c, from, to, ws); };
+    if (has(m.discounts))
+        return {TLabel::Discount, TAmountRule::LabelDiscount};
+    if (has(m.insideTax))
+        return {TLabel::Inside, TAmountRule::InsideTax};
+    if (has(m.balances))
+        return {TLabel::Balance, TAmountRule::LabelBalance};
+    if (has(m.stated))
+        return {TLabel::Stated, TAmountRule::LabelStated};
+    if (has(m.summaries) || has(m.periodTotals))
+        return {TLabel::Summary, TAmountRule::LabelSummary};
+    if (has(m.taxes))
+        return {TLabel::Tax, TAmountRule::TaxOnTop};
+    // 計 ending a label (計, 支給額計, 月計) and 税 alone: not 時計, 計算 or 所得税.
+    std::pair<TLabel, TAmountRule> label{TLabel::None, TAmountRule::Amount};
+    for (std::size_t q = from; q < to; ++q) {
+        const bool ends = c.at(q + 1) <= 0xFF || IsBlankCode(c.at(q + 1)) || c.at(q + 1) == m.colon;
+        const bool alone = q == 0 || c.code[q - 1] <= 0xFF || IsBlankCode(c.code[q - 1]);
+        if (c.code[q] == m.kei && ends && (alone || !m.notTotals.first[c.code[q - 1]]))
+            label = {TLabel::Summary, TAmountRule::LabelSummary};
+        else if (c.code[q] == m.zei && ends && alone)
+            label = {TLabel::Tax, TAmountRule::TaxOnTop};
+    }
+    return label;
+}
+
+// Brackets: how deep each character stands.
+void Depths(const TChars& c, std::vector<std::uint8_t>& depth)
+{
+    const TMoneyWords& m = Money();
+    depth.assign(c.size() + 1, 0);
+    int d = 0;
+    for (std::size_t q = 0; q < c.size(); ++q) {
+        const TCode x = c.code[q];
+        if (x == ')' || x == m.closeLens || x == m.closeQuote)
+            d = std::max(0, d - 1);
+        depth[q] = static_cast<std::uint8_t>(std::min(d, 255));
+        if (x == '(' || x == m.openLens || x == m.openQuote)
+            d += 1;
+    }
+}
+
+// The money's label: the words before it, 300円引き after it, an estimate (4,500円くらい).
+void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> label,
+                std::pair<TLabel, TAmountRule>& pending, bool& firstMoney)
+{
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    std::size_t q = t.ce;
+    while (q < c.size() && IsBlankCode(c.code[q]))
+        ++q;
+    if (StartsWithAny(c, q, m.approximateAfter))
+        t.Label(TLabel::Balance, TAmountRule::Approximate);
+    if (WordAt(c, t.ce, m.hiki) && label.first == TLabel::None && pending.first == TLabel::None)
+        t.Label(TLabel::Discount, TAmountRule::DiscountAfter);
+    // The money the line is about: the first amount after a label takes its role.
+    if (firstMoney || label.first != TLabel::None) {
+        if (t.label == TLabel::None)
+            t.Label(pending.first, pending.second);
+        pending = {TLabel::None, TAmountRule::Amount};
+    }
+    firstMoney = false;
+    t.deduction = v.context.deductions;
+    if (v.context.income && t.label == TLabel::None)
+        t.Label(TLabel::Balance, TAmountRule::IncomeSection);
+}
+
+}  // namespace
+
+void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std::uint8_t>& depth, TLine& out)
+{
+    Depths(c, depth);
+    TLineView v{c, context, depth, out.tokens};
+    v.firstChar = 0;
+    while (v.firstChar < c.size() && IsBlankCode(c.code[v.firstChar]))
+        ++v.firstChar;
+    v.lastChar = c.size();
+    while (v.lastChar > v.firstChar && IsBlankCode(c.code[v.lastChar - 1]))
+        --v.lastChar;
+    for (const TToken& t : out.tokens)
+        v.addressLine = v.addressLine || (t.hints & (HintBit(THintKind::Postal) | HintBit(THintKind::Address))) != 0;
+    v.aside = v.firstChar < c.size() && c.code[v.firstChar] == '(' && v.lastChar > 0 && c.code[v.lastChar - 1] == ')' &&
+              std::all_of(depth.begin() + static_cast<std::ptrdiff_t>(v.firstChar) + 1,
+                          depth.begin() + static_cast<std::ptrdiff_t>(v.lastChar) - 1, [](std::uint8_t x) { return x > 0; });
+    std::pair<TLabel, TAmountRule> pending{TLabel::None, TAmountRule::Amount};
+    bool firstMoney = true;
+    std::size_t segment = 0;
+    for (std::size_t k = 0; k < out.tokens.size(); ++k) {
+        TToken& t = out.tokens[k];
+        v.from = segment;
+        segment = t.ce;
+        // Every label is written in Japanese: a segment of ASCII has none.
+        bool japanese = false;
+        for (std::size_t q = v.from; q < t.cb && !japanese; ++q)
+            japanese = c.code[q] > 0xFF;
+        std::pair<TLabel, TAmountRule> label{TLabel::None, TAmountRule::Amount};
+        if (japanese) {
+            label = LabelOf(c, v.from, t.cb);
+            out.labelled = out.labelled ||
+                           std::any_of(c.code.begin() + static_cast<std::ptrdiff_t>(v.from),
+                                       c.code.begin() + static_cast<std::ptrdiff_t>(t.cb),
+                                       [](TCode x) { return x > 0xFF && !IsBlankCode(x); });
+        }
+        if (label.first != TLabel::None)
+            pending = label;
+        if (const TVerdict d = Decide(v, t, k)) {
+            t.Decide(d->reading, d->rule);
+            continue;
+        }
+        // An estimate is labelled before the brackets are weighed, as the words come.
+        if (const TVerdict d = ByBrackets(v, t)) {
+            t.Decide(d->reading, d->rule);
+            continue;
+        }
+        LabelMoney(v, t, label, pending, firstMoney);
+        v.moneyBefore = v.moneyBefore || depth[t.cb] == 0;
+    }
+}
+
+}  // namespace kelvoro

@@ -1,0 +1,198 @@
+// The roles a list settles: a tax on top of the prices or inside them, the
+// totals it states and the sums of what is above them, what a closed list's
+// last lines say, and the user's corrections.
+#include "calc/AmountStages.h"
+
+namespace kelvoro {
+
+namespace {
+
+// What has been counted so far in the list, since its last total.
+struct TRunning {
+    TDecimal sum;
+    std::size_t count = 0;
+    void Add(const TDecimal& amount)
+    {
+        sum.Add(amount);
+        ++count;
+    }
+};
+
+std::size_t OpenMoney(const TLine& line)
+{
+    std::size_t money = 0;
+    for (const TToken& t : line.tokens)
+        money += !t.decided ? 1 : 0;
+    return money;
+}
+
+// The total each line has stated below it, in its list.
+void StatedBelow(const TList& list, std::vector<std::optional<TDecimal>>& statedFrom)
+{
+    statedFrom.assign(list.used + 1, std::nullopt);
+    for (std::size_t i = list.used; i-- > 0;) {
+        statedFrom[i] = statedFrom[i + 1];
+        const TToken* only = nullptr;
+        for (const TToken& t : list.lines[i].tokens)
+            if (!t.decided)
+                only = &t;
+        if (OpenMoney(list.lines[i]) == 1 && only->label == TLabel::Stated)
+            statedFrom[i] = only->value;
+    }
+}
+
+// A receipt prints N×M on one line and its result alone on the next.
+void ResultsBelow(TList& list)
+{
+    for (std::size_t i = 0; i + 1 < list.used; ++i) {
+        TLine &line = list.lines[i], &next = list.lines[i + 1];
+        if (next.number != line.number + 1)
+            continue;
+        const TToken* lone = nullptr;
+        std::size_t open = 0;
+        for (const TToken& t : next.tokens)
+            if (!t.decided && t.parsed)
+                ++open, lone = &t;
+        if (open != 1)
+            continue;
+        for (TToken& t : line.tokens)
+            if (t.decided && t.reading == TReading::Product && t.amount == lone->value)
+                t.Decide(TReading::Working, TAmountRule::ResultBelow);
+    }
+}
+
+// A tax is on top when the text says so, or when the total further down is
+// the prices and it; inside when the total is the prices alone.
+TAmountRule TaxRule(const TToken& t, const TRunning& running, bool taxOnTop, const std::optional<TDecimal>& statedAhead)
+{
+    bool top = taxOnTop;
+    if (statedAhead) {
+        TDecimal with = running.sum;
+        with.Add(t.value);
+        if (with == *statedAhead)
+            top = true;
+        else if (running.sum == *statedAhead)
+            top = false;
+    }
+    return top ? TAmountRule::TaxOnTop : TAmountRule::TaxInside;
+}
+
+// The reading of an open number from its label.
+std::pair<TReading, TAmountRule> FromLabel(const TToken& t, TAmountCarry& carry, const TRunning& running,
+                                           std::size_t money, bool taxOnTop, const std::optional<TDecimal>& ahead)
+{
+    switch (t.label) {
+    case TLabel::Discount: return {TReading::Discount, t.labelRule};
+    case TLabel::Inside:
+    case TLabel::Summary: return {TReading::Summary, t.labelRule};
+    case TLabel::Stated:
+        if (money >= 1) {
+            carry.lastStated = t.value;
+            carry.closed = carry.closed || running.count > 1;
+        }
+        return {TReading::Summary, TAmountRule::LabelStated};
+    case TLabel::Balance: return {TReading::Balance, t.labelRule};
+    case TLabel::Tax: {
+        const TAmountRule rule = TaxRule(t, running, taxOnTop, ahead);
+        return {rule == TAmountRule::TaxOnTop ? TReading::Tax : TReading::Summary, rule};
+    }
+    case TLabel::None: break;
+    }
+    return {TReading::Amount, t.rule};
+}
+
+void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnTop,
+                const std::optional<TDecimal>& statedAhead)
+{
+    const std::size_t money = OpenMoney(line);
+    for (TToken& t : line.tokens) {
+        if (t.decided) {
+            if (carry.closed && IsCounted(t.reading))
+                t.Decide(TReading::Balance, TAmountRule::AfterTotal);
+            if (IsCounted(t.reading) && !t.amount.IsZero())
+                running.Add(t.amount);
+            continue;
+        }
+        auto [r, rule] = FromLabel(t, carry, running, money, taxOnTop, statedAhead);
+        // A number that repeats a stated total, or stands alone on a line
+        // without words and sums what is above it.
+        if (r == TReading::Amount && !t.negative) {
+            if (carry.lastStated && t.value == *carry.lastStated)
+                r = TReading::Summary, rule = TAmountRule::RepeatsStated;
+            else if (!line.labelled && money == 1 && running.count >= 2 && t.value == running.sum)
+                r = TReading::Summary, rule = TAmountRule::SumsAbove;
+        }
+        if (r == TReading::Amount && (t.negative || t.deduction))
+            r = TReading::Discount, rule = t.negative ? TAmountRule::Negative : TAmountRule::Deduction;
+        // A discount after the total still changes what is paid (ポイント利用).
+        if (carry.closed && IsCounted(r) && r != TReading::Discount)
+            r = TReading::Balance, rule = TAmountRule::AfterTotal;
+        t.Decide(r, rule);
+        if (IsCounted(r)) {
+            t.amount = r == TReading::Discount && !t.value.Negative() ? t.value.Negated() : t.value;
+            running.Add(t.amount);
+        } else if (r == TReading::Summary && t.label == TLabel::Stated) {
+            running = TRunning();  // a subtotal leaves the list open: its tax is weighed against all of it
+        }
+    }
+}
+
+void ApplyHand(TToken& t)
+{
+    if (t.hand == TToken::THand::Leave)
+        t.Decide(TReading::Excluded, TAmountRule::HandLeave);
+    else if (t.hand == TToken::THand::Count && t.parsed && !IsCounted(t.reading))
+        t.Decide(TReading::Amount, TAmountRule::HandCount);
+}
+
+void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal& amount,
+          const TAmountReader::TOnNumber& onNumber, TAmountNumber& n)
+{
+    n.amount = amount;
+    n.line = line.number;
+    n.begin = t.begin;
+    n.end = t.end;
+    n.text.assign(list.text, t.text, t.end - t.begin);
+    n.column = t.at;
+    n.reading = t.reading;
+    n.rule = t.rule;
+    n.factor = t.factor;
+    n.field = line.header >= 0 ? t.field : -1;
+    if (line.header >= 0)
+        n.header = list.headers[static_cast<std::size_t>(line.header)];
+    else
+        n.header.clear();
+    onNumber(n);
+}
+
+}  // namespace
+
+void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const TAmountReader::TOnNumber& onNumber)
+{
+    static thread_local std::vector<std::optional<TDecimal>> statedFrom;
+    StatedBelow(list, statedFrom);
+    ResultsBelow(list);
+    const bool taxOnTop = list.onTop || !list.inside;
+    TRunning running;
+    TAmountNumber n;
+    for (std::size_t i = 0; i < list.used; ++i) {
+        TLine& line = list.lines[i];
+        SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
+        for (TToken& t : line.tokens) {
+            ApplyHand(t);
+            TDecimal amount;
+            if (IsCounted(t.reading)) {
+                amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
+                totals.total.Add(amount);
+            }
+            if (onNumber)
+                Give(list, line, t, amount, onNumber, n);
+        }
+    }
+    if (carry.lastStated)
+        totals.stated = carry.lastStated;
+    list.Clear();
+}
+
+}  // namespace kelvoro
+

@@ -1,0 +1,109 @@
+#include "calc/AmountWords.h"
+
+#include <algorithm>
+
+#include "rtl/Codec.h"
+
+namespace kelvoro {
+
+TWordList::TWordList(std::initializer_list<std::string_view> utf8) : words(Words(utf8))
+{
+    for (const TWord& w : words) {
+        first.set(w[0]);
+        last.set(w.back());
+    }
+}
+
+bool IsDigit(TCode c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(TCode c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+const TMoneyWords& Money()
+{
+    static const TMoneyWords words;
+    return words;
+}
+
+bool WordAt(const TChars& c, std::size_t at, const TWord& w)
+{
+    if (at + w.size() > c.size())
+        return false;
+    return std::equal(w.begin(), w.end(), c.code.begin() + static_cast<std::ptrdiff_t>(at));
+}
+namespace {
+bool IsKana(TCode c) { return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396); }
+}  // namespace
+
+// Whether a word stands in [from, to), blanks inside it passed over, as a
+// receipt read by OCR spaces its labels out: お預 り. A word in hiragana
+// (but for the polite お and ご) starts a word of its own: うち is not the
+// うち of ちょうちん.
+bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
+{
+    static const TCode o = Word("お")[0], go = Word("ご")[0];
+    const bool own = w[0] >= 0x829F && w[0] <= 0x82F1 && w[0] != o && w[0] != go;
+    for (std::size_t i = from; i < to; ++i) {
+        if (c.code[i] != w[0] || (own && i > 0 && IsKana(c.code[i - 1])))
+            continue;
+        std::size_t q = i, k = 0;
+        while (q < to && k < w.size()) {
+            if (c.code[q] == w[k])
+                ++k, ++q;
+            else if (k > 0 && (c.code[q] == ' ' || c.code[q] == 0x8140))
+                ++q;
+            else
+                break;
+        }
+        if (k == w.size())
+            return true;
+    }
+    return false;
+}
+bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const TWordList& words)
+{
+    // Most segments hold no character a word starts with.
+    bool any = false;
+    for (std::size_t i = from; i < to && !any; ++i)
+        any = words.first[c.code[i]];
+    return any && std::any_of(words.begin(), words.end(), [&](const TWord& w) { return Contains(c, from, to, w); });
+}
+bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
+{
+    return end >= w.size() && WordAt(c, end - w.size(), w);
+}
+
+bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == Money().ideoSpace; }
+
+// Where each character starts on screen, one of two bytes (full-width, even
+// when folded to ASCII) taking two columns and a tab reaching the next
+// multiple of eight: how a table's columns line up.
+void ScreenColumns(const TChars& c, std::vector<std::size_t>& at)
+{
+    at.resize(c.size() + 1);
+    std::size_t x = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        at[i] = x;
+        x = c.code[i] == '\t' ? (x / 8 + 1) * 8 : x + (c.byte[i + 1] - c.byte[i] >= 2 ? 2 : 1);
+    }
+    at[c.size()] = x;
+}
+bool IsSignCode(TCode c)
+{
+    const TMoneyWords& m = Money();
+    return c == '-' || c == '+' || c == m.minus || c == m.triangle || c == m.whiteTriangle;
+}
+// ¥ has no code page 932 form: text read from UTF-8 holds kUnmappable in its place.
+bool IsCurrencyBefore(TCode c) { return c == Money().yenSign || c == Money().dollar || c == TCode{kUnmappable}; }
+
+bool EndsWithAny(const TChars& c, std::size_t end, const TWordList& words)
+{
+    return end > 0 && words.last[c.code[end - 1]] &&
+           std::any_of(words.begin(), words.end(), [&](const TWord& w) { return EndsWith(c, end, w); });
+}
+
+bool StartsWithAny(const TChars& c, std::size_t at, const TWordList& words)
+{
+    return at < c.size() && words.first[c.code[at]] &&
+           std::any_of(words.begin(), words.end(), [&](const TWord& w) { return WordAt(c, at, w); });
+}
+
+}  // namespace kelvoro

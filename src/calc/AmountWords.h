@@ -1,0 +1,113 @@
+// The words the amount reading reads money by (see AmountStages.h), and how
+// it finds them in a line folded as the report folds it.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "calc/LineItems.h"
+
+namespace kelvoro {
+
+// Words and the sets of their first and last characters, which most characters are not in.
+struct TWordList {
+    std::vector<TWord> words;
+    std::bitset<65536> first, last;
+    TWordList(std::initializer_list<std::string_view> utf8);
+    auto begin() const { return words.begin(); }
+    auto end() const { return words.end(); }
+    std::size_t size() const { return words.size(); }
+    const TWord& operator[](std::size_t i) const { return words[i]; }
+};
+
+// The words a person reads money by, folded as the line is.
+struct TMoneyWords {
+    TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
+    TCode triangle = Word("▲")[0], whiteTriangle = Word("△")[0], minus = Word("−")[0];
+    TCode times = Word("×")[0], divide = Word("÷")[0], at = '@', ideoSpace = Word("　")[0];
+    TCode dai = Word("第")[0];
+    TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
+    TWord hiki = Word("引");
+    TWordList unitPriceBefore = TWordList({"単価", "単", "時給", "日給"});
+    TWordList measuresBefore = TWordList({"大さじ", "小さじ", "大匙", "小匙"});
+    // A label's role for the amount right after it, looked for in this order.
+    TWordList discounts = TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイント値引", "ポイント充当",
+                                     "ポイント使用", "返金", "返品", "おまとめ値引"});
+    TWordList insideTax = TWordList({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
+    TWordList stated =
+        TWordList({"合計",         "総額",         "見積金額",   "見積額",     "現計",         "お買上額",
+                   "お買上金額",   "手取り",       "差引支給額", "お会計",     "請求予定金額", "請求予定額",
+                   "お支払予定額", "ご請求金額",   "ご請求額",   "請求金額",   "お支払金額",   "お支払額",
+                   "お支払い金額", "お支払い合計", "お買上計",   "お買上げ計", "お買上合計"});
+    TWordList summaries =
+        TWordList({"小計",   "総計",     "総額", "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計",
+                   "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
+                   "税込計", "純額",     "差引", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
+    TWordList balances =
+        TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
+                   "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
+                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算", "残額", "残金",
+                   "未払", "差額",   "入金額",     "ご入金", "次回",   "マイル",   "昨年",   "前年", "去年"});
+    TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
+    TWordList taxes = TWordList({"消費税", "外税", "税額"});
+    // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
+    TWordList codeLabels = TWordList({"番号", "No",       "NO",     "no",     "№",    "口座", "普通", "当座", "店番",
+                                      "会員", "ID",       "記号",   "コード", "伝票", "レジ", "品番", "型番", "注文",
+                                      "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話",
+                                      "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当"});
+    TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
+    TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
+    TWordList countSection = TWordList({"勤怠", "勤務"});
+    // An account's income side: the money a person means is what was spent.
+    TWordList incomeSection = TWordList({"収入"});
+    TWordList spendingSection = TWordList({"支出"});
+    TCode year = Word("年")[0], kin = Word("均")[0];
+    TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
+    TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
+    TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
+    std::vector<TCode> arrows = Word("→⇒");
+    TWordList onTop = TWordList({"外税", "税抜", "税別", "本体価格"});
+    TWordList inside = TWordList({"内税", "税込", "内消費税"});
+    TWordList deductionSection = TWordList({"控除"});
+    TWordList paymentSection = TWordList({"支給"});
+    TCode kei = Word("計")[0], zei = Word("税")[0];
+    TCode closeLens = Word("】")[0], closeQuote = Word("」")[0], openLens = Word("【")[0], openQuote = Word("「")[0];
+    TCode colon = Word("：")[0], comma = Word("、")[0], point = Word("．")[0];
+    TWord inOut = Word("入出金");
+
+    // Table headers.
+    TWordList sumHeaders =
+        TWordList({"今回お支払額", "今回ご請求額", "実績",         "実費",       "実際",     "実支出",   "支出",
+                   "決算",         "お支払金額",   "お支払い金額", "ご利用金額", "利用金額", "お引出し", "お引出",
+                   "引出",         "出金",         "支払金額",     "支払額",     "ご請求額", "入出金",   "金額"});
+    TWordList paidInHeaders = TWordList({"入金", "お預入れ", "お預入", "預入"});
+    TWordList balanceHeaders = TWordList({"残高", "累計", "差引残高", "予算", "差額", "差異", "見積"});
+    TWordList countHeaders = TWordList({"数量", "個数", "回数", "数"});
+    TWordList unitPriceHeaders = TWordList({"単価"});
+    TWordList dateHeaders = TWordList({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
+    TWordList otherHeaders = TWordList({"摘要", "内容", "品名", "品目", "商品名", "項目", "備考", "店名", "ご利用店名",
+                                        "利用店名", "支払区分", "税率", "お取引内容", "取引内容", "ご利用先"});
+};
+
+const TMoneyWords& Money();
+
+bool IsDigit(TCode c);
+bool IsAsciiLetter(TCode c);
+bool IsBlankCode(TCode c);
+bool IsSignCode(TCode c);
+// ¥ and $ before a number; ¥ read from UTF-8 holds kUnmappable.
+bool IsCurrencyBefore(TCode c);
+bool WordAt(const TChars& c, std::size_t at, const TWord& w);
+// Whether a word stands in [from, to), blanks inside it passed over (お預 り).
+bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w);
+bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const TWordList& words);
+bool EndsWith(const TChars& c, std::size_t end, const TWord& w);
+bool EndsWithAny(const TChars& c, std::size_t end, const TWordList& words);
+bool StartsWithAny(const TChars& c, std::size_t at, const TWordList& words);
+// Where each character starts on screen: how a table's columns line up.
+void ScreenColumns(const TChars& c, std::vector<std::size_t>& at);
+
+}  // namespace kelvoro
