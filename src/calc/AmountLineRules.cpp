@@ -97,12 +97,19 @@ TVerdict ByLabelBefore(const TLineView& v, const TToken& t, std::size_t k)
     const TMoneyWords& m = Money();
     const TChars& c = v.c;
     std::size_t end = t.cb;
+    // Back over blanks and marks to the label, but not into a table's field before.
     while (end > v.from && (IsBlankCode(c.code[end - 1]) || c.code[end - 1] == ':' || c.code[end - 1] == m.colon ||
-                            c.code[end - 1] == '.' || c.code[end - 1] == '"' || c.code[end - 1] == ','))
+                            c.code[end - 1] == '.' || c.code[end - 1] == '"' || c.code[end - 1] == ',')) {
+        if (c.code[end - 1] == ',' && t.field >= 0)
+            break;
         --end;
+    }
     if (EndsWithAny(c, end, m.codeLabels))
         return TDecision{TReading::Code, TAmountRule::CodeLabel};
-    if (v.before(t) == '*' && t.cb >= 2 && c.code[t.cb - 2] == '*')  // ****1234, not ＊151
+    std::size_t stars = t.cb;
+    while (stars > 0 && IsBlankCode(c.code[stars - 1]))
+        --stars;
+    if (stars >= 2 && c.code[stars - 1] == '*' && c.code[stars - 2] == '*')  // ****1234, **** 1234, not ＊151
         return TDecision{TReading::Code, TAmountRule::MaskedDigits};
     // The rest of a code: 03-0011-2233, 03 0011 2233.
     const TToken* last = k > 0 ? &v.tokens[k - 1] : nullptr;
@@ -125,7 +132,7 @@ TVerdict ByWordNext(const TLineView& v, const TToken& t)
     // 2年 (years, a school year) when no date; 100均: a name.
     if (!t.yen && v.after(t) == m.year)
         return TDecision{TReading::Count, TAmountRule::Years};
-    if (!t.yen && v.after(t) == m.kin)
+    if (!t.yen && (v.after(t) == m.kin || StartsWithAny(v.c, t.ce, m.nameAfter)))
         return TDecision{TReading::Code, TAmountRule::NameDigits};
     // On an address line, a number without a money mark is part of it (a room number).
     if (!t.yen && !t.negative && v.addressLine)
@@ -136,7 +143,7 @@ TVerdict ByWordNext(const TLineView& v, const TToken& t)
     return std::nullopt;
 }
 
-// List numbers: 1. 2) (3) at the start of a line.
+// List numbers: 1. 2) (3) [4] at the start of a line.
 TVerdict ByListMark(const TLineView& v, const TToken& t)
 {
     const TMoneyWords& m = Money();
@@ -147,7 +154,8 @@ TVerdict ByListMark(const TLineView& v, const TToken& t)
             t.ce + 1 < c.size())
             return TDecision{TReading::ListNumber, TAmountRule::ListNumber};
     }
-    if (t.cb > v.firstChar && t.cb - 1 == v.firstChar && c.code[v.firstChar] == '(' && v.after(t) == ')' &&
+    const TCode open = t.cb > 0 ? c.code[t.cb - 1] : 0;
+    if (t.cb > v.firstChar && t.cb - 1 == v.firstChar && ((open == '(' && v.after(t) == ')') || (open == '[' && v.after(t) == ']')) &&
         t.ce + 1 < c.size())
         return TDecision{TReading::ListNumber, TAmountRule::ListNumber};
     return std::nullopt;
@@ -197,6 +205,18 @@ TVerdict Decide(const TLineView& v, const TToken& t, std::size_t k)
     return ByUnitMark(v, t);
 }
 
+int Rank(TLabel l)
+{
+    switch (l) {
+    case TLabel::Discount: return 0;
+    case TLabel::Inside: return 1;
+    case TLabel::Balance: return 2;
+    case TLabel::Stated: return 3;
+    case TLabel::Summary: return 4;
+    default: return 5;
+    }
+}
+
 // What the words in [from, to) say of the money after them.
 std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::size_t to)
 {
@@ -225,6 +245,29 @@ std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::s
             label = {TLabel::Tax, TAmountRule::TaxOnTop};
     }
     return label;
+}
+
+// The label of [from, to) from its words at depth `d` or less: words in
+// brackets the number is not in are a remark (諸経費（小計の5%）), not its label.
+std::pair<TLabel, TAmountRule> LabelAtDepth(const TChars& c, const std::vector<std::uint8_t>& depth, std::size_t from,
+                                            std::size_t to, std::uint8_t d)
+{
+    std::pair<TLabel, TAmountRule> best{TLabel::None, TAmountRule::Amount};
+    for (std::size_t a = from; a < to;) {
+        if (depth[a] > d) {
+            ++a;
+            continue;
+        }
+        std::size_t b = a;
+        while (b < to && depth[b] <= d)
+            ++b;
+        const auto label = LabelOf(c, a, b);
+        // The labels rank as LabelOf looks for them.
+        if (label.first != TLabel::None && (best.first == TLabel::None || Rank(label.first) < Rank(best.first)))
+            best = label;
+        a = b;
+    }
+    return best;
 }
 
 // Brackets: how deep each character stands.
@@ -258,8 +301,9 @@ void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> la
         t.Label(TLabel::Discount, TAmountRule::DiscountAfter);
     // The money the line is about: the first amount after a label takes its role.
     if (firstMoney || label.first != TLabel::None) {
+        const auto& own = label.first != TLabel::None ? label : pending;
         if (t.label == TLabel::None)
-            t.Label(pending.first, pending.second);
+            t.Label(own.first, own.second);
         pending = {TLabel::None, TAmountRule::Amount};
     }
     firstMoney = false;
@@ -287,6 +331,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
                           depth.begin() + static_cast<std::ptrdiff_t>(v.lastChar) - 1, [](std::uint8_t x) { return x > 0; });
     std::pair<TLabel, TAmountRule> pending{TLabel::None, TAmountRule::Amount};
     bool firstMoney = true;
+    const bool leftOut = c.japanese && ContainsAny(c, 0, c.size(), Money().leftOut);
     std::size_t segment = 0;
     for (std::size_t k = 0; k < out.tokens.size(); ++k) {
         TToken& t = out.tokens[k];
@@ -296,16 +341,19 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
         bool japanese = false;
         for (std::size_t q = v.from; q < t.cb && !japanese; ++q)
             japanese = c.code[q] > 0xFF;
-        std::pair<TLabel, TAmountRule> label{TLabel::None, TAmountRule::Amount};
+        // A number's label is in words as deep as it or less; the line's
+        // pending label, in words outside brackets alone.
+        std::pair<TLabel, TAmountRule> label{TLabel::None, TAmountRule::Amount}, outer = label;
         if (japanese) {
-            label = LabelOf(c, v.from, t.cb);
+            label = LabelAtDepth(c, depth, v.from, t.cb, depth[t.cb]);
+            outer = depth[t.cb] == 0 ? label : LabelAtDepth(c, depth, v.from, t.cb, 0);
             out.labelled = out.labelled ||
                            std::any_of(c.code.begin() + static_cast<std::ptrdiff_t>(v.from),
                                        c.code.begin() + static_cast<std::ptrdiff_t>(t.cb),
                                        [](TCode x) { return x > 0xFF && !IsBlankCode(x); });
         }
-        if (label.first != TLabel::None)
-            pending = label;
+        if (outer.first != TLabel::None)
+            pending = outer;
         if (const TVerdict d = Decide(v, t, k)) {
             t.Decide(d->reading, d->rule);
             continue;
@@ -316,6 +364,8 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
             continue;
         }
         LabelMoney(v, t, label, pending, firstMoney);
+        if (leftOut && !t.negative)
+            t.Label(TLabel::Balance, TAmountRule::LeftOutWord);
         v.moneyBefore = v.moneyBefore || depth[t.cb] == 0;
     }
 }

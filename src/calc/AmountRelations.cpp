@@ -3,6 +3,8 @@
 // counts; its factors are working.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <string>
 
 #include "calc/AmountStages.h"
 
@@ -162,7 +164,148 @@ void UnitTimesCount(std::vector<TToken>& ts)
     }
 }
 
+enum class TLink : std::uint8_t { None, Times, Divide, Plus, Minus, Equals };
+
+// How two numbers of a line are joined: by one operator, with a unit after
+// the first (12ヶ月) and a label after the operator (＋分割手数料 1,106円).
+TLink LinkBetween(const TChars& c, const TToken& a, const TToken& b)
+{
+    const TMoneyWords& m = Money();
+    TLink link = TLink::None;
+    std::size_t unit = 0;
+    for (std::size_t q = a.ce; q < b.cb; ++q) {
+        const TCode x = c.code[q];
+        TLink op = TLink::None;
+        if (x == m.times || x == '*' || ((x == 'x' || x == 'X') && !IsAsciiLetter(c.at(q + 1))))
+            op = TLink::Times;
+        else if (x == m.divide)
+            op = TLink::Divide;
+        else if (x == '+')
+            op = TLink::Plus;
+        else if (x == '-' || x == m.minus)
+            op = TLink::Minus;
+        else if (x == '=')
+            op = TLink::Equals;
+        if (op != TLink::None) {
+            if (link != TLink::None)
+                return TLink::None;  // two operators: no arithmetic of ours
+            link = op;
+        } else if (IsDigit(x) || (link == TLink::None && !IsBlankCode(x) && ++unit > 4)) {
+            return TLink::None;
+        }
+    }
+    // A sign the second number took, blanks alone between: 300,000 − 289,630.
+    if (link == TLink::None && unit == 0 && b.cb < b.db && (b.negative || b.plus) && c.code[b.cb] != m.triangle &&
+        c.code[b.cb] != m.whiteTriangle)
+        link = TLink::Plus;  // its value carries the sign
+    return link;
+}
+
+// A number's value in a chain: a rate is its hundredth.
+long double ChainValue(const TToken& t)
+{
+    const long double v = std::stold(t.value.Text());
+    return t.decided && t.reading == TReading::Percent ? v / 100 : v;
+}
+
+bool InChain(const TToken& t)
+{
+    return t.parsed && (!t.decided || t.reading == TReading::Count || t.reading == TReading::UnitPrice ||
+                        t.reading == TReading::Percent);
+}
+
+// The value of tokens [from, to] joined by links, × and ÷ before + and −.
+long double ChainTotal(const std::vector<TToken>& ts, const std::vector<TLink>& links, std::size_t from,
+                       std::size_t to)
+{
+    long double sum = 0, term = ChainValue(ts[from]);
+    for (std::size_t k = from + 1; k <= to; ++k) {
+        const long double v = ChainValue(ts[k]);
+        switch (links[k]) {
+        case TLink::Times: term *= v; break;
+        case TLink::Divide: term = v != 0 ? term / v : term; break;
+        case TLink::Minus: sum += term, term = -v; break;
+        default: sum += term, term = v; break;
+        }
+    }
+    return sum + term;
+}
+
+bool Near(long double a, const TToken& t) { return t.parsed && std::fabs(a - std::stold(t.value.Text())) < 1; }
+
+// A chain of factors without its result: 96,000円 × 30%, 1,150円×0.25×6時間.
+void ChainProduct(std::vector<TToken>& ts, std::size_t from, std::size_t to)
+{
+    TDecimal product = TDecimal::Integer(1);
+    const TDecimal hundredth = *TDecimal::Parse("0.01");
+    std::size_t money = from;
+    for (std::size_t k = from; k <= to; ++k) {
+        TDecimal v = ts[k].value;
+        if (ts[k].decided && ts[k].reading == TReading::Percent)
+            v = *v.Times(hundredth);
+        const auto p = product.Times(v);
+        if (!p)
+            return;
+        product = *p;
+        if (ts[k].yen && !ts[money].yen)
+            money = k;
+    }
+    for (std::size_t k = from; k <= to; ++k)
+        ts[k].Decide(TReading::Working, TAmountRule::ProductChain);
+    TToken& t = ts[money];
+    t.Decide(TReading::Product, TAmountRule::ProductChain);
+    t.factor = TDecimal::Integer(1);
+    for (std::size_t k = from; k <= to; ++k)
+        if (k != money)
+            t.factor = ts[k].decided && ts[k].reading == TReading::Percent ? *ts[k].value.Times(hundredth)
+                                                                          : *t.factor.Times(ts[k].value);
+    t.amount = product;
+}
+
+// Settles one chain [from, to] of a line's numbers.
+void SettleChain(std::vector<TToken>& ts, const std::vector<TLink>& links, std::size_t from, std::size_t to)
+{
+    bool onlyTimes = true, rate = false;
+    for (std::size_t k = from; k <= to; ++k) {
+        onlyTimes = onlyTimes && (k == from || links[k] == TLink::Times);
+        rate = rate || (ts[k].decided && ts[k].reading == TReading::Percent);
+    }
+    const long double value = ChainTotal(ts, links, from, to);
+    const bool equals = to + 1 < ts.size() && links[to + 1] == TLink::Equals;
+    // N×M alone is a product or a size, for the pairs' rules to say, but for N×M = R.
+    if (to == from + 1 && onlyTimes && !rate && !(equals && Near(value, ts[to + 1])))
+        return;
+    bool shown = equals && Near(value, ts[to + 1]);
+    for (std::size_t k = 0; k < ts.size() && !shown; ++k)
+        shown = (k < from || k > to) && !ts[k].decided && Near(value, ts[k]);
+    if (shown) {
+        for (std::size_t k = from; k <= to; ++k)
+            ts[k].Decide(TReading::Working, TAmountRule::Equation);
+    } else if (onlyTimes && (to > from + 1 || rate) && !equals) {
+        ChainProduct(ts, from, to);
+    }
+}
+
 }  // namespace
+
+void Equations(const TChars& c, TLine& out)
+{
+    std::vector<TToken>& ts = out.tokens;
+    if (ts.size() < 2)
+        return;
+    std::vector<TLink> links(ts.size(), TLink::None);
+    for (std::size_t k = 1; k < ts.size(); ++k)
+        links[k] = LinkBetween(c, ts[k - 1], ts[k]);
+    for (std::size_t k = 0; k < ts.size();) {
+        std::size_t to = k;
+        while (InChain(ts[k]) && to + 1 < ts.size() && InChain(ts[to + 1]) && links[to + 1] != TLink::None &&
+               links[to + 1] != TLink::Equals)
+            ++to;
+        if (to > k)
+            SettleChain(ts, links, k, to);
+        k = to + 1;
+    }
+}
 
 void Products(const TChars& c, TLine& out)
 {
@@ -197,6 +340,102 @@ void ArrowResults(const TChars& c, TLine& line)
     for (TToken& t : line.tokens)
         if (!t.decided && t.parsed && &t != last)
             t.Decide(TReading::Working, TAmountRule::ArrowResult);
+}
+
+}  // namespace kelvoro
+
+namespace kelvoro {
+
+namespace {
+
+// A line's numbers still open to be money, in text order.
+std::vector<TToken*> OpenNumbers(TLine& line)
+{
+    std::vector<TToken*> open;
+    for (TToken& t : line.tokens)
+        if ((!t.decided || t.rule == TAmountRule::CountBeforePrice) && t.parsed && t.label == TLabel::None)
+            open.push_back(&t);
+    return open;
+}
+
+// Whether the last of `ns` is the first less the others (price − fee −
+// shipping = profit), or their sum.
+bool LastIsResult(const std::vector<TToken*>& ns, bool less)
+{
+    TDecimal v = ns.front()->value;
+    for (std::size_t k = 1; k + 1 < ns.size(); ++k)
+        if (!v.Add(less ? ns[k]->value.Negated() : ns[k]->value))
+            return false;
+    return v == ns.back()->value && !v.IsZero();
+}
+
+// Rows whose last number is worked out from the others, on two lines or
+// more of the list alike: the last is the amount, the others its working.
+void RowResults(TList& list)
+{
+    for (const bool less : {true, false}) {
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < list.used; ++i) {
+            const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+            if (ns.size() >= 3 && LastIsResult(ns, less))
+                rows.push_back(i);
+        }
+        if (rows.size() < 2)
+            continue;
+        for (const std::size_t i : rows) {
+            const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+            for (std::size_t k = 0; k + 1 < ns.size(); ++k)
+                ns[k]->Decide(TReading::Working, TAmountRule::RowResult);
+        }
+    }
+}
+
+// A running balance: the last number of each row is the last row's less
+// (or plus) another number of its own, on two rows or more in a row.
+void RunningBalances(TList& list)
+{
+    struct TStep {
+        std::size_t line;
+        TToken* moved;  // the row's amount
+        bool in;        // the balance grew by it
+    };
+    std::vector<TStep> steps;
+    TToken* previous = nullptr;
+    std::size_t previousLine = 0;
+    for (std::size_t i = 0; i < list.used; ++i) {
+        const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+        if (ns.size() < 2)
+            continue;
+        TToken* balance = ns.back();
+        for (std::size_t k = 0; previous != nullptr && k + 1 < ns.size(); ++k) {
+            TDecimal less = previous->value, more = previous->value;
+            less.Add(ns[k]->value.Negated());
+            more.Add(ns[k]->value);
+            if (less == balance->value || more == balance->value) {
+                if (steps.empty() || steps.back().line != previousLine)
+                    steps.push_back({previousLine, nullptr, false});
+                steps.push_back({i, ns[k], more == balance->value && !(less == balance->value)});
+                break;
+            }
+        }
+        previous = balance;
+        previousLine = i;
+    }
+    if (steps.size() < 3)
+        return;
+    for (const TStep& s : steps) {
+        OpenNumbers(list.lines[s.line]).back()->Decide(TReading::Balance, TAmountRule::RunningBalance);
+        if (s.moved != nullptr && s.in)
+            s.moved->Decide(TReading::OtherColumn, TAmountRule::RunningPaidIn);
+    }
+}
+
+}  // namespace
+
+void ListRelations(TList& list)
+{
+    RunningBalances(list);
+    RowResults(list);
 }
 
 }  // namespace kelvoro

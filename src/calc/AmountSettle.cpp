@@ -122,6 +122,8 @@ void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnT
             else if (!line.labelled && money == 1 && running.count >= 2 && t.value == running.sum)
                 r = TReading::Summary, rule = TAmountRule::SumsAbove;
         }
+        if (r == TReading::Amount && t.plus && t.column == TColumn::None)
+            r = TReading::OtherColumn, rule = TAmountRule::PlusSign;
         if (r == TReading::Amount && (t.negative || t.deduction))
             r = TReading::Discount, rule = t.negative ? TAmountRule::Negative : TAmountRule::Deduction;
         // A discount after the total still changes what is paid (ポイント利用).
@@ -170,6 +172,7 @@ void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal&
 void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const TAmountReader::TOnNumber& onNumber)
 {
     static thread_local std::vector<std::optional<TDecimal>> statedFrom;
+    ListRelations(list);
     StatedBelow(list, statedFrom);
     ResultsBelow(list);
     const bool taxOnTop = list.onTop || !list.inside;

@@ -40,6 +40,7 @@ struct TToken {
     TDecimal value;              // signed
     bool parsed = false;         // a value was read
     bool yen = false, negative = false;
+    bool plus = false;  // written with +: money in, beside the money out
     THints hints = 0;
     TReading reading = TReading::Amount;
     TAmountRule rule = TAmountRule::Amount;
@@ -113,6 +114,10 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
 void Products(const TChars& c, TLine& out);
 // What an arrow leads to is the amount; what stands before it, its working.
 void ArrowResults(const TChars& c, TLine& out);
+// The arithmetic a line writes out with × ÷ + − % and =: a chain whose
+// result the line shows is working; a chain of three factors or a rate
+// without its result is the product.
+void Equations(const TChars& c, TLine& out);
 
 // ---- Carry and lists -------------------------------------------------------
 
@@ -157,6 +162,10 @@ struct TList {
         onTop = inside = false;
     }
 };
+
+// The arithmetic of a list's lines together: rows whose last number is
+// the others' result, and a running balance beside the amounts.
+void ListRelations(TList& list);
 
 // Settles a list's roles: a tax on top, totals, sums, the stated total.
 // Numbers go to `onNumber` (when set) and the total to `totals`.

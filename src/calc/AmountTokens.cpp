@@ -171,6 +171,7 @@ void ReadMarksBefore(const TRange& r, TToken& t)
         const bool glued = IsDigit(before) || IsAsciiLetter(before);
         if (!glued) {
             t.negative = sign != '+';
+            t.plus = sign == '+';
             --b;
             if (b > from && IsCurrencyBefore(c.code[b - 1])) {
                 t.yen = true;

@@ -47,7 +47,7 @@ struct TMoneyWords {
                    "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
                    "税込計", "純額",     "差引", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
     TWordList balances =
-        TWordList({"残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
+        TWordList({"仮払", "残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
                    "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
                    "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算", "残額", "残金",
                    "未払", "差額",   "入金額",     "ご入金", "次回",   "マイル",   "昨年",   "前年", "去年"});
@@ -57,9 +57,18 @@ struct TMoneyWords {
     TWordList codeLabels = TWordList({"番号", "No",       "NO",     "no",     "№",    "口座", "普通", "当座", "店番",
                                       "会員", "ID",       "記号",   "コード", "伝票", "レジ", "品番", "型番", "注文",
                                       "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話",
-                                      "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当"});
+                                      "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当",
+                                      "末尾", "桁",       "内線"});
+    // After digits, a part of an organisation or a place: 営業2課, 3号館.
+    TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番地", "号館"});
+    // A heading's first character: 【支出の部】, ■内訳.
+    std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
+    TWord section = Word("の部");
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
     TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
+    // A line that says its money is not in the sum: cancelled, kept apart.
+    TWordList leftOut = TWordList({"含まない", "含まず", "入れない", "別管理", "対象外", "除外", "取消", "取り消",
+                                   "キャンセル済", "キャンセルした", "取引キャンセル", "（キャンセル", "(キャンセル", "見込み"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入"});

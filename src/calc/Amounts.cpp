@@ -107,6 +107,14 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
         list.inside = list.inside || ContainsAny(chars, 0, chars.size(), m.inside);
     }
     if (!hasDigit && !blank) {
+        // A heading starts a part of its own: a total above it closes nothing below.
+        std::size_t first = 0;
+        while (first < chars.size() && IsBlankCode(chars.code[first]))
+            ++first;
+        const TCode mark = chars.at(first);
+        if (std::find(m.headingMarks.begin(), m.headingMarks.end(), mark) != m.headingMarks.end() ||
+            Contains(chars, 0, chars.size(), m.section))
+            closed = false;
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
         if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
             income = true;
@@ -158,6 +166,7 @@ void TAmountReader::TState::ReadPlainLine()
 {
     tokenizer.Read(chars, {TField{0, chars.size()}}, false, current);
     ClassifyLine(chars, Context(), depth, current);
+    Equations(chars, current);
     Products(chars, current);
     if (totalRow) {
         for (TToken& t : current.tokens)
