@@ -295,8 +295,11 @@ void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> la
     std::size_t q = t.ce;
     while (q < c.size() && IsBlankCode(c.code[q]))
         ++q;
+    t.about = StartsWithAny(c, q, m.aboutAfter) || ContainsAny(c, v.from, t.cb, m.aboutBefore);
     if (StartsWithAny(c, q, m.approximateAfter))
         t.Label(TLabel::Balance, TAmountRule::Approximate);
+    else if (StartsWithAny(c, q, m.limitAfter))
+        t.Label(TLabel::Balance, TAmountRule::Limit);
     if (WordAt(c, t.ce, m.hiki) && label.first == TLabel::None && pending.first == TLabel::None)
         t.Label(TLabel::Discount, TAmountRule::DiscountAfter);
     // The money the line is about: the first amount after a label takes its role.

@@ -315,14 +315,14 @@ void Products(const TChars& c, TLine& out)
     UnitTimesCount(out.tokens);
 }
 
-// 2,904 → クーポン-200で 2,704: what the arrow leads to is the amount, the rest
+// 2,904 → クーポン-200で 2,704 (or 実質 2,704): what the arrow leads to is the amount, the rest
 // its working; not when what follows is a discount (2,790円 ポイント300円分つかった→ -300).
 void ArrowResults(const TChars& c, TLine& line)
 {
     const TMoneyWords& m = Money();
     std::size_t arrow = SIZE_MAX;
     for (std::size_t q = 0; q < c.size(); ++q)
-        if (std::find(m.arrows.begin(), m.arrows.end(), c.code[q]) != m.arrows.end())
+        if (std::find(m.arrows.begin(), m.arrows.end(), c.code[q]) != m.arrows.end() || WordAt(c, q, m.inEffect))
             arrow = q;
     if (arrow == SIZE_MAX)
         return;

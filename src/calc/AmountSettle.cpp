@@ -1,6 +1,9 @@
 // The roles a list settles: a tax on top of the prices or inside them, the
 // totals it states and the sums of what is above them, what a closed list's
 // last lines say, and the user's corrections.
+#include <cmath>
+#include <string>
+
 #include "calc/AmountStages.h"
 
 namespace kelvoro {
@@ -17,6 +20,13 @@ struct TRunning {
         ++count;
     }
 };
+
+// Within a twentieth: an estimate of a sum (だいたい 4,900円 for 4,874).
+bool Close(const TDecimal& estimate, const TDecimal& sum)
+{
+    const long double e = std::stold(estimate.Text()), s = std::stold(sum.Text());
+    return s > 0 && std::fabs(e - s) <= s / 20;
+}
 
 std::size_t OpenMoney(const TLine& line)
 {
@@ -121,6 +131,8 @@ void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnT
                 r = TReading::Summary, rule = TAmountRule::RepeatsStated;
             else if (!line.labelled && money == 1 && running.count >= 2 && t.value == running.sum)
                 r = TReading::Summary, rule = TAmountRule::SumsAbove;
+            else if (t.about && running.count >= 2 && Close(t.value, running.sum))
+                r = TReading::Summary, rule = TAmountRule::AboutAbove;
         }
         if (r == TReading::Amount && t.plus && t.column == TColumn::None)
             r = TReading::OtherColumn, rule = TAmountRule::PlusSign;

@@ -49,7 +49,7 @@ struct TMoneyWords {
     TWordList balances =
         TWordList({"仮払", "残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
                    "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
-                   "目標", "見込",   "残り",       "貯金額", "積立額", "だいたい", "およそ", "概算", "残額", "残金",
+                   "目標", "見込",   "残り",       "貯金額", "積立額", "残額", "残金",
                    "未払", "差額",   "入金額",     "ご入金", "次回",   "マイル",   "昨年",   "前年", "去年"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
@@ -60,7 +60,14 @@ struct TMoneyWords {
                                       "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当",
                                       "末尾", "桁",       "内線"});
     // After digits, a part of an organisation or a place: 営業2課, 3号館.
-    TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番地", "号館"});
+    TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番", "号館"});
+    // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
+    // Words of an estimate, before and after the money: だいたい 4,900円くらい.
+    TWordList aboutBefore = TWordList({"だいたい", "およそ", "約", "概算", "ざっと"});
+    TWordList aboutAfter = TWordList({"くらい", "ぐらい", "ほど", "程度"});
+    TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え"});
+    // The money after it is what a line comes to, what stands before its working: 実質2,120円.
+    TWord inEffect = Word("実質");
     // A heading's first character: 【支出の部】, ■内訳.
     std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
     TWord section = Word("の部");
