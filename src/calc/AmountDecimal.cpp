@@ -1,6 +1,6 @@
-#include "calc/Amounts.h"
-
 #include <algorithm>
+
+#include "calc/Amounts.h"
 
 namespace kelvoro {
 

@@ -155,8 +155,8 @@ TVerdict ByListMark(const TLineView& v, const TToken& t)
             return TDecision{TReading::ListNumber, TAmountRule::ListNumber};
     }
     const TCode open = t.cb > 0 ? c.code[t.cb - 1] : 0;
-    if (t.cb > v.firstChar && t.cb - 1 == v.firstChar && ((open == '(' && v.after(t) == ')') || (open == '[' && v.after(t) == ']')) &&
-        t.ce + 1 < c.size())
+    if (t.cb > v.firstChar && t.cb - 1 == v.firstChar &&
+        ((open == '(' && v.after(t) == ')') || (open == '[' && v.after(t) == ']')) && t.ce + 1 < c.size())
         return TDecision{TReading::ListNumber, TAmountRule::ListNumber};
     return std::nullopt;
 }
@@ -168,7 +168,8 @@ TVerdict ByUnitMark(const TLineView& v, const TToken& t)
     const TChars& c = v.c;
     const TCode b = v.before(t);
     const bool at = b == m.at || (t.cb >= 2 && b == m.yenSign && c.code[t.cb - 2] == m.at);
-    const bool word = EndsWithAny(c, t.cb, m.unitPriceBefore) || EndsWithAny(c, t.cb > 0 ? t.cb - 1 : 0, m.unitPriceBefore);
+    const bool word =
+        EndsWithAny(c, t.cb, m.unitPriceBefore) || EndsWithAny(c, t.cb > 0 ? t.cb - 1 : 0, m.unitPriceBefore);
     const bool per = WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
                      (v.after(t) == '/' && c.at(t.ce + 1) > 0xFF);
     if (at || word || per)
@@ -329,9 +330,10 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
         --v.lastChar;
     for (const TToken& t : out.tokens)
         v.addressLine = v.addressLine || (t.hints & (HintBit(THintKind::Postal) | HintBit(THintKind::Address))) != 0;
-    v.aside = v.firstChar < c.size() && c.code[v.firstChar] == '(' && v.lastChar > 0 && c.code[v.lastChar - 1] == ')' &&
-              std::all_of(depth.begin() + static_cast<std::ptrdiff_t>(v.firstChar) + 1,
-                          depth.begin() + static_cast<std::ptrdiff_t>(v.lastChar) - 1, [](std::uint8_t x) { return x > 0; });
+    v.aside =
+        v.firstChar < c.size() && c.code[v.firstChar] == '(' && v.lastChar > 0 && c.code[v.lastChar - 1] == ')' &&
+        std::all_of(depth.begin() + static_cast<std::ptrdiff_t>(v.firstChar) + 1,
+                    depth.begin() + static_cast<std::ptrdiff_t>(v.lastChar) - 1, [](std::uint8_t x) { return x > 0; });
     std::pair<TLabel, TAmountRule> pending{TLabel::None, TAmountRule::Amount};
     bool firstMoney = true;
     const bool leftOut = c.japanese && ContainsAny(c, 0, c.size(), Money().leftOut);
@@ -350,10 +352,9 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
         if (japanese) {
             label = LabelAtDepth(c, depth, v.from, t.cb, depth[t.cb]);
             outer = depth[t.cb] == 0 ? label : LabelAtDepth(c, depth, v.from, t.cb, 0);
-            out.labelled = out.labelled ||
-                           std::any_of(c.code.begin() + static_cast<std::ptrdiff_t>(v.from),
-                                       c.code.begin() + static_cast<std::ptrdiff_t>(t.cb),
-                                       [](TCode x) { return x > 0xFF && !IsBlankCode(x); });
+            out.labelled = out.labelled || std::any_of(c.code.begin() + static_cast<std::ptrdiff_t>(v.from),
+                                                       c.code.begin() + static_cast<std::ptrdiff_t>(t.cb),
+                                                       [](TCode x) { return x > 0xFF && !IsBlankCode(x); });
         }
         if (outer.first != TLabel::None)
             pending = outer;

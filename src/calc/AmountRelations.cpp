@@ -215,8 +215,7 @@ bool InChain(const TToken& t)
 }
 
 // The value of tokens [from, to] joined by links, × and ÷ before + and −.
-long double ChainTotal(const std::vector<TToken>& ts, const std::vector<TLink>& links, std::size_t from,
-                       std::size_t to)
+long double ChainTotal(const std::vector<TToken>& ts, const std::vector<TLink>& links, std::size_t from, std::size_t to)
 {
     long double sum = 0, term = ChainValue(ts[from]);
     for (std::size_t k = from + 1; k <= to; ++k) {
@@ -258,7 +257,7 @@ void ChainProduct(std::vector<TToken>& ts, std::size_t from, std::size_t to)
     for (std::size_t k = from; k <= to; ++k)
         if (k != money)
             t.factor = ts[k].decided && ts[k].reading == TReading::Percent ? *ts[k].value.Times(hundredth)
-                                                                          : *t.factor.Times(ts[k].value);
+                                                                           : *t.factor.Times(ts[k].value);
     t.amount = product;
 }
 

@@ -192,6 +192,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
     TAmountNumber n;
     for (std::size_t i = 0; i < list.used; ++i) {
         TLine& line = list.lines[i];
+        carry.closed = carry.closed && !line.opensPart;
         SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
         for (TToken& t : line.tokens) {
             ApplyHand(t);
@@ -210,4 +211,3 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
 }
 
 }  // namespace kelvoro
-

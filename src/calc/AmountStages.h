@@ -53,7 +53,7 @@ struct TToken {
     TAmountRule labelRule = TAmountRule::Amount;  // what gave the label
     bool deduction = false;
     bool fraction = false;
-    bool about = false;  // an estimate: だいたい, くらい
+    bool about = false;                                                         // an estimate: だいたい, くらい
     enum class THand : std::uint8_t { None, Count, Leave } hand = THand::None;  // the user's correction
     std::size_t begin = 0, end = 0, at = 0;  // bytes of the line, and its first character's column
     std::size_t text = 0;                    // where its bytes are in the list's text
@@ -77,8 +77,9 @@ struct TToken {
 struct TLine {
     std::size_t number = 0;
     std::vector<TToken> tokens;
-    bool labelled = false;  // words beside its numbers
-    int header = -1;        // a table row's header, among the list's
+    bool labelled = false;   // words beside its numbers
+    bool opensPart = false;  // a heading or a table's header stands above it: what a total closed is behind it
+    int header = -1;         // a table row's header, among the list's
 };
 
 // The numbers of the ranges of a line (its fields, or the whole line), with
@@ -140,6 +141,7 @@ struct TAmountCarry {
     // A stated total closes the list above it: what follows settles it
     // (お預り, 一人あたり, who pays whom), until two blank lines.
     bool closed = false;
+    bool partAhead = false;  // a line of words or a header was read: the next line with numbers opens a part
     std::size_t blankRun = 0;
     bool totalRow = false;  // the row that closes a table: all its numbers are totals
 
@@ -152,8 +154,8 @@ struct TList {
     std::vector<TLine> lines;
     std::size_t used = 0;  // lines in use; the rest keep their buffers
     std::size_t lineCount = 0, bytes = 0;
-    std::string text;                  // the texts of its numbers
-    std::vector<std::string> headers;  // the headers of its table rows
+    std::string text;                    // the texts of its numbers
+    std::vector<std::string> headers;    // the headers of its table rows
     bool onTop = false, inside = false;  // it says its prices are without tax, or with it
     void Clear()
     {

@@ -47,39 +47,42 @@ struct TMoneyWords {
                    "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
                    "税込計", "純額",     "差引", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
     TWordList balances =
-        TWordList({"仮払", "残高", "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回",   "先月", "前月", "一人",
-                   "1人",  "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自",   "うち", "繰越", "限度",
-                   "目標", "見込",   "残り",       "貯金額", "積立額", "残額", "残金",
-                   "未払", "差額",   "入金額",     "ご入金", "次回",   "マイル",   "昨年",   "前年", "去年"});
+        TWordList({"仮払",   "残高",   "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回", "先月", "前月",
+                   "一人",   "1人",    "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自", "うち", "繰越",
+                   "限度",   "目標",   "見込",   "残り",       "貯金額", "積立額", "残額",     "残金", "未払", "差額",
+                   "入金額", "ご入金", "次回",   "マイル",     "昨年",   "前年",   "去年"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
-    TWordList codeLabels = TWordList({"番号", "No",       "NO",     "no",     "№",    "口座", "普通", "当座", "店番",
-                                      "会員", "ID",       "記号",   "コード", "伝票", "レジ", "品番", "型番", "注文",
-                                      "登録", "お客さま", "お客様", "契約",   "郵便", "TEL",  "Tel",  "FAX",  "電話",
-                                      "卓番", "テーブル", "席",     "取引",   "POS",  "部屋", "号室", "担当",
-                                      "末尾", "桁",       "内線"});
+    TWordList codeLabels =
+        TWordList({"番号",   "No",   "NO",     "no",   "№",    "口座", "普通", "当座", "店番",     "会員",
+                   "ID",     "記号", "コード", "伝票", "レジ", "品番", "型番", "注文", "登録",     "お客さま",
+                   "お客様", "契約", "郵便",   "TEL",  "Tel",  "FAX",  "電話", "卓番", "テーブル", "席",
+                   "取引",   "POS",  "部屋",   "号室", "担当", "末尾", "桁",   "内線"});
     // After digits, a part of an organisation or a place: 営業2課, 3号館.
-    TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番", "号館"});
+    TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番", "号"});
     // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
+    // A heading's first character, and the word of a section: 【支出の部】, ■内訳.
+    std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
+    TWord section = Word("の部");
+    TWordList moneyHeadings =
+        TWordList({"支出", "支払い", "経費", "費用", "内訳", "明細", "収入", "売上", "集金", "購入", "買い物", "出費"});
     // Words of an estimate, before and after the money: だいたい 4,900円くらい.
     TWordList aboutBefore = TWordList({"だいたい", "およそ", "約", "概算", "ざっと"});
     TWordList aboutAfter = TWordList({"くらい", "ぐらい", "ほど", "程度"});
     TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え"});
     // The money after it is what a line comes to, what stands before its working: 実質2,120円.
     TWord inEffect = Word("実質");
-    // A heading's first character: 【支出の部】, ■内訳.
-    std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
-    TWord section = Word("の部");
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
     TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
     // A line that says its money is not in the sum: cancelled, kept apart.
-    TWordList leftOut = TWordList({"含まない", "含まず", "入れない", "別管理", "対象外", "除外", "取消", "取り消",
-                                   "キャンセル済", "キャンセルした", "取引キャンセル", "（キャンセル", "(キャンセル", "見込み"});
+    TWordList leftOut =
+        TWordList({"含まない", "含まず", "入れない", "別管理", "対象外", "除外", "取消", "取り消", "キャンセル済",
+                   "キャンセルした", "取引キャンセル", "（キャンセル", "(キャンセル", "見込み"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // An account's income side: the money a person means is what was spent.
-    TWordList incomeSection = TWordList({"収入"});
-    TWordList spendingSection = TWordList({"支出"});
+    TWordList incomeSection = TWordList({"収入", "売上", "集金"});
+    TWordList spendingSection = TWordList({"支出", "経費", "支払"});
     TCode year = Word("年")[0], kin = Word("均")[0];
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals

@@ -107,14 +107,15 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
         list.inside = list.inside || ContainsAny(chars, 0, chars.size(), m.inside);
     }
     if (!hasDigit && !blank) {
-        // A heading starts a part of its own: a total above it closes nothing below.
+        // A heading of money (【支出の部】, ■内訳) starts a part of its own: a
+        // total above it closes nothing below; one of settling (【精算】) does not.
         std::size_t first = 0;
         while (first < chars.size() && IsBlankCode(chars.code[first]))
             ++first;
-        const TCode mark = chars.at(first);
-        if (std::find(m.headingMarks.begin(), m.headingMarks.end(), mark) != m.headingMarks.end() ||
-            Contains(chars, 0, chars.size(), m.section))
-            closed = false;
+        const bool heading =
+            std::find(m.headingMarks.begin(), m.headingMarks.end(), chars.at(first)) != m.headingMarks.end() ||
+            Contains(chars, 0, chars.size(), m.section);
+        partAhead = partAhead || (heading && ContainsAny(chars, 0, chars.size(), m.moneyHeadings));
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
         if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
             income = true;
@@ -182,6 +183,7 @@ void TAmountReader::TState::AddLine(std::string_view text)
     TLine& line = current;
     line.tokens.clear();
     line.labelled = false;
+    line.opensPart = false;
     line.header = -1;
     line.number = lineNumber++;
     DecodeLine(text, chars);
@@ -193,7 +195,7 @@ void TAmountReader::TState::AddLine(std::string_view text)
     Sections(blank, hasDigit);
     const TLineCorrection* fix = corrections ? corrections(line.number, text) : nullptr;
     if (ReadHeader(chars, text, fix, table, screen)) {
-        closed = false;  // a table starts a list of its own: what a total above settled is behind it
+        partAhead = true;  // a table starts a part of its own: what a total above settled is behind it
         Keep(text, fix);
         return;
     }
@@ -236,6 +238,8 @@ void TAmountReader::TState::Keep(std::string_view text, const TLineCorrection* f
                 t.hand = count ? TToken::THand::Count : TToken::THand::Leave;
     }
     if (!line.tokens.empty()) {
+        line.opensPart = partAhead;
+        partAhead = false;
         if (list.used == list.lines.size())
             list.lines.emplace_back();
         std::swap(list.lines[list.used++], line);
