@@ -179,6 +179,93 @@ void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal&
     onNumber(n);
 }
 
+// What a number adds to the total as it is read now.
+TDecimal Adds(const TToken& t)
+{
+    if (!IsCounted(t.reading))
+        return TDecimal();
+    return t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
+}
+
+// A number whose reading could be the other way: counted, or left out for
+// its words or the lines around it; never one the user corrected.
+bool Doubtful(const TToken& t)
+{
+    if (t.hand != TToken::THand::None || !t.parsed || t.rule == TAmountRule::LabelStated)
+        return false;
+    return IsCounted(t.reading) || (IsJudged(t.reading) && !t.value.Negative() && !t.value.IsZero());
+}
+
+// Where the text states its total and the numbers above it add up to
+// another, the fewest of their doubtful readings whose change makes the two
+// agree: one, else two; changed only when no other choice of as few would.
+void Reconcile(std::vector<TToken*>& scope, const TDecimal& sum, const TDecimal& stated)
+{
+    constexpr std::size_t kMostWeighed = 256;
+    if (scope.size() > kMostWeighed)
+        return;
+    TDecimal needed = stated;
+    needed.Add(sum.Negated());
+    std::vector<std::string> change;  // what changing each does to the sum
+    for (const TToken* t : scope)
+        change.push_back(IsCounted(t->reading) ? Adds(*t).Negated().Text() : t->value.Text());
+    const std::string want = needed.Text();
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < scope.size(); ++i)
+        if (change[i] == want)
+            found.push_back(i);
+    if (found.empty()) {
+        std::size_t pairs = 0;
+        for (std::size_t i = 0; i < scope.size() && pairs < 2; ++i)
+            for (std::size_t j = i + 1; j < scope.size() && pairs < 2; ++j) {
+                TDecimal both = *TDecimal::Parse(change[i][0] == '-' ? change[i].substr(1) : change[i]);
+                if (change[i][0] == '-')
+                    both = both.Negated();
+                const TDecimal second = *TDecimal::Parse(change[j][0] == '-' ? change[j].substr(1) : change[j]);
+                both.Add(change[j][0] == '-' ? second.Negated() : second);
+                if (both == needed && ++pairs == 1)
+                    found = {i, j};
+            }
+        if (pairs != 1)
+            return;
+    } else if (found.size() != 1) {
+        return;
+    }
+    for (const std::size_t i : found) {
+        TToken& t = *scope[i];
+        if (IsCounted(t.reading)) {
+            t.Decide(TReading::Balance, TAmountRule::StatedOut);
+        } else {
+            t.Decide(TReading::Amount, TAmountRule::StatedIn);
+            t.amount = t.value;
+        }
+    }
+}
+
+// Each stated total against the numbers above it, since the last one.
+void CheckStated(TList& list)
+{
+    std::vector<TToken*> scope;
+    TDecimal sum;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < list.used; ++i)
+        for (TToken& t : list.lines[i].tokens) {
+            if (t.rule == TAmountRule::LabelStated && t.parsed) {
+                if (counted >= 2 && !(sum == t.value))
+                    Reconcile(scope, sum, t.value);
+                scope.clear();
+                sum = TDecimal();
+                counted = 0;
+            } else if (Doubtful(t)) {
+                scope.push_back(&t);
+                if (IsCounted(t.reading)) {
+                    sum.Add(Adds(t));
+                    ++counted;
+                }
+            }
+        }
+}
+
 }  // namespace
 
 void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const TAmountReader::TOnNumber& onNumber)
@@ -194,13 +281,14 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         TLine& line = list.lines[i];
         carry.closed = carry.closed && !line.opensPart;
         SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
+    }
+    CheckStated(list);
+    for (std::size_t i = 0; i < list.used; ++i) {
+        TLine& line = list.lines[i];
         for (TToken& t : line.tokens) {
             ApplyHand(t);
-            TDecimal amount;
-            if (IsCounted(t.reading)) {
-                amount = t.reading == TReading::Product || t.reading == TReading::Discount ? t.amount : t.value;
-                totals.total.Add(amount);
-            }
+            const TDecimal amount = Adds(t);
+            totals.total.Add(amount);
             if (onNumber)
                 Give(list, line, t, amount, onNumber, n);
         }

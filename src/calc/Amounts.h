@@ -134,6 +134,8 @@ enum class TAmountRule : std::uint8_t {
     Negative,
     Deduction,
     AfterTotal,
+    StatedOut,
+    StatedIn,
     IncomeSection,
     TotalRow,
     // The user's corrections.
