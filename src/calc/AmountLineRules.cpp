@@ -39,6 +39,8 @@ TVerdict ByShape(const TToken& t)
         return TDecision{TReading::Postal, TAmountRule::ShapePostal};
     if (hint(THintKind::Date))
         return TDecision{TReading::Date, TAmountRule::ShapeDate};
+    if (t.dottedDate)
+        return TDecision{TReading::Date, TAmountRule::DottedDate};
     if (hint(THintKind::Time))
         return TDecision{TReading::Time, TAmountRule::ShapeTime};
     if (hint(THintKind::Address))
@@ -74,6 +76,16 @@ TVerdict ByEightDigits(const TLineView& v, const TToken& t)
     return std::nullopt;
 }
 
+// The length of the longest unit at `at`: kWh over k.
+std::size_t UnitLength(const TChars& c, std::size_t at)
+{
+    std::size_t longest = 0;
+    for (const TWord& w : Money().unitsAfter)
+        if (w.size() > longest && WordAt(c, at, w))
+            longest = w.size();
+    return longest;
+}
+
 // Digits glued to letters are a code (AB-120K, A4, #12), but a unit makes a count (3個).
 TVerdict ByLetters(const TLineView& v, const TToken& t)
 {
@@ -83,6 +95,8 @@ TVerdict ByLetters(const TLineView& v, const TToken& t)
     if (IsAsciiLetter(b) || (b == '-' && t.cb >= 2 && IsAsciiLetter(v.c.code[t.cb - 2])) || b == '#')
         return TDecision{TReading::Code, TAmountRule::GluedToLetters};
     if ((t.hints & HintBit(THintKind::Quantity)) != 0)
+        return TDecision{TReading::Count, TAmountRule::Quantity};
+    if (StartsWithAny(v.c, t.ce, Money().unitsAfter) && !IsAsciiLetter(v.c.at(t.ce + UnitLength(v.c, t.ce))))
         return TDecision{TReading::Count, TAmountRule::Quantity};
     if (IsAsciiLetter(v.after(t)))
         return TDecision{TReading::Code, TAmountRule::GluedToLetters};
@@ -134,6 +148,8 @@ TVerdict ByWordNext(const TLineView& v, const TToken& t)
         return TDecision{TReading::Count, TAmountRule::Years};
     if (!t.yen && (v.after(t) == m.kin || StartsWithAny(v.c, t.ce, m.nameAfter)))
         return TDecision{TReading::Code, TAmountRule::NameDigits};
+    if (!t.yen && StartsWithAny(v.c, t.ce, m.countAfter))
+        return TDecision{TReading::Count, TAmountRule::CountAfter};
     // On an address line, a number without a money mark is part of it (a room number).
     if (!t.yen && !t.negative && v.addressLine)
         return TDecision{TReading::Address, TAmountRule::AddressLine};

@@ -54,6 +54,7 @@ struct TToken {
     bool deduction = false;
     bool fraction = false;
     bool about = false;                                                         // an estimate: だいたい, くらい
+    bool dottedDate = false;                                                    // 25.12.03
     enum class THand : std::uint8_t { None, Count, Leave } hand = THand::None;  // the user's correction
     std::size_t begin = 0, end = 0, at = 0;  // bytes of the line, and its first character's column
     std::size_t text = 0;                    // where its bytes are in the list's text

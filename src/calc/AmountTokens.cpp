@@ -205,6 +205,27 @@ void ReadMarksAfter(const TRange& r, TToken& t)
     t.ce = a;
 }
 
+// A date with a two-digit year and points, opening a line or after a blank: 25.12.03.
+bool DottedDate(const TChars& c, std::size_t begin, std::size_t end)
+{
+    if (begin > 0 && !IsBlankCode(c.code[begin - 1]) && c.code[begin - 1] != ',' && c.code[begin - 1] != '"')
+        return false;
+    int groups[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, g = 0;
+    for (std::size_t q = begin; q < end; ++q) {
+        if (c.code[q] == '.') {
+            if (++g > 2)
+                return false;
+        } else if (IsDigit(c.code[q])) {
+            groups[g] = groups[g] * 10 + (c.code[q] - '0');
+            ++digits[g];
+        } else {
+            return false;
+        }
+    }
+    return g == 2 && digits[0] == 2 && digits[1] <= 2 && digits[2] <= 2 && digits[1] > 0 && digits[2] > 0 &&
+           groups[1] >= 1 && groups[1] <= 12 && groups[2] >= 1 && groups[2] <= 31;
+}
+
 }  // namespace
 
 void TTokenizer::Read(const TChars& c, const std::vector<TField>& ranges, bool fields, TLine& out)
@@ -216,12 +237,14 @@ void TTokenizer::Read(const TChars& c, const std::vector<TField>& ranges, bool f
         const TShapeAt& s = found[k];
         if (!out.tokens.empty() && s.begin < out.tokens.back().ce)
             continue;  // taken by the number before: 1万2千
-        if ((hints[k] & kShapes) != 0 || c.code[s.begin] == '(') {
+        const bool dotted = DottedDate(c, s.begin, s.end);
+        if ((hints[k] & kShapes) != 0 || c.code[s.begin] == '(' || dotted) {
             TToken t;
             t.field = s.field;
             t.cb = t.db = s.begin;
             t.ce = t.de = s.end;
             t.hints = hints[k];
+            t.dottedDate = dotted;
             out.tokens.push_back(t);
             continue;
         }

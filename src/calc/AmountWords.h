@@ -61,6 +61,10 @@ struct TMoneyWords {
                    "取引",   "POS",  "部屋",   "号室", "担当", "末尾", "桁",   "内線"});
     // After digits, a part of an organisation or a place: 営業2課, 3号館.
     TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番", "号"});
+    // After digits, a unit of measure (1,200kWh, 2.5kg) and a count (4桁, 12ヶ月).
+    TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg", "g",  "ml", "mL",  "L",   "cm",
+                                      "mm",  "m",  "km", "GB", "MB", "TB", "h",  "min", "sec", "ha"});
+    TWordList countAfter = TWordList({"桁", "か月", "ヶ月", "カ月", "ヵ月", "ケ月", "回目", "年目"});
     // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
     // A heading's first character, and the word of a section: 【支出の部】, ■内訳.
     std::vector<TCode> headingMarks = Word("【■□◆◇●▼");

@@ -72,6 +72,7 @@ enum class TAmountRule : std::uint8_t {
     ShapeCode,
     TooLong,
     DateDigits,
+    DottedDate,
     // The characters and words next to it.
     GluedToLetters,
     Quantity,
@@ -83,6 +84,7 @@ enum class TAmountRule : std::uint8_t {
     CountSection,
     Years,
     NameDigits,
+    CountAfter,
     AddressLine,
     Measure,
     ListNumber,
