@@ -408,6 +408,53 @@ TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
     EXPECT_EQ(EntryCount(temp.Path("described.history")), 2 * THistory::kMaxVersions);
 }
 
+// The history folder is the program's: a link found there, where a version's
+// description or corrections go, is replaced by the file, and the file it
+// points to is left as it was, whether the menu describes a version or a
+// version is kept.
+TEST(History, WritesNothingThroughALinkInItsFolder)
+{
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    const std::string folder = temp.Path("kelvoro.history");
+    THistory history(folder);
+    ASSERT_EQ(history.Keep("old", 1000), THistory::TKept::Kept);
+    const std::string precious(5000, 'p');  // over what a description may be, so the menu describes again
+    std::ofstream(temp.Path("precious")) << precious;
+    std::ofstream(temp.Path("other")) << "other";
+    const std::string stem = folder + "/000000002000-00";
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {folder + "/000000001000-00.about", temp.Path("precious")},
+        {stem + ".about", temp.Path("other")},
+        {stem + ".fix", temp.Path("other")},
+    };
+    for (const auto& [link, target] : links)
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+
+    std::vector<THistory::TVersion> versions = history.Versions();
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].description, std::nullopt);
+    history.Describe(versions[0], "old　合計 0");
+    ASSERT_EQ(history.Keep("new", 2000, "new　合計 0", "{\"corrections\": []}"), THistory::TKept::Kept);
+
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(temp.Path("precious"), bytes));
+    EXPECT_TRUE(bytes == precious);
+    ASSERT_TRUE(ReadWholeFile(temp.Path("other"), bytes));
+    EXPECT_EQ(bytes, "other");
+    for (const auto& [link, target] : links) {
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0) << link;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << link;
+    }
+    versions = history.Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[0].description, std::optional<std::string>("new　合計 0"));
+    EXPECT_EQ(versions[1].description, std::optional<std::string>("old　合計 0"));
+    ASSERT_TRUE(ReadWholeFile(THistory::CorrectionsPath(versions[0].path), bytes));
+    EXPECT_EQ(bytes, "{\"corrections\": []}");
+}
+
 TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)
 {
     const TTempDir temp;

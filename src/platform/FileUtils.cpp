@@ -174,28 +174,31 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return ReadAllFrom(f.Get(), bytes, kMaxReadBytes);
 }
 
-bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
+namespace {
+
+// Whether the file `path` (not a link) may be replaced, and with what mode;
+// false, errno set, for anything but a regular file this user may write.
+bool MayReplace(const std::string& path, const struct stat& st, mode_t& mode)
 {
-    // A link (to a synchronised folder, say) stays: its target is replaced.
-    const std::string path = ResolveLinks(given);
-    mode_t mode = 0644;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        // A file the user may not write is not replaced behind their back.
-        if (!S_ISREG(st.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        if (access(path.c_str(), W_OK) != 0)
-            return false;
-        if ((st.st_mode & 0222) == 0) {  // read-only holds for root as well
-            errno = EACCES;
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
+    // A file the user may not write is not replaced behind their back.
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
         return false;
     }
+    if (access(path.c_str(), W_OK) != 0)
+        return false;
+    if ((st.st_mode & 0222) == 0) {  // read-only holds for root as well
+        errno = EACCES;
+        return false;
+    }
+    mode = st.st_mode & 07777;
+    return true;
+}
+
+// Writes the new file beside `path` and renames it over the entry `path`,
+// whatever that entry is: a link there is replaced, not followed.
+bool WriteAndRename(const std::string& path, std::string_view bytes, mode_t mode)
+{
     std::string temp = path + std::string(kTempMark) + std::string(kTempRandom, 'X');
     TUniqueFd f(mkostemp(temp.data(), O_CLOEXEC));
     if (!f.Valid())
@@ -219,6 +222,36 @@ bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
     if (d.Valid())
         fsync(d.Get());
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
+{
+    // A link (to a synchronised folder, say) stays: its target is replaced.
+    const std::string path = ResolveLinks(given);
+    mode_t mode = 0644;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (!MayReplace(path, st, mode))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return WriteAndRename(path, bytes, mode);
+}
+
+bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes)
+{
+    mode_t mode = 0644;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode) && !MayReplace(path, st, mode))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return WriteAndRename(path, bytes, mode);
 }
 
 }  // namespace kelvoro

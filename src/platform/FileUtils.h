@@ -34,6 +34,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // Fails (false, errno set) when the folder cannot take a new file or when an
 // existing file may not be written by this user.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// The same in a folder of the program's own, where a link is nobody's: a
+// symbolic link at `path` is itself replaced, and what it points to is never
+// written.
+bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes);
 
 // `path` with every symbolic link along its last component followed (at most
 // 40), also to a target that does not exist yet.

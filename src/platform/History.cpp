@@ -79,7 +79,7 @@ std::vector<THistory::TVersion> THistory::Versions() const
 
 void THistory::Describe(const TVersion& version, std::string_view description) const
 {
-    ReplaceFileAtomically(AboutPath(version.path), description);
+    ReplaceEntryAtomically(AboutPath(version.path), description);
 }
 
 std::string THistory::CorrectionsPath(const std::string& versionPath)
@@ -110,12 +110,13 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
         if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
             path = candidate;
     }
-    if (path.empty() || !ReplaceFileAtomically(path, bytes))
+    // Nothing in the folder is followed where it links: its files are the program's.
+    if (path.empty() || !ReplaceEntryAtomically(path, bytes))
         return TKept::Failed;
     if (!description.empty())
-        ReplaceFileAtomically(AboutPath(path), description);  // without it the menu reads the version
+        ReplaceEntryAtomically(AboutPath(path), description);  // without it the menu reads the version
     if (!corrections.empty())
-        ReplaceFileAtomically(CorrectionsPath(path), corrections);
+        ReplaceEntryAtomically(CorrectionsPath(path), corrections);
     // The newest stay: the oldest go while there are too many or too much.
     std::uint64_t total = 0;
     std::size_t kept = 0;
