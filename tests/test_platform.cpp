@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -280,6 +281,29 @@ TEST_F(TextFileTest, UnreadablePathsFailWithTheMessage)
             EXPECT_EQ(e.Message(), "ファイル " + path + " は開けません");
         }
     }
+}
+
+// A read stops at its limit whatever size the file gives: /proc's pagemap is
+// a regular file that says 0 bytes and holds gigabytes.
+TEST_F(TextFileTest, AWholeReadStopsAtItsLimit)
+{
+    std::string bytes;
+    Put(Path("limit"), std::string(4096, 'x'));
+    EXPECT_TRUE(ReadWholeFile(Path("limit"), bytes, 4096));
+    EXPECT_EQ(bytes.size(), 4096u);
+    Put(Path("over"), std::string(4097, 'x'));
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(Path("over"), bytes, 4096));
+    EXPECT_EQ(errno, EFBIG);
+    const char* endless = "/proc/self/pagemap";
+    struct stat st {};
+    if (stat(endless, &st) != 0 || access(endless, R_OK) != 0)
+        GTEST_SKIP() << endless << " cannot be read here";
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(st.st_size, 0);
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(endless, bytes, std::size_t{1} << 20));
+    EXPECT_EQ(errno, EFBIG);
 }
 
 TEST_F(TextFileTest, FailedSaveKeepsTheOldFile)

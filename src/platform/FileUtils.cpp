@@ -145,7 +145,7 @@ bool ReadSomeFrom(int fd, std::string& bytes, std::size_t want)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit)
 {
     bytes.clear();
     // Non-blocking, so that opening a FIFO does not wait for a writer.
@@ -163,7 +163,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         errno = EINVAL;
         return false;
     }
-    if (static_cast<std::size_t>(st.st_size) > kMaxReadBytes) {
+    if (static_cast<std::size_t>(st.st_size) > limit) {
         errno = EFBIG;
         return false;
     }
@@ -171,7 +171,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     // writers replace files whole, and a shared lock keeps out cooperating ones.
     flock(f.Get(), LOCK_SH | LOCK_NB);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    return ReadAllFrom(f.Get(), bytes, kMaxReadBytes);
+    // The size only says what the file held when asked: it may grow, and some
+    // (in /proc) say 0 and never end.
+    return ReadAllFrom(f.Get(), bytes, limit);
 }
 
 namespace {

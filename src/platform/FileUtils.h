@@ -24,8 +24,8 @@ bool WriteAllTo(int fd, std::string_view bytes);
 
 // Reads a regular file whole. False, with errno set, for anything else: a
 // missing or unreadable file, a folder, a FIFO or device (never waited on),
-// a file over kMaxReadBytes.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// more than `limit` bytes (EFBIG, also for a file whose size says less).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit = kMaxReadBytes);
 
 // Replaces `path` with `bytes` so that a reader or a crash sees either the old
 // file or the new one, whole. The new file keeps the old one's permissions;

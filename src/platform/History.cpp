@@ -68,9 +68,7 @@ std::vector<THistory::TVersion> THistory::Versions() const
     for (const auto& [name, seconds] : named) {
         TVersion version{FFolder + "/" + name, seconds, std::nullopt};
         const std::string aboutPath = AboutPath(version.path);
-        struct stat st {};
-        if (std::string about; stat(aboutPath.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kMaxAbout) &&
-                               ReadWholeFile(aboutPath, about))
+        if (std::string about; ReadWholeFile(aboutPath, about, kMaxAbout))
             version.description = std::move(about);
         versions.push_back(std::move(version));
     }
