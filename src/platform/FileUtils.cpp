@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "AppPaths.h"
 #include "UniqueFd.h"
@@ -101,6 +102,26 @@ void RemoveLeftoverTemporaries(const std::string& file)
 }
 
 void RemoveLeftoverTemporariesIn(const std::string& folder) { RemoveTemporaries(folder, std::string()); }
+
+std::optional<std::string> MoveAside(const std::string& path, std::string_view mark)
+{
+    for (int count = 1; count <= 100; ++count) {
+        std::string aside = path + std::string(mark);
+        if (count > 1)
+            aside += "-" + std::to_string(count);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EINVAL) {  // a file system that cannot refuse to replace: looked at first
+            struct stat st {};
+            if (lstat(aside.c_str(), &st) == 0)
+                continue;
+            return rename(path.c_str(), aside.c_str()) == 0 ? std::optional(aside) : std::nullopt;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
 {

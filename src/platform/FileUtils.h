@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 // symbolic link at `path` is itself replaced, and what it points to is never
 // written.
 bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes);
+
+// Renames the entry `path` (a symbolic link itself, not the file it points
+// to) to `path` + `mark`, or, when that is taken, + `mark` + "-2", "-3" ...,
+// never replacing anything; returns the new name, or none when it cannot.
+std::optional<std::string> MoveAside(const std::string& path, std::string_view mark);
 
 // `path` with every symbolic link along its last component followed (at most
 // 40), also to a target that does not exist yet.

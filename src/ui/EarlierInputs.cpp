@@ -8,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/AmountCorrections.h"
 #include "ui/Cp932Text.h"
 
 namespace kelvoro {
@@ -46,7 +47,7 @@ void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string
         description = DescribeText(NormalizeLineBreaks(DecodeText(file.bytes, file.encoding), "\n")).toStdString();
     }
     std::string fixes;
-    if (!corrections.empty() && !ReadWholeFile(corrections, fixes))
+    if (!corrections.empty() && !ReadWholeFile(corrections, fixes, TAmountCorrections::kMaxFileBytes))
         fixes.clear();  // none were saved with it
     switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description, fixes)) {
     case THistory::TKept::Kept:
