@@ -387,10 +387,9 @@ TEST(History, KeepsTheNewestWithinTheLimits)
     EXPECT_EQ(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1), THistory::TKept::Failed);
 }
 
-// An input kept again (its save failed, or a kill cut it short) is not kept
-// twice; one over the limit alone is skipped and costs no older version; a
-// version's description comes back with it, and a version kept without one
-// has none until it is described.
+// An input kept again is not kept twice; one over the limit alone is skipped
+// and costs no older version; a version's description comes back with it,
+// and a version kept without one has none until it is described.
 TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
 {
     const TTempDir temp;

@@ -2425,9 +2425,8 @@ TEST_F(MainWindow, AnEarlierInputsCorrectionsThatCannotBeReadAreSaidAndSkipped)
 
 // A version is described when it is kept, so the menu reads no version: the
 // versions' files changed afterwards, the menu still says what they held. The
-// same input kept twice (a save that failed after it) is listed once; one over
-// the history's limit is not kept, the older versions stay, and standard error
-// says so.
+// same input kept twice is listed once; one over the history's limit is not
+// kept, the older versions stay, and standard error says so.
 TEST_F(MainWindow, EarlierInputsAreDescribedWhenKeptNeverTwiceAndNeverAtTheOthersCost)
 {
     const std::string folder = ChangeFileExt(DataFileName(), ".history");
@@ -2454,14 +2453,19 @@ TEST_F(MainWindow, EarlierInputsAreDescribedWhenKeptNeverTwiceAndNeverAtTheOther
     Show(f);
     EXPECT_EQ(listed(f), "夕食 1200　合計 1200 | 昼食 800　合計 803");
 
-    // The saved input's save failed after it was kept: the next exit keeps it no more.
-    P::Earlier(f).KeepBefore(DataFileName(), "other");
-    P::Earlier(f).KeepBefore(DataFileName(), "other again");
+    const auto keepBefore = [&](const std::string& bytes) {
+        const std::optional<TEarlierInputs::TBefore> before = P::Earlier(f).Before(DataFileName(), bytes);
+        ASSERT_TRUE(before);
+        P::Earlier(f).Keep(*before);
+    };
+    // The same input kept twice: the list has it once.
+    keepBefore("other");
+    keepBefore("other again");
     EXPECT_EQ(listed(f), "今日 5　合計 5 | 夕食 1200　合計 1200 | 昼食 800　合計 803");
 
     std::ofstream(DataFileName(), std::ios::binary | std::ios::trunc) << std::string(THistory::kMaxBytes + 1, ' ');
     testing::internal::CaptureStderr();
-    P::Earlier(f).KeepBefore(DataFileName(), "small");
+    keepBefore("small");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("was not kept"), std::string::npos) << said;
     EXPECT_EQ(THistory(folder).Versions().size(), 3u);

@@ -95,7 +95,7 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
     struct stat st {};
     if (!versions.empty() && stat(versions.front().path.c_str(), &st) == 0 &&
         static_cast<std::uint64_t>(st.st_size) == bytes.size()) {
-        // The same input kept again (its save failed, or was cut short): once is enough.
+        // The same input kept again: once is enough.
         if (std::string newest; ReadWholeFile(versions.front().path, newest) && newest == bytes)
             return TKept::Same;
     }

@@ -381,10 +381,14 @@ void TMainForm::SaveState()
     // An empty input must not replace a saved text that could not be read.
     if (!FSavedInputUnread) {
         const std::string text = memIn->TextWithCrLf();
-        FEarlier->KeepBefore(DataFileName(), EncodeForSaving(text),
-                             FCorrectionsUnread ? std::string() : CorrectionsFileName());
+        // The input before is kept after the save, not before it: on a nearly
+        // full disk, a copy that does not fit fails alone, and the save does not.
+        const std::optional<TEarlierInputs::TBefore> before = FEarlier->Before(
+            DataFileName(), EncodeForSaving(text), FCorrectionsUnread ? std::string() : CorrectionsFileName());
         SaveTextFile(DataFileName(), text);
         SaveCorrections();
+        if (before)
+            FEarlier->Keep(*before);
     }
 }
 
