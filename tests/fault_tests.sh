@@ -9,7 +9,9 @@
 #     input and the settings file are always the old or the new version, whole,
 #     every earlier input kept as a version is whole, and the next start
 #     removes the temporary files the kills left; a history folder that cannot
-#     be made, or a full disk, costs neither the save nor time;
+#     be made, or a full disk, costs neither the save nor time, and on a
+#     nearly full one the input and its corrections are saved before the copy
+#     of the input before them;
 #   - bad settings files: it starts and keeps working.
 # usage: fault_tests.sh KELVORO_EXECUTABLE
 set -u
@@ -151,14 +153,22 @@ check "an unusable history folder: the input saved, status 0, within a second ($
 check "and standard error says the version was not kept" "$(grep -q 'could not be kept' "$work/history.err"; echo $?)"
 rm -f "$work/kelvoro.history"
 
-# A full disk: the earlier input finds no room, the input is still saved (it
-# is smaller), and the exit is prompt. Needs a small file system of its own
+# A full disk: the input is still saved (it is smaller than the one it
+# replaces), the exit is prompt, and the earlier input, kept after the save in
+# whatever room is left, is whole if kept at all. Needs a small file system of its own
 # (a tmpfs, which root may mount); without one this part is left out, and says so.
 full="$work/full"
 mkdir -p "$full"
 if mount -t tmpfs -o size=32m tmpfs "$full" 2>/dev/null && mountpoint -q "$full"; then
   cp "$work/kelvoro" "$full/kelvoro"
-  printf 'old text %s\r\n' $(seq 20000) > "$full/kelvoro.dat"  # 300 KB
+  # How many versions kept are not, whole, the file $1.
+  cut_versions() {
+    local v n=0
+    for v in "$full"/kelvoro.history/*.dat; do [ -e "$v" ] && ! cmp -s "$v" "$1" && n=$((n + 1)); done
+    echo "$n"
+  }
+  printf 'old text %s\r\n' $(seq 20000) > "$work/old.dat"  # 300 KB
+  cp "$work/old.dat" "$full/kelvoro.dat"
   printf '1 2 3' > "$work/small.txt"
   "$full/kelvoro" "$work/small.txt" >/dev/null 2>"$work/full.err" &
   pid=$!
@@ -168,7 +178,31 @@ if mount -t tmpfs -o size=32m tmpfs "$full" 2>/dev/null && mountpoint -q "$full"
   start=$(date +%s%N); kill -TERM "$pid"; wait "$pid"; status=$?; ms=$((($(date +%s%N) - start) / 1000000))
   check "a full disk: the input saved, status 0, within a second ($ms ms)" \
     "$([ "$status" -eq 0 ] && [ "$ms" -lt 1000 ] && [ "$(cat "$full/kelvoro.dat")" = '1 2 3' ]; echo $?)"
-  check "and no version left cut" "$(! ls "$full/kelvoro.history" 2>/dev/null | grep -q .; echo $?)"
+  check "and no version left cut" "$(cut_versions "$work/old.dat")"
+
+  # Nearly full (28 KB free): room for the new input and its corrections, not
+  # for them and the 24 KB copy of the old input (its file, description and
+  # corrections) too. The saves come first; the copy may take what is left.
+  rm -rf "$full/filler" "$full/kelvoro.history"
+  printf 'old text %s\r\n' $(seq 1100) > "$work/old.dat"  # 16 KB
+  cp "$work/old.dat" "$full/kelvoro.dat"
+  printf '{"corrections": [{"text": "new text 1", "leaveLine": true}, {"text": "old text 1", "leaveLine": true}]}' \
+    > "$full/kelvoro.fix"
+  printf 'new text %s\r\n' $(seq 700) > "$work/edit.txt"  # 10 KB
+  "$full/kelvoro" "$work/edit.txt" >/dev/null 2>&1 &
+  pid=$!
+  sleep 1
+  dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null
+  truncate -s -28k "$full/filler"
+  kill -TERM "$pid"
+  # A failed save leaves its error box open: a copy still running is ended.
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null; wait "$pid"; status=$?
+  check "a nearly full disk: the edit saved, status 0" \
+    "$([ "$status" -eq 0 ] && [ "$(tr -d '\r' < "$full/kelvoro.dat")" = "$(tr -d '\r' < "$work/edit.txt")" ]; echo $?)"
+  check "and the corrections of its lines saved" \
+    "$(grep -q '"new text 1"' "$full/kelvoro.fix" && ! grep -q '"old text 1"' "$full/kelvoro.fix"; echo $?)"
+  check "and no version left cut" "$(cut_versions "$work/old.dat")"
   umount "$full"
 else
   echo "full disk: left out (no tmpfs could be mounted here)"

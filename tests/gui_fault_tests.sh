@@ -6,8 +6,9 @@
 #     a folder, a binary file, a path of 300 bytes): the message where one is
 #     due, no hang, and the window keeps working;
 #   - as an ordinary user: a file without read permission on the command line,
-#     an unreadable saved input at start (kept at exit), a folder made
-#     read-only before the save at exit;
+#     an unreadable saved input at start (kept at exit), corrections without
+#     read permission (said at start, moved aside), a folder made read-only
+#     before the save at exit;
 #   - a 100 MB text file on the command line: loaded, computed, still typing;
 #   - files dragged from a second program and dropped on the window;
 #   - Ctrl+C after selecting report text with the mouse; the About box's title.
@@ -218,6 +219,23 @@ ends_soon "$pid"; check "signal with the start-up message open: ends at once wit
 chmod 0644 "$home/kelvoro.dat"
 check "signal with the start-up message open: the file stays whole" "$([ "$(cat "$home/kelvoro.dat")" = saved ]; echo $?)"
 rm -f "$home/kelvoro.dat" "$home/kelvoro.ini"
+
+# Corrections written but not read by their owner: the message at start, and
+# the file moved aside, whole, where the exit does not replace it.
+printf 'saved 1' > "$home/kelvoro.dat"
+printf '{"corrections": []}' > "$home/kelvoro.fix"
+chown "$user" "$home/kelvoro.dat" "$home/kelvoro.fix"
+chmod 0200 "$home/kelvoro.fix"
+run_as_user
+box=$(kelvoro_window box)
+check "unreadable corrections: the cannot-open message at start" "$([ -n "$box" ]; echo $?)"
+[ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+kill -TERM "$pid"
+ends_with_zero "$pid"; check "unreadable corrections: ends normally" $?
+chmod 0644 "$home/kelvoro.fix.unreadable" 2>/dev/null
+check "unreadable corrections: moved aside whole, nothing in their place" \
+  "$([ ! -e "$home/kelvoro.fix" ] && [ "$(cat "$home/kelvoro.fix.unreadable" 2>/dev/null)" = '{"corrections": []}' ]; echo $?)"
+rm -f "$home/kelvoro.dat" "$home/kelvoro.ini" "$home/kelvoro.fix.unreadable"
 
 printf 'old input' > "$home/kelvoro.dat"
 printf 'new input 4 5' > "$home/new.txt"

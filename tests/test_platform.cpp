@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -282,6 +283,29 @@ TEST_F(TextFileTest, UnreadablePathsFailWithTheMessage)
     }
 }
 
+// A read stops at its limit whatever size the file gives: /proc's pagemap is
+// a regular file that says 0 bytes and holds gigabytes.
+TEST_F(TextFileTest, AWholeReadStopsAtItsLimit)
+{
+    std::string bytes;
+    Put(Path("limit"), std::string(4096, 'x'));
+    EXPECT_TRUE(ReadWholeFile(Path("limit"), bytes, 4096));
+    EXPECT_EQ(bytes.size(), 4096u);
+    Put(Path("over"), std::string(4097, 'x'));
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(Path("over"), bytes, 4096));
+    EXPECT_EQ(errno, EFBIG);
+    const char* endless = "/proc/self/pagemap";
+    struct stat st {};
+    if (stat(endless, &st) != 0 || access(endless, R_OK) != 0)
+        GTEST_SKIP() << endless << " cannot be read here";
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(st.st_size, 0);
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(endless, bytes, std::size_t{1} << 20));
+    EXPECT_EQ(errno, EFBIG);
+}
+
 TEST_F(TextFileTest, FailedSaveKeepsTheOldFile)
 {
     const std::string path = Path("old.dat");
@@ -363,10 +387,9 @@ TEST(History, KeepsTheNewestWithinTheLimits)
     EXPECT_EQ(THistory(temp.Path("file") + "/kelvoro.history").Keep("text", 1), THistory::TKept::Failed);
 }
 
-// An input kept again (its save failed, or a kill cut it short) is not kept
-// twice; one over the limit alone is skipped and costs no older version; a
-// version's description comes back with it, and a version kept without one
-// has none until it is described.
+// An input kept again is not kept twice; one over the limit alone is skipped
+// and costs no older version; a version's description comes back with it,
+// and a version kept without one has none until it is described.
 TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
 {
     const TTempDir temp;
@@ -406,6 +429,53 @@ TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
     for (int i = 0; i < 31; ++i)
         ASSERT_EQ(described.Keep("c" + std::to_string(i), 10 + i, "c"), THistory::TKept::Kept);
     EXPECT_EQ(EntryCount(temp.Path("described.history")), 2 * THistory::kMaxVersions);
+}
+
+// The history folder is the program's: a link found there, where a version's
+// description or corrections go, is replaced by the file, and the file it
+// points to is left as it was, whether the menu describes a version or a
+// version is kept.
+TEST(History, WritesNothingThroughALinkInItsFolder)
+{
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    const std::string folder = temp.Path("kelvoro.history");
+    THistory history(folder);
+    ASSERT_EQ(history.Keep("old", 1000), THistory::TKept::Kept);
+    const std::string precious(5000, 'p');  // over what a description may be, so the menu describes again
+    std::ofstream(temp.Path("precious")) << precious;
+    std::ofstream(temp.Path("other")) << "other";
+    const std::string stem = folder + "/000000002000-00";
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {folder + "/000000001000-00.about", temp.Path("precious")},
+        {stem + ".about", temp.Path("other")},
+        {stem + ".fix", temp.Path("other")},
+    };
+    for (const auto& [link, target] : links)
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+
+    std::vector<THistory::TVersion> versions = history.Versions();
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].description, std::nullopt);
+    history.Describe(versions[0], "old　合計 0");
+    ASSERT_EQ(history.Keep("new", 2000, "new　合計 0", "{\"corrections\": []}"), THistory::TKept::Kept);
+
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(temp.Path("precious"), bytes));
+    EXPECT_TRUE(bytes == precious);
+    ASSERT_TRUE(ReadWholeFile(temp.Path("other"), bytes));
+    EXPECT_EQ(bytes, "other");
+    for (const auto& [link, target] : links) {
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0) << link;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << link;
+    }
+    versions = history.Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[0].description, std::optional<std::string>("new　合計 0"));
+    EXPECT_EQ(versions[1].description, std::optional<std::string>("old　合計 0"));
+    ASSERT_TRUE(ReadWholeFile(THistory::CorrectionsPath(versions[0].path), bytes));
+    EXPECT_EQ(bytes, "{\"corrections\": []}");
 }
 
 TEST(AppPaths, UnwritableExecutableFolderFallsBackToConfigHome)

@@ -1139,7 +1139,7 @@ TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("kelvoro.fix");
+    const std::string path = dir.filePath("kelvoro.fix").toStdString();
     const std::string receipt = Utf8ToCp932("レジ袋 5円"), header = Utf8ToCp932("日付,出金,入金");
     TAmountCorrections fixes;
     fixes.SetNumber(receipt, 4, false);
@@ -1149,7 +1149,7 @@ TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)
     ASSERT_TRUE(fixes.Save(path));
 
     TAmountCorrections read;
-    read.Load(path);
+    EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::Read);
     ASSERT_NE(read.Of(receipt), nullptr);
     EXPECT_EQ(read.Of(receipt)->numbers, (std::vector<std::pair<std::size_t, bool>>{{4, true}}));
     EXPECT_TRUE(read.Of(Utf8ToCp932("お釣り 648"))->leaveLine);
@@ -1161,13 +1161,11 @@ TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)
     EXPECT_EQ(read.Of(receipt), nullptr);
     read.Clear();
     ASSERT_TRUE(read.Save(path));
-    EXPECT_FALSE(QFile::exists(path));
-    // A file that is not one reads as none.
-    QFile bad(path);
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not json");
-    bad.close();
-    read.Load(path);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::None);
+    // A file that is not one reads as none, and says it could not be read.
+    std::ofstream(path, std::ios::binary) << "not json";
+    EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::Unreadable);
     EXPECT_TRUE(read.Empty());
 }
 
@@ -1412,6 +1410,167 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         QTest::keyClicks(in, "1");
         EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 4,081　｜"))) << BarText(g).toStdString();
     }
+}
+
+std::string FileType(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return "none";
+    return S_ISREG(st.st_mode) ? "file" : S_ISLNK(st.st_mode) ? "link" : S_ISFIFO(st.st_mode) ? "fifo" : "other";
+}
+
+std::string LinkTarget(const std::string& path)
+{
+    std::error_code none;
+    return std::filesystem::read_symlink(path, none).string();
+}
+
+// A corrections file that cannot be read is moved aside, where no save
+// replaces it, and the user is told, whatever it is: no JSON, too large, not
+// the corrections' JSON, not readable by this user, a link to such a file, a
+// FIFO (never waited on), a link to a device or to a file that never ends
+// (never read past the limit).
+TEST_F(MainWindow, AnUnreadableCorrectionsFileIsMovedAsideAndSaid)
+{
+    const std::string fix = ChangeFileExt(DataFileName(), ".fix"), aside = fix + ".unreadable";
+    const std::string target = ChangeFileExt(DataFileName(), ".target");
+    enum TKind { kFile, kLinkToFile, kFifo, kLink };
+    struct TCase {
+        const char* name;
+        TKind kind;
+        std::string what;  // the file's bytes, or where the link points
+        mode_t mode = 0644;
+    };
+    const std::string none = "{\"corrections\": []}";
+    const std::vector<TCase> cases = {
+        {"no JSON", kFile, "{\"corrections\": ["},
+        {"over the limit", kFile, none + std::string(TAmountCorrections::kMaxFileBytes, ' ')},
+        {"an array", kFile, "[{\"text\": \"昼食 850\", \"leaveLine\": true}]"},
+        {"no read permission", kFile, none, 0200},
+        {"a link to no JSON", kLinkToFile, "not json"},
+        {"a FIFO", kFifo, ""},
+        {"a link to a device", kLink, "/dev/zero"},
+        {"a link to a file that never ends", kLink, "/proc/self/pagemap"},
+    };
+    std::ofstream(DataFileName(), std::ios::binary) << "昼食 850";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.kind) {
+        case kFile:
+            std::ofstream(fix, std::ios::binary) << c.what;
+            ASSERT_EQ(chmod(fix.c_str(), c.mode), 0);
+            break;
+        case kLinkToFile:
+            std::ofstream(target, std::ios::binary) << c.what;
+            ASSERT_EQ(symlink(target.c_str(), fix.c_str()), 0);
+            break;
+        case kFifo: ASSERT_EQ(mkfifo(fix.c_str(), 0600), 0); break;
+        case kLink: ASSERT_EQ(symlink(c.what.c_str(), fix.c_str()), 0); break;
+        }
+        if ((access(fix.c_str(), R_OK) == 0 && (c.mode & 0400) == 0) || access(fix.c_str(), F_OK) != 0) {
+            std::cout << "left out here: " << c.name << "\n";  // root reads anything; no /proc
+            unlink(fix.c_str());
+            continue;
+        }
+        reports.clear();
+        {
+            TMainForm f;
+            Show(f);
+            EXPECT_EQ(P::memIn(f)->toPlainText(), QString::fromUtf8("昼食 850"));
+            f.close();
+        }
+        // The one message, at start.
+        const std::string said = reports.size() == 1 ? reports[0].toStdString() : std::to_string(reports.size());
+        EXPECT_EQ(said, "ファイル " + fix + " は開けません。金額の修正なしで読み取ります。このファイルは " + aside +
+                            " に移して残しました");
+        EXPECT_EQ(FileType(fix), "none");  // no corrections to save in its place
+        EXPECT_EQ(FileType(aside), c.kind == kFile ? "file" : c.kind == kFifo ? "fifo" : "link");
+        if (c.kind == kFile) {
+            chmod(aside.c_str(), 0644);
+            EXPECT_TRUE(Get(aside) == c.what);
+        } else if (c.kind == kLinkToFile) {
+            EXPECT_EQ(LinkTarget(aside), target);
+            EXPECT_EQ(Get(target), c.what);
+        } else if (c.kind == kLink) {
+            EXPECT_EQ(LinkTarget(aside), c.what);
+        }
+        for (const std::string& made : {fix, aside, target})
+            unlink(made.c_str());
+    }
+}
+
+// Where it cannot be moved aside (every name for it taken, here), an
+// unreadable corrections file is said to stay, and the exit leaves it as it
+// was; a correction made, the exit saves over it.
+TEST_F(MainWindow, AnUnreadableCorrectionsFileThatCannotMoveIsLeftUntilACorrection)
+{
+    const std::string fix = ChangeFileExt(DataFileName(), ".fix"), aside = fix + ".unreadable";
+    std::vector<std::string> taken = {aside};
+    for (int i = 2; i <= 100; ++i)
+        taken.push_back(aside + "-" + std::to_string(i));
+    for (const std::string& name : taken)
+        std::ofstream(name) << "taken";
+    std::ofstream(DataFileName(), std::ios::binary) << "昼食 850\n電車 230";
+    std::ofstream(fix, std::ios::binary) << "not json";
+    {
+        TMainForm f;
+        Show(f);
+        f.close();
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].toStdString(),
+              "ファイル " + fix + " は開けません。金額の修正なしで読み取ります。このファイルはそのまま残します");
+    EXPECT_EQ(Get(fix), "not json");
+    {
+        TMainForm f;
+        Show(f);
+        ChooseAt(P::memIn(f), 1, "この行を金額に入れない");
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 230　｜"))) << BarText(f).toStdString();
+        f.close();
+    }
+    TAmountCorrections saved;
+    EXPECT_EQ(saved.Load(fix), TAmountCorrections::TFound::Read);
+    EXPECT_NE(saved.Of(Utf8ToCp932("昼食 850")), nullptr);
+    for (const std::string& name : taken)
+        EXPECT_EQ(Get(name), "taken");
+    for (const std::string& name : taken)
+        unlink(name.c_str());
+}
+
+// A corrections file may be a link, as the saved input may: it is read
+// through it, and saved into the file it points to, the link staying, also
+// when no correction is left.
+TEST_F(MainWindow, ACorrectionsFileMayBeALink)
+{
+    const std::string fix = ChangeFileExt(DataFileName(), ".fix");
+    const std::string target = ChangeFileExt(DataFileName(), ".target");
+    std::ofstream(DataFileName(), std::ios::binary) << "昼食 850\n電車 230";
+    std::ofstream(target, std::ios::binary)
+        << R"({"corrections": [{"text": "昼食 850", "leaveLine": true}, {"text": "gone", "leaveLine": true}]})";
+    ASSERT_EQ(symlink(target.c_str(), fix.c_str()), 0);
+    {
+        TMainForm f;
+        Show(f);
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 230　｜"))) << BarText(f).toStdString();
+        f.close();
+    }
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(FileType(fix), "link");
+    TAmountCorrections saved;
+    ASSERT_EQ(saved.Load(target), TAmountCorrections::TFound::Read);
+    EXPECT_NE(saved.Of(Utf8ToCp932("昼食 850")), nullptr);
+    EXPECT_EQ(saved.Of("gone"), nullptr);  // its line is gone from the input
+    {
+        TMainForm f;
+        Show(f);
+        ChooseAt(P::memIn(f), 1, "修正を元に戻す");
+        f.close();
+    }
+    EXPECT_EQ(FileType(fix), "link");
+    ASSERT_EQ(saved.Load(target), TAmountCorrections::TFound::Read);
+    EXPECT_TRUE(saved.Empty());
+    unlink(target.c_str());
 }
 
 // A bank's CSV: the money column is counted and the paid-in column given
@@ -2233,11 +2392,41 @@ TEST_F(MainWindow, EarlierInputsAreKeptAndCanBeChosen)
     std::filesystem::remove_all(folder);
 }
 
+// The corrections kept with an earlier input are read as the saved input's
+// are: a FIFO there is never waited on, and choosing the version loads it,
+// without them, saying so.
+TEST_F(MainWindow, AnEarlierInputsCorrectionsThatCannotBeReadAreSaidAndSkipped)
+{
+    const std::string folder = ChangeFileExt(DataFileName(), ".history");
+    for (const char* text : {"昼食 850", "今日 5"}) {
+        TMainForm f;
+        Show(f);
+        f.SetInputText(QString::fromUtf8(text));
+        f.close();
+    }
+    const std::vector<THistory::TVersion> versions = THistory(folder).Versions();
+    ASSERT_EQ(versions.size(), 1u);
+    const std::string fix = THistory::CorrectionsPath(versions[0].path);
+    ASSERT_EQ(mkfifo(fix.c_str(), 0600), 0);
+    TMainForm f;
+    Show(f);
+    QMenu menu;
+    P::Earlier(f).AddTo(&menu);
+    const QList<QAction*> entries = menu.actions().value(0)->menu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    entries[0]->trigger();
+    EXPECT_EQ(P::memIn(f)->toPlainText(), QString::fromUtf8("昼食 850"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].toStdString(), "ファイル " + fix + " は開けません。金額の修正なしで読み取ります");
+    EXPECT_EQ(FileType(fix), "fifo");
+    f.close();
+    std::filesystem::remove_all(folder);
+}
+
 // A version is described when it is kept, so the menu reads no version: the
 // versions' files changed afterwards, the menu still says what they held. The
-// same input kept twice (a save that failed after it) is listed once; one over
-// the history's limit is not kept, the older versions stay, and standard error
-// says so.
+// same input kept twice is listed once; one over the history's limit is not
+// kept, the older versions stay, and standard error says so.
 TEST_F(MainWindow, EarlierInputsAreDescribedWhenKeptNeverTwiceAndNeverAtTheOthersCost)
 {
     const std::string folder = ChangeFileExt(DataFileName(), ".history");
@@ -2264,14 +2453,19 @@ TEST_F(MainWindow, EarlierInputsAreDescribedWhenKeptNeverTwiceAndNeverAtTheOther
     Show(f);
     EXPECT_EQ(listed(f), "夕食 1200　合計 1200 | 昼食 800　合計 803");
 
-    // The saved input's save failed after it was kept: the next exit keeps it no more.
-    P::Earlier(f).KeepBefore(DataFileName(), "other");
-    P::Earlier(f).KeepBefore(DataFileName(), "other again");
+    const auto keepBefore = [&](const std::string& bytes) {
+        const std::optional<TEarlierInputs::TBefore> before = P::Earlier(f).Before(DataFileName(), bytes);
+        ASSERT_TRUE(before);
+        P::Earlier(f).Keep(*before);
+    };
+    // The same input kept twice: the list has it once.
+    keepBefore("other");
+    keepBefore("other again");
     EXPECT_EQ(listed(f), "今日 5　合計 5 | 夕食 1200　合計 1200 | 昼食 800　合計 803");
 
     std::ofstream(DataFileName(), std::ios::binary | std::ios::trunc) << std::string(THistory::kMaxBytes + 1, ' ');
     testing::internal::CaptureStderr();
-    P::Earlier(f).KeepBefore(DataFileName(), "small");
+    keepBefore("small");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("was not kept"), std::string::npos) << said;
     EXPECT_EQ(THistory(folder).Versions().size(), 3u);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "AppPaths.h"
 #include "UniqueFd.h"
@@ -102,6 +103,26 @@ void RemoveLeftoverTemporaries(const std::string& file)
 
 void RemoveLeftoverTemporariesIn(const std::string& folder) { RemoveTemporaries(folder, std::string()); }
 
+std::optional<std::string> MoveAside(const std::string& path, std::string_view mark)
+{
+    for (int count = 1; count <= 100; ++count) {
+        std::string aside = path + std::string(mark);
+        if (count > 1)
+            aside += "-" + std::to_string(count);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EINVAL) {  // a file system that cannot refuse to replace: looked at first
+            struct stat st {};
+            if (lstat(aside.c_str(), &st) == 0)
+                continue;
+            return rename(path.c_str(), aside.c_str()) == 0 ? std::optional(aside) : std::nullopt;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool ReadAllFrom(int fd, std::string& bytes, std::size_t limit)
 {
     char buf[1 << 16];
@@ -145,7 +166,7 @@ bool ReadSomeFrom(int fd, std::string& bytes, std::size_t want)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit)
 {
     bytes.clear();
     // Non-blocking, so that opening a FIFO does not wait for a writer.
@@ -163,7 +184,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         errno = EINVAL;
         return false;
     }
-    if (static_cast<std::size_t>(st.st_size) > kMaxReadBytes) {
+    if (static_cast<std::size_t>(st.st_size) > limit) {
         errno = EFBIG;
         return false;
     }
@@ -171,31 +192,36 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     // writers replace files whole, and a shared lock keeps out cooperating ones.
     flock(f.Get(), LOCK_SH | LOCK_NB);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    return ReadAllFrom(f.Get(), bytes, kMaxReadBytes);
+    // The size only says what the file held when asked: it may grow, and some
+    // (in /proc) say 0 and never end.
+    return ReadAllFrom(f.Get(), bytes, limit);
 }
 
-bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
+namespace {
+
+// Whether the file `path` (not a link) may be replaced, and with what mode;
+// false, errno set, for anything but a regular file this user may write.
+bool MayReplace(const std::string& path, const struct stat& st, mode_t& mode)
 {
-    // A link (to a synchronised folder, say) stays: its target is replaced.
-    const std::string path = ResolveLinks(given);
-    mode_t mode = 0644;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        // A file the user may not write is not replaced behind their back.
-        if (!S_ISREG(st.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        if (access(path.c_str(), W_OK) != 0)
-            return false;
-        if ((st.st_mode & 0222) == 0) {  // read-only holds for root as well
-            errno = EACCES;
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
+    // A file the user may not write is not replaced behind their back.
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
         return false;
     }
+    if (access(path.c_str(), W_OK) != 0)
+        return false;
+    if ((st.st_mode & 0222) == 0) {  // read-only holds for root as well
+        errno = EACCES;
+        return false;
+    }
+    mode = st.st_mode & 07777;
+    return true;
+}
+
+// Writes the new file beside `path` and renames it over the entry `path`,
+// whatever that entry is: a link there is replaced, not followed.
+bool WriteAndRename(const std::string& path, std::string_view bytes, mode_t mode)
+{
     std::string temp = path + std::string(kTempMark) + std::string(kTempRandom, 'X');
     TUniqueFd f(mkostemp(temp.data(), O_CLOEXEC));
     if (!f.Valid())
@@ -219,6 +245,36 @@ bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
     if (d.Valid())
         fsync(d.Get());
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
+{
+    // A link (to a synchronised folder, say) stays: its target is replaced.
+    const std::string path = ResolveLinks(given);
+    mode_t mode = 0644;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (!MayReplace(path, st, mode))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return WriteAndRename(path, bytes, mode);
+}
+
+bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes)
+{
+    mode_t mode = 0644;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode) && !MayReplace(path, st, mode))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return WriteAndRename(path, bytes, mode);
 }
 
 }  // namespace kelvoro

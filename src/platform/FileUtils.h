@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,8 @@ bool WriteAllTo(int fd, std::string_view bytes);
 
 // Reads a regular file whole. False, with errno set, for anything else: a
 // missing or unreadable file, a folder, a FIFO or device (never waited on),
-// a file over kMaxReadBytes.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// more than `limit` bytes (EFBIG, also for a file whose size says less).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit = kMaxReadBytes);
 
 // Replaces `path` with `bytes` so that a reader or a crash sees either the old
 // file or the new one, whole. The new file keeps the old one's permissions;
@@ -34,6 +35,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // Fails (false, errno set) when the folder cannot take a new file or when an
 // existing file may not be written by this user.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// The same in a folder of the program's own, where a link is nobody's: a
+// symbolic link at `path` is itself replaced, and what it points to is never
+// written.
+bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes);
+
+// Renames the entry `path` (a symbolic link itself, not the file it points
+// to) to `path` + `mark`, or, when that is taken, + `mark` + "-2", "-3" ...,
+// never replacing anything; returns the new name, or none when it cannot.
+std::optional<std::string> MoveAside(const std::string& path, std::string_view mark);
 
 // `path` with every symbolic link along its last component followed (at most
 // 40), also to a target that does not exist yet.

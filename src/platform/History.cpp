@@ -68,9 +68,7 @@ std::vector<THistory::TVersion> THistory::Versions() const
     for (const auto& [name, seconds] : named) {
         TVersion version{FFolder + "/" + name, seconds, std::nullopt};
         const std::string aboutPath = AboutPath(version.path);
-        struct stat st {};
-        if (std::string about; stat(aboutPath.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kMaxAbout) &&
-                               ReadWholeFile(aboutPath, about))
+        if (std::string about; ReadWholeFile(aboutPath, about, kMaxAbout))
             version.description = std::move(about);
         versions.push_back(std::move(version));
     }
@@ -79,7 +77,7 @@ std::vector<THistory::TVersion> THistory::Versions() const
 
 void THistory::Describe(const TVersion& version, std::string_view description) const
 {
-    ReplaceFileAtomically(AboutPath(version.path), description);
+    ReplaceEntryAtomically(AboutPath(version.path), description);
 }
 
 std::string THistory::CorrectionsPath(const std::string& versionPath)
@@ -97,7 +95,7 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
     struct stat st {};
     if (!versions.empty() && stat(versions.front().path.c_str(), &st) == 0 &&
         static_cast<std::uint64_t>(st.st_size) == bytes.size()) {
-        // The same input kept again (its save failed, or was cut short): once is enough.
+        // The same input kept again: once is enough.
         if (std::string newest; ReadWholeFile(versions.front().path, newest) && newest == bytes)
             return TKept::Same;
     }
@@ -110,12 +108,13 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
         if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
             path = candidate;
     }
-    if (path.empty() || !ReplaceFileAtomically(path, bytes))
+    // Nothing in the folder is followed where it links: its files are the program's.
+    if (path.empty() || !ReplaceEntryAtomically(path, bytes))
         return TKept::Failed;
     if (!description.empty())
-        ReplaceFileAtomically(AboutPath(path), description);  // without it the menu reads the version
+        ReplaceEntryAtomically(AboutPath(path), description);  // without it the menu reads the version
     if (!corrections.empty())
-        ReplaceFileAtomically(CorrectionsPath(path), corrections);
+        ReplaceEntryAtomically(CorrectionsPath(path), corrections);
     // The newest stay: the oldest go while there are too many or too much.
     std::uint64_t total = 0;
     std::size_t kept = 0;

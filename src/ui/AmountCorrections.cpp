@@ -1,19 +1,18 @@
 #include "ui/AmountCorrections.h"
 
-#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/FileUtils.h"
 #include "rtl/Codec.h"
 
 namespace kelvoro {
-
-namespace {
-constexpr qint64 kMaxFileBytes = qint64{16} << 20;
-}
 
 TCorrectionsOf TAmountCorrections::Reader() const
 {
@@ -116,19 +115,27 @@ bool TAmountCorrections::FromBytes(const QByteArray& bytes)
     return true;
 }
 
-bool TAmountCorrections::Save(const QString& path) const
+bool TAmountCorrections::Save(const std::string& path) const
 {
-    if (FLines->empty())
-        return !QFile::exists(path) || QFile::remove(path);
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(ToBytes()) >= 0 && file.commit();
+    struct stat st {};
+    if (FLines->empty()) {
+        if (lstat(path.c_str(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return unlink(path.c_str()) == 0;
+        if (stat(path.c_str(), &st) != 0)
+            return true;  // a link to nothing holds no corrections already
+    }
+    return ReplaceFileAtomically(path, ToBytes().toStdString());
 }
 
-void TAmountCorrections::Load(const QString& path)
+TAmountCorrections::TFound TAmountCorrections::Load(const std::string& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes || !FromBytes(file.readAll()))
-        Clear();
+    Clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, kMaxFileBytes))
+        return errno == ENOENT ? TFound::None : TFound::Unreadable;
+    return FromBytes(QByteArray::fromStdString(bytes)) ? TFound::Read : TFound::Unreadable;
 }
 
 }  // namespace kelvoro

@@ -39,10 +39,18 @@ public:
     // for what is no such file, which leaves none.
     QByteArray ToBytes() const;
     bool FromBytes(const QByteArray& bytes);
-    // Written whole or not at all; a file is removed when there is nothing to keep.
-    bool Save(const QString& path) const;
-    // No file is no corrections.
-    void Load(const QString& path);
+    // Written whole or not at all, as the saved input is: through a symbolic
+    // link into the file it points to, the link staying. With nothing to keep
+    // a file is removed, and a link's file left holding none.
+    bool Save(const std::string& path) const;
+    // What Load found.
+    enum class TFound { Read, None, Unreadable };
+    // The largest file read; the read itself stops there, whatever size the file gives.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+    // No file is no corrections; anything that cannot be read as them (not
+    // a regular file, over kMaxFileBytes, not their JSON) leaves none too,
+    // and is Unreadable. A FIFO or a device is never waited on.
+    TFound Load(const std::string& path);
 
 private:
     using TLines = std::map<std::string, TLineCorrection, std::less<>>;

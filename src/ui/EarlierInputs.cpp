@@ -8,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/AmountCorrections.h"
 #include "ui/Cp932Text.h"
 
 namespace kelvoro {
@@ -34,29 +35,34 @@ QString DescribeText(const std::string& text)
 
 TEarlierInputs::TEarlierInputs(std::string folder, QObject* parent) : QObject(parent), FHistory(std::move(folder)) {}
 
-void TEarlierInputs::KeepBefore(const std::string& savedInput, const std::string& bytes, const std::string& corrections)
+std::optional<TEarlierInputs::TBefore> TEarlierInputs::Before(const std::string& savedInput, const std::string& bytes,
+                                                              const std::string& corrections) const
 {
-    std::string before;
-    if (!FOn || !ReadWholeFile(savedInput, before) || before == bytes)
-        return;  // nothing saved yet, or nothing changed
+    TBefore before;
+    if (!FOn || !ReadWholeFile(savedInput, before.bytes) || before.bytes == bytes)
+        return std::nullopt;  // nothing saved yet, or nothing changed
+    if (!corrections.empty() && !ReadWholeFile(corrections, before.corrections, TAmountCorrections::kMaxFileBytes))
+        before.corrections.clear();  // none were saved with it
+    return before;
+}
+
+void TEarlierInputs::Keep(const TBefore& before)
+{
     // Described now, while its bytes are in hand, so that the menu never reads a version.
     std::string description;
-    if (before.size() <= THistory::kMaxBytes) {
-        const TFileText file = FileText(before);
+    if (before.bytes.size() <= THistory::kMaxBytes) {
+        const TFileText file = FileText(before.bytes);
         description = DescribeText(NormalizeLineBreaks(DecodeText(file.bytes, file.encoding), "\n")).toStdString();
     }
-    std::string fixes;
-    if (!corrections.empty() && !ReadWholeFile(corrections, fixes))
-        fixes.clear();  // none were saved with it
-    switch (FHistory.Keep(before, QDateTime::currentSecsSinceEpoch(), description, fixes)) {
+    switch (FHistory.Keep(before.bytes, QDateTime::currentSecsSinceEpoch(), description, before.corrections)) {
     case THistory::TKept::Kept:
     case THistory::TKept::Same: break;
     case THistory::TKept::TooLarge:
         qWarning(
             "kelvoro: the earlier input (%llu bytes) is larger than the %llu MB the history keeps; it was not "
             "kept, and the older versions stay in %s",
-            static_cast<unsigned long long>(before.size()), static_cast<unsigned long long>(THistory::kMaxBytes >> 20),
-            FHistory.Folder().c_str());
+            static_cast<unsigned long long>(before.bytes.size()),
+            static_cast<unsigned long long>(THistory::kMaxBytes >> 20), FHistory.Folder().c_str());
         break;
     case THistory::TKept::Failed:
         qWarning("kelvoro: the earlier input could not be kept in %s", FHistory.Folder().c_str());

@@ -24,6 +24,7 @@
 
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
+#include "platform/FileUtils.h"
 #include "platform/History.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
@@ -233,14 +234,7 @@ void TMainForm::ConnectCommands()
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this, [this](const std::string& path) {
         RunHandler(this, [&] {
-            // An earlier input brings its own corrections, beside those of the
-            // input it replaces, which undo brings back.
-            TAmountCorrections earlier;
-            earlier.Load(QString::fromStdString(THistory::CorrectionsPath(path)));
-            if (!earlier.Empty()) {
-                FCorrections.Merge(earlier);
-                FReport->SetCorrections(FCorrections.Reader(), {});
-            }
+            TakeEarlierCorrections(THistory::CorrectionsPath(path));
             LoadInputFile(path, true);
         });
     });
@@ -373,8 +367,7 @@ void TMainForm::FormShow()
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
             // Before the text, so that the reading of the text follows them from the first.
-            FCorrections.Load(QString::fromStdString(CorrectionsFileName()));
-            FReport->SetCorrections(FCorrections.Reader(), {});
+            LoadCorrections();
             LoadInputFile(DataFileName(), false);
             FSavedInputUnread = false;
         });
@@ -388,18 +381,28 @@ void TMainForm::SaveState()
     // An empty input must not replace a saved text that could not be read.
     if (!FSavedInputUnread) {
         const std::string text = memIn->TextWithCrLf();
-        FEarlier->KeepBefore(DataFileName(), EncodeForSaving(text), CorrectionsFileName());
+        // The input before is kept after the save, not before it: on a nearly
+        // full disk, a copy that does not fit fails alone, and the save does not.
+        const std::optional<TEarlierInputs::TBefore> before = FEarlier->Before(
+            DataFileName(), EncodeForSaving(text), FCorrectionsUnread ? std::string() : CorrectionsFileName());
         SaveTextFile(DataFileName(), text);
-        // Only the corrections of lines the input still has are worth keeping.
-        if (!FCorrections.Empty()) {
-            std::unordered_set<std::string> lines;
-            for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-                lines.insert(LineAsRead(block.text()));
-            FCorrections.Keep([&](const std::string& line) { return lines.contains(line); });
-        }
-        if (!FCorrections.Save(QString::fromStdString(CorrectionsFileName())))
-            qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
+        SaveCorrections();
+        if (before)
+            FEarlier->Keep(*before);
     }
+}
+
+void TMainForm::SaveCorrections()
+{
+    // Only the corrections of lines the input still has are worth keeping.
+    if (!FCorrections.Empty()) {
+        std::unordered_set<std::string> lines;
+        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
+            lines.insert(LineAsRead(block.text()));
+        FCorrections.Keep([&](const std::string& line) { return lines.contains(line); });
+    }
+    if (!FCorrectionsUnread && !FCorrections.Save(CorrectionsFileName()))
+        qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
 }
 
 void TMainForm::SetInputText(const QString& text) { memIn->Replace(text); }
@@ -554,9 +557,50 @@ void TMainForm::CopyReportTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
 
 std::string TMainForm::CorrectionsFileName() const { return ChangeFileExt(DataFileName(), ".fix"); }
 
+namespace {
+
+// What the user is told of a corrections file that cannot be read, then
+// what became of the file, if anything did.
+std::string UnreadCorrectionsMessage(const std::string& path, const std::string& kept = {})
+{
+    const std::string message = CannotOpenMessage(path) + "。金額の修正なしで読み取ります";
+    return kept.empty() ? message : message + "。" + kept;
+}
+
+}  // namespace
+
+void TMainForm::LoadCorrections()
+{
+    const std::string path = CorrectionsFileName();
+    if (FCorrections.Load(path) == TAmountCorrections::TFound::Unreadable) {
+        // Kept out of the way of the next save, which would replace it; where
+        // it cannot be moved, the saves leave it alone until a correction is made.
+        const std::optional<std::string> aside = MoveAside(path, ".unreadable");
+        FCorrectionsUnread = !aside;
+        ShowNotice(this, UnreadCorrectionsMessage(path, aside ? "このファイルは " + *aside + " に移して残しました"
+                                                              : "このファイルはそのまま残します"));
+    }
+    FReport->SetCorrections(FCorrections.Reader(), {});
+}
+
+void TMainForm::TakeEarlierCorrections(const std::string& path)
+{
+    // An earlier input brings its own corrections, beside those of the
+    // input it replaces, which undo brings back.
+    TAmountCorrections earlier;
+    if (earlier.Load(path) == TAmountCorrections::TFound::Unreadable)
+        ShowNotice(this, UnreadCorrectionsMessage(path));
+    if (!earlier.Empty()) {
+        FCorrections.Merge(earlier);
+        FCorrectionsUnread = false;
+        FReport->SetCorrections(FCorrections.Reader(), {});
+    }
+}
+
 void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, const std::optional<std::string>& line)
 {
     change(FCorrections);
+    FCorrectionsUnread = false;
     std::vector<std::size_t> lines;
     if (line) {
         for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())

@@ -193,6 +193,8 @@ private:
     static const std::vector<TSetting>& Settings();
     void LoadState();
     void SaveState();
+    // The corrections of the lines the input has, beside the saved input.
+    void SaveCorrections();
     void tabChange();
     void LayoutHorizontal();
     void LayoutVertical();
@@ -226,6 +228,12 @@ private:
     void Correct(const std::function<void(TAmountCorrections&)>& change, const std::optional<std::string>& line);
     // Beside the saved input: its corrections.
     std::string CorrectionsFileName() const;
+    // The saved input's corrections, read at start; one that cannot be read
+    // is moved aside and the user told.
+    void LoadCorrections();
+    // The corrections kept with an earlier input (in the file `path`), added
+    // to the input's when it is chosen.
+    void TakeEarlierCorrections(const std::string& path);
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
@@ -267,6 +275,9 @@ private:
     // The saved input could not be read at start: it is not overwritten at
     // exit unless the input has changed since.
     bool FSavedInputUnread = false;
+    // The corrections file could not be read at start, nor moved aside: it is
+    // not replaced at exit unless the corrections have changed since.
+    bool FCorrectionsUnread = false;
     // The busy pointer set at the first show for a slow first intake.
     std::optional<TBusyPointer> FStartBusy;
 };

@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     int channel = guard == TGuardResult::Guarded ? ListenForOtherCopies() : -1;
     // Only now, with no other copy saving: what interrupted saves left behind.
     RemoveLeftoverTemporaries(DataFileName());
+    RemoveLeftoverTemporaries(ChangeFileExt(DataFileName(), ".fix"));  // the corrections, saved as the input is
     RemoveLeftoverTemporaries(SettingsFileName());
 
     InstallSignalHandlers();
