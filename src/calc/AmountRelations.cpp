@@ -429,12 +429,38 @@ void RunningBalances(TList& list)
     }
 }
 
+// Whether b is a twelfth of a, as a month's share of a year's sum is written: rounded either way.
+bool Twelfth(const TDecimal& a, const TDecimal& b)
+{
+    const long double year = std::stold(a.Text()), month = std::stold(b.Text());
+    return month > 0 && std::fabs(year / 12 - month) < 1;
+}
+
+// A year's sum beside its month's share, on two rows or more: the share is working.
+void MonthlyShares(TList& list)
+{
+    std::vector<TToken*> shares;
+    for (std::size_t i = 0; i < list.used; ++i) {
+        const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+        for (std::size_t k = 0; k + 1 < ns.size(); ++k)
+            if (Twelfth(ns[k]->value, ns[k + 1]->value)) {
+                shares.push_back(ns[k + 1]);
+                break;
+            }
+    }
+    if (shares.size() < 2)
+        return;
+    for (TToken* t : shares)
+        t->Decide(TReading::Working, TAmountRule::MonthlyShare);
+}
+
 }  // namespace
 
 void ListRelations(TList& list)
 {
     RunningBalances(list);
     RowResults(list);
+    MonthlyShares(list);
 }
 
 }  // namespace kelvoro

@@ -279,7 +279,9 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
     TAmountNumber n;
     for (std::size_t i = 0; i < list.used; ++i) {
         TLine& line = list.lines[i];
-        carry.closed = carry.closed && !line.opensPart;
+        // A total stated further down makes the lines above it a document
+        // of their own, not the settling of the total before them.
+        carry.closed = carry.closed && !line.opensPart && !statedFrom[i + 1];
         SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
     }
     CheckStated(list);

@@ -107,6 +107,7 @@ enum class TAmountRule : std::uint8_t {
     RowResult,
     RunningBalance,
     RunningPaidIn,
+    MonthlyShare,
     // Tables.
     ColumnSum,
     RowOfOne,
