@@ -2,6 +2,7 @@
 // next to it, brackets. Each rule names itself (kAmountRules); a number no
 // rule decides is money, labelled by the words before it for its list to settle.
 #include <algorithm>
+#include <string>
 
 #include "calc/AmountStages.h"
 
@@ -287,6 +288,32 @@ std::pair<TLabel, TAmountRule> LabelAtDepth(const TChars& c, const std::vector<s
     return best;
 }
 
+// Receipts abroad, and some at home, label their lines in English: TOTAL, Subtotal, Tax, Change.
+std::pair<TLabel, TAmountRule> LabelInEnglish(const TChars& c, std::size_t from, std::size_t to)
+{
+    std::pair<TLabel, TAmountRule> label{TLabel::None, TAmountRule::Amount};
+    std::string word;
+    for (std::size_t q = from; q <= to; ++q) {
+        const TCode x = q < to ? c.code[q] : ' ';
+        if (IsAsciiLetter(x)) {
+            word += static_cast<char>(x | 0x20);
+            continue;
+        }
+        if (word == "total")
+            label = {TLabel::Stated, TAmountRule::LabelStated};
+        else if (word == "subtotal" || word == "change" || word == "cash")
+            label = {TLabel::Summary, TAmountRule::LabelSummary};
+        else if (word == "tax")
+            label = {TLabel::Tax, TAmountRule::TaxOnTop};
+        else if (word == "discount" || word == "coupon")
+            label = {TLabel::Discount, TAmountRule::LabelDiscount};
+        else if (word == "balance")
+            label = {TLabel::Balance, TAmountRule::LabelBalance};
+        word.clear();
+    }
+    return label;
+}
+
 // Brackets: how deep each character stands.
 void Depths(const TChars& c, std::vector<std::uint8_t>& depth)
 {
@@ -365,6 +392,8 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
         // A number's label is in words as deep as it or less; the line's
         // pending label, in words outside brackets alone.
         std::pair<TLabel, TAmountRule> label{TLabel::None, TAmountRule::Amount}, outer = label;
+        if (!japanese)
+            label = outer = LabelInEnglish(c, v.from, t.cb);
         if (japanese) {
             label = LabelAtDepth(c, depth, v.from, t.cb, depth[t.cb]);
             outer = depth[t.cb] == 0 ? label : LabelAtDepth(c, depth, v.from, t.cb, 0);

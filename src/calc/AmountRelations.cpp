@@ -436,17 +436,21 @@ bool Twelfth(const TDecimal& a, const TDecimal& b)
     return month > 0 && std::fabs(year / 12 - month) < 1;
 }
 
-// A year's sum beside its month's share, on two rows or more: the share is working.
+// A year's sum beside its month's share (either first), on two rows or more: the share is working.
 void MonthlyShares(TList& list)
 {
     std::vector<TToken*> shares;
     for (std::size_t i = 0; i < list.used; ++i) {
         const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
-        for (std::size_t k = 0; k + 1 < ns.size(); ++k)
-            if (Twelfth(ns[k]->value, ns[k + 1]->value)) {
-                shares.push_back(ns[k + 1]);
+        for (std::size_t k = 0; k + 1 < ns.size(); ++k) {
+            TToken* share = Twelfth(ns[k]->value, ns[k + 1]->value)   ? ns[k + 1]
+                            : Twelfth(ns[k + 1]->value, ns[k]->value) ? ns[k]
+                                                                      : nullptr;
+            if (share != nullptr) {
+                shares.push_back(share);
                 break;
             }
+        }
     }
     if (shares.size() < 2)
         return;
