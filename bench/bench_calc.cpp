@@ -89,6 +89,26 @@ void BM_ReadAmountsLongLine(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAmountsLongLine)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
+// One line of products, the line's arithmetic weighed along it (1,000円×1,000円×...
+// and 12×12×...): its time per byte must stay the same as the line grows,
+// four times as long taking four times as long.
+void BM_ReadAmountsLongProducts(benchmark::State& state)
+{
+    const std::string factor = state.range(1) == 0 ? "1,000\x89\x7e\x81\x7e" : "12\x81\x7e";  // 円×, ×
+    std::string line;
+    while (line.size() < static_cast<std::size_t>(state.range(0)))
+        line += factor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadAmounts(line).totals.total);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_ReadAmountsLongProducts)
+    ->Args({256 << 10, 0})
+    ->Args({1 << 20, 0})
+    ->Args({256 << 10, 1})
+    ->Args({1 << 20, 1})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_NormalizeWidth(benchmark::State& state)
 {
     const std::string text = bench::GenerateText(static_cast<size_t>(state.range(0)));

@@ -230,7 +230,15 @@ long double ChainTotal(const std::vector<TToken>& ts, const std::vector<TLink>& 
     return sum + term;
 }
 
-bool Near(long double a, const TToken& t) { return t.parsed && std::fabs(a - std::stold(t.value.Text())) < 1; }
+// What a chain comes to, as a line writes it: to the yen where it is a sum of
+// money (54,838.7 as 54,838), else to the hundredth (2.5 is no 3).
+bool Near(long double a, const TToken& t)
+{
+    if (!t.parsed)
+        return false;
+    const long double r = std::stold(t.value.Text());
+    return std::fabs(a - r) < (std::fabs(r) >= 100 ? 1 : 0.005L);
+}
 
 // A chain of factors without its result: 96,000円 × 30%, 1,150円×0.25×6時間.
 void ChainProduct(std::vector<TToken>& ts, std::size_t from, std::size_t to)

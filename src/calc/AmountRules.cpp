@@ -162,7 +162,7 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      "a number of a chain of × ÷ + − % whose result the line shows (after =, or elsewhere on the line)",
      {"家賃 月 【98,000】円 × 12ヶ月 = 1,176,000円 × 25% = 294,000円", "元金 【16,500】円＋手数料 1,106円＝17,606円",
       "日割り 54,838円 【85,000】÷31日×20日", ""},
-     {"150円×3", "", ""}},
+     {"150円×3", "120×3 10 ÷ 4", ""}},
     {TAmountRule::ProductChain, "product-chain", "式の結果の金額なので",
      "a chain of three factors, or a rate, written without its result: their product counts",
      {"ガソリン代 年 【96,000】円 × 30%", "【1,150】円×0.25×6時間", "", ""},
