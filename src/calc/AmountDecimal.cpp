@@ -84,6 +84,14 @@ bool TDecimal::operator==(const TDecimal& other) const
     return Rescale(a, FScale, scale) && Rescale(b, other.FScale, scale) && a == b;
 }
 
+long double TDecimal::Approx() const
+{
+    long double v = static_cast<long double>(FUnits);
+    for (int place = 0; place < FScale; ++place)
+        v /= 10;
+    return v;
+}
+
 std::string TDecimal::Grouped() const
 {
     std::string plain = Text();

@@ -2,6 +2,7 @@
 // next to it, brackets. Each rule names itself (kAmountRules); a number no
 // rule decides is money, labelled by the words before it for its list to settle.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "calc/AmountStages.h"
@@ -379,7 +380,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
                     depth.begin() + static_cast<std::ptrdiff_t>(v.lastChar) - 1, [](std::uint8_t x) { return x > 0; });
     std::pair<TLabel, TAmountRule> pending{TLabel::None, TAmountRule::Amount};
     bool firstMoney = true;
-    const bool leftOut = c.japanese && ContainsAny(c, 0, c.size(), Money().leftOut);
+    std::optional<bool> leftOut;  // looked for once a number is money
     std::size_t segment = 0;
     for (std::size_t k = 0; k < out.tokens.size(); ++k) {
         TToken& t = out.tokens[k];
@@ -413,7 +414,9 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
             continue;
         }
         LabelMoney(v, t, label, pending, firstMoney);
-        if (leftOut && !t.negative)
+        if (!leftOut)
+            leftOut = c.japanese && ContainsAny(c, 0, c.size(), Money().leftOut);
+        if (*leftOut && !t.negative)
             t.Label(TLabel::Balance, TAmountRule::LeftOutWord);
         v.moneyBefore = v.moneyBefore || depth[t.cb] == 0;
     }

@@ -204,7 +204,7 @@ TLink LinkBetween(const TChars& c, const TToken& a, const TToken& b)
 // A number's value in a chain: a rate is its hundredth.
 long double ChainValue(const TToken& t)
 {
-    const long double v = std::stold(t.value.Text());
+    const long double v = t.value.Approx();
     return t.decided && t.reading == TReading::Percent ? v / 100 : v;
 }
 
@@ -236,7 +236,7 @@ bool Near(long double a, const TToken& t)
 {
     if (!t.parsed)
         return false;
-    const long double r = std::stold(t.value.Text());
+    const long double r = t.value.Approx();
     return std::fabs(a - r) < (std::fabs(r) >= 100 ? 1 : 0.005L);
 }
 
@@ -329,7 +329,8 @@ void ArrowResults(const TChars& c, TLine& line)
     const TMoneyWords& m = Money();
     std::size_t arrow = SIZE_MAX;
     for (std::size_t q = 0; q < c.size(); ++q)
-        if (std::find(m.arrows.begin(), m.arrows.end(), c.code[q]) != m.arrows.end() || WordAt(c, q, m.inEffect))
+        if (c.code[q] > 0xFF && (std::find(m.arrows.begin(), m.arrows.end(), c.code[q]) != m.arrows.end() ||
+                                 (c.code[q] == m.inEffect[0] && WordAt(c, q, m.inEffect))))
             arrow = q;
     if (arrow == SIZE_MAX)
         return;
@@ -355,10 +356,12 @@ namespace kelvoro {
 
 namespace {
 
-// A line's numbers still open to be money, in text order.
-std::vector<TToken*> OpenNumbers(TLine& line)
+// A line's numbers still open to be money, in text order, in a buffer kept
+// from line to line: no allocation per line.
+const std::vector<TToken*>& OpenNumbers(TLine& line)
 {
-    std::vector<TToken*> open;
+    static thread_local std::vector<TToken*> open;
+    open.clear();
     for (TToken& t : line.tokens)
         if ((!t.decided || t.rule == TAmountRule::CountBeforePrice) && t.parsed && t.label == TLabel::None)
             open.push_back(&t);
@@ -383,14 +386,14 @@ void RowResults(TList& list)
     for (const bool less : {true, false}) {
         std::vector<std::size_t> rows;
         for (std::size_t i = 0; i < list.used; ++i) {
-            const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+            const std::vector<TToken*>& ns = OpenNumbers(list.lines[i]);
             if (ns.size() >= 3 && LastIsResult(ns, less))
                 rows.push_back(i);
         }
         if (rows.size() < 2)
             continue;
         for (const std::size_t i : rows) {
-            const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+            const std::vector<TToken*>& ns = OpenNumbers(list.lines[i]);
             for (std::size_t k = 0; k + 1 < ns.size(); ++k)
                 ns[k]->Decide(TReading::Working, TAmountRule::RowResult);
         }
@@ -410,7 +413,7 @@ void RunningBalances(TList& list)
     TToken* previous = nullptr;
     std::size_t previousLine = 0;
     for (std::size_t i = 0; i < list.used; ++i) {
-        const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+        const std::vector<TToken*>& ns = OpenNumbers(list.lines[i]);
         if (ns.size() < 2)
             continue;
         TToken* balance = ns.back();
@@ -440,7 +443,7 @@ void RunningBalances(TList& list)
 // Whether b is a twelfth of a, as a month's share of a year's sum is written: rounded either way.
 bool Twelfth(const TDecimal& a, const TDecimal& b)
 {
-    const long double year = std::stold(a.Text()), month = std::stold(b.Text());
+    const long double year = a.Approx(), month = b.Approx();
     return month > 0 && std::fabs(year / 12 - month) < 1;
 }
 
@@ -449,7 +452,7 @@ void MonthlyShares(TList& list)
 {
     std::vector<TToken*> shares;
     for (std::size_t i = 0; i < list.used; ++i) {
-        const std::vector<TToken*> ns = OpenNumbers(list.lines[i]);
+        const std::vector<TToken*>& ns = OpenNumbers(list.lines[i]);
         for (std::size_t k = 0; k + 1 < ns.size(); ++k) {
             TToken* share = Twelfth(ns[k]->value, ns[k + 1]->value)   ? ns[k + 1]
                             : Twelfth(ns[k + 1]->value, ns[k]->value) ? ns[k]

@@ -3,6 +3,8 @@
 // last lines say, and the user's corrections.
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "calc/AmountStages.h"
 
@@ -24,7 +26,7 @@ struct TRunning {
 // Within a twentieth: an estimate of a sum (だいたい 4,900円 for 4,874).
 bool Close(const TDecimal& estimate, const TDecimal& sum)
 {
-    const long double e = std::stold(estimate.Text()), s = std::stold(sum.Text());
+    const long double e = estimate.Approx(), s = sum.Approx();
     return s > 0 && std::fabs(e - s) <= s / 20;
 }
 
@@ -196,6 +198,40 @@ bool Doubtful(const TToken& t)
     return IsCounted(t.reading) || (IsJudged(t.reading) && !t.value.Negative() && !t.value.IsZero());
 }
 
+// The one choice among `scope` of one number, else of two, whose changes
+// add up to `needed`; none where there is no such choice or more than one.
+std::vector<std::size_t> OnlyChoice(const std::vector<TDecimal>& change, const TDecimal& needed)
+{
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < change.size(); ++i)
+        if (change[i] == needed)
+            found.push_back(i);
+    if (!found.empty())
+        return found.size() == 1 ? found : std::vector<std::size_t>();
+    // Pairs by what the first leaves for the second: one pass, not one per pair.
+    // Keyed near enough to find, and then weighed exactly.
+    const auto key = [](const TDecimal& d) { return std::llround(d.Approx() * 100); };
+    std::unordered_map<long long, std::vector<std::size_t>> byChange;
+    for (std::size_t i = 0; i < change.size(); ++i)
+        byChange[key(change[i])].push_back(i);
+    for (std::size_t i = 0; i < change.size(); ++i) {
+        TDecimal rest = needed;
+        if (!rest.Add(change[i].Negated()))
+            continue;
+        const auto it = byChange.find(key(rest));
+        if (it == byChange.end())
+            continue;
+        for (const std::size_t j : it->second) {
+            if (j <= i || !(change[j] == rest))
+                continue;
+            if (!found.empty())
+                return {};
+            found = {i, j};
+        }
+    }
+    return found;
+}
+
 // Where the text states its total and the numbers above it add up to
 // another, the fewest of their doubtful readings whose change makes the two
 // agree: one, else two; changed only when no other choice of as few would.
@@ -206,32 +242,10 @@ void Reconcile(std::vector<TToken*>& scope, const TDecimal& sum, const TDecimal&
         return;
     TDecimal needed = stated;
     needed.Add(sum.Negated());
-    std::vector<std::string> change;  // what changing each does to the sum
+    std::vector<TDecimal> change;  // what changing each does to the sum
     for (const TToken* t : scope)
-        change.push_back(IsCounted(t->reading) ? Adds(*t).Negated().Text() : t->value.Text());
-    const std::string want = needed.Text();
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < scope.size(); ++i)
-        if (change[i] == want)
-            found.push_back(i);
-    if (found.empty()) {
-        std::size_t pairs = 0;
-        for (std::size_t i = 0; i < scope.size() && pairs < 2; ++i)
-            for (std::size_t j = i + 1; j < scope.size() && pairs < 2; ++j) {
-                TDecimal both = *TDecimal::Parse(change[i][0] == '-' ? change[i].substr(1) : change[i]);
-                if (change[i][0] == '-')
-                    both = both.Negated();
-                const TDecimal second = *TDecimal::Parse(change[j][0] == '-' ? change[j].substr(1) : change[j]);
-                both.Add(change[j][0] == '-' ? second.Negated() : second);
-                if (both == needed && ++pairs == 1)
-                    found = {i, j};
-            }
-        if (pairs != 1)
-            return;
-    } else if (found.size() != 1) {
-        return;
-    }
-    for (const std::size_t i : found) {
+        change.push_back(IsCounted(t->reading) ? Adds(*t).Negated() : t->value);
+    for (const std::size_t i : OnlyChoice(change, needed)) {
         TToken& t = *scope[i];
         if (IsCounted(t.reading)) {
             t.Decide(TReading::Balance, TAmountRule::StatedOut);

@@ -14,15 +14,6 @@ TWordList::TWordList(std::initializer_list<std::string_view> utf8) : words(Words
     }
 }
 
-bool IsDigit(TCode c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(TCode c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-const TMoneyWords& Money()
-{
-    static const TMoneyWords words;
-    return words;
-}
-
 bool WordAt(const TChars& c, std::size_t at, const TWord& w)
 {
     if (at + w.size() > c.size())
@@ -70,8 +61,6 @@ bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
 {
     return end >= w.size() && WordAt(c, end - w.size(), w);
 }
-
-bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == Money().ideoSpace; }
 
 // Where each character starts on screen, one of two bytes (full-width, even
 // when folded to ASCII) taking two columns and a tab reaching the next

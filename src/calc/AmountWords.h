@@ -82,7 +82,7 @@ struct TMoneyWords {
     // A line that says its money is not in the sum: cancelled, kept apart.
     TWordList leftOut =
         TWordList({"含まない", "含まず", "入れない", "別管理", "対象外", "除外", "取消", "取り消", "キャンセル済",
-                   "キャンセルした", "取引キャンセル", "（キャンセル", "(キャンセル", "見込み"});
+                   "キャンセルした", "取引キャンセル", "キャンセル）", "キャンセル)", "見込み"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金"});
@@ -115,11 +115,17 @@ struct TMoneyWords {
                                         "利用店名", "支払区分", "税率", "お取引内容", "取引内容", "ご利用先"});
 };
 
-const TMoneyWords& Money();
+// Made once, on first use; inline, as every rule asks for it.
+inline const TMoneyWords& Money()
+{
+    static const TMoneyWords words;
+    return words;
+}
 
-bool IsDigit(TCode c);
-bool IsAsciiLetter(TCode c);
-bool IsBlankCode(TCode c);
+inline bool IsDigit(TCode c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(TCode c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// A blank, the full-width one (code page 932's 0x8140) among them; asked of every character, so inline.
+inline bool IsBlankCode(TCode c) { return c == ' ' || c == '\t' || c == 0x8140; }
 bool IsSignCode(TCode c);
 // ¥ and $ before a number; ¥ read from UTF-8 holds kUnmappable.
 bool IsCurrencyBefore(TCode c);

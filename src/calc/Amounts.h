@@ -200,6 +200,8 @@ public:
     bool operator==(const TDecimal& other) const;
     // Plain digits, an ASCII minus, no grouping, no trailing zeros: "-1980.5".
     std::string Text() const;
+    // Near enough, for weighing one sum against another: never for adding.
+    long double Approx() const;
     // As money is written: "-1,980.5".
     std::string Grouped() const;
 
