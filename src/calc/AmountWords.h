@@ -74,7 +74,7 @@ struct TMoneyWords {
     // Words of an estimate, before and after the money: だいたい 4,900円くらい.
     TWordList aboutBefore = TWordList({"だいたい", "およそ", "約", "概算", "ざっと"});
     TWordList aboutAfter = TWordList({"くらい", "ぐらい", "ほど", "程度"});
-    TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え"});
+    TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え", "ライン"});
     // The money after it is what a line comes to, what stands before its working: 実質2,120円.
     TWord inEffect = Word("実質");
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});

@@ -154,6 +154,11 @@ bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorre
     PlaceRow(chars, table, screen, fields.size(), current);
     ClassifyLine(chars, Context(), depth, current);
     DecideRow(totals.paidIn, current);
+    // A row in an account's income, or one that says it is left out, is no spending.
+    const bool leftOut = income || (chars.japanese && ContainsAny(chars, 0, chars.size(), m.leftOut));
+    for (TToken& t : current.tokens)
+        if (leftOut && !t.decided && t.parsed && !t.negative)
+            t.Label(TLabel::Balance, income ? TAmountRule::IncomeSection : TAmountRule::LeftOutWord);
     if (onNumber) {
         if (list.headers.empty() || list.headers.back() != table.header)
             list.headers.push_back(table.header);
