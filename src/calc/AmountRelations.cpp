@@ -414,7 +414,7 @@ void RunningBalances(TList& list)
     std::size_t previousLine = 0;
     for (std::size_t i = 0; i < list.used; ++i) {
         const std::vector<TToken*>& ns = OpenNumbers(list.lines[i]);
-        if (ns.size() < 2)
+        if (ns.empty())
             continue;
         TToken* balance = ns.back();
         for (std::size_t k = 0; previous != nullptr && k + 1 < ns.size(); ++k) {

@@ -25,6 +25,11 @@ TColumn ColumnOf(const TChars& c, const TField& f, int& sumRank)
             sumRank = static_cast<int>(r);
             return TColumn::Sum;
         }
+    for (const TWord& w : m.sumFields)
+        if (f.to - f.from == w.size() && WordAt(c, f.from, w)) {
+            sumRank = static_cast<int>(m.sumHeaders.size());
+            return TColumn::Sum;
+        }
     if (has(m.countHeaders))
         return TColumn::Count;
     if (has(m.dateHeaders))

@@ -47,10 +47,10 @@ struct TMoneyWords {
                    "お預り", "お預かり", "預り", "預かり", "お釣",     "おつり",     "釣銭",     "釣り銭",   "対象",
                    "税込計", "純額",     "差引", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて"});
     TWordList balances =
-        TWordList({"仮払",   "残高",   "累計",   "ポイント",   "予算",   "上限",   "利用可能", "前回", "先月", "前月",
-                   "一人",   "1人",    "ひとり", "一人あたり", "あたり", "当たり", "ずつ",     "各自", "うち", "繰越",
-                   "限度",   "目標",   "見込",   "残り",       "貯金額", "積立額", "残額",     "残金", "未払", "差額",
-                   "入金額", "ご入金", "次回",   "マイル",     "昨年",   "前年",   "去年"});
+        TWordList({"仮払", "目安", "最大", "最低",   "残高",   "累計",   "ポイント",   "予算",   "上限",   "利用可能",
+                   "前回", "先月", "前月", "一人",   "1人",    "ひとり", "一人あたり", "あたり", "当たり", "ずつ",
+                   "各自", "うち", "繰越", "限度",   "目標",   "見込",   "残り",       "貯金額", "積立額", "残額",
+                   "残金", "未払", "差額", "入金額", "ご入金", "次回",   "マイル",     "昨年",   "前年",   "去年"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
@@ -62,10 +62,9 @@ struct TMoneyWords {
     // After digits, a part of an organisation or a place: 営業2課, 3号館.
     TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番", "号"});
     // After digits, a unit of measure (1,200kWh, 2.5kg) and a count (4桁, 12ヶ月).
-    TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg", "g",  "ml", "mL",  "L",   "cm",
-                                      "mm",  "m",  "km", "GB", "MB", "TB", "h",  "min", "sec", "ha"});
+    TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg",  "g",   "ml", "mL", "L",  "cm", "mm", "m",  "km",
+                                      "GB",  "MB", "TB", "h",  "min", "sec", "ha", "㎡", "㎥", "㎏", "㎝", "㎜", "㎞"});
     TWordList countAfter = TWordList({"桁", "か月", "ヶ月", "カ月", "ヵ月", "ケ月", "回目", "年目"});
-    // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
     // A heading's first character, and the word of a section: 【支出の部】, ■内訳.
     std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
     TWord section = Word("の部");
@@ -74,6 +73,7 @@ struct TMoneyWords {
     // Words of an estimate, before and after the money: だいたい 4,900円くらい.
     TWordList aboutBefore = TWordList({"だいたい", "およそ", "約", "概算", "ざっと"});
     TWordList aboutAfter = TWordList({"くらい", "ぐらい", "ほど", "程度"});
+    // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
     TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え", "ライン"});
     // The money after it is what a line comes to, what stands before its working: 実質2,120円.
     TWord inEffect = Word("実質");
@@ -81,8 +81,8 @@ struct TMoneyWords {
     TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
     // A line that says its money is not in the sum: cancelled, kept apart.
     TWordList leftOut =
-        TWordList({"含まない", "含まず", "入れない", "別管理", "対象外", "除外", "取消", "取り消", "キャンセル済",
-                   "キャンセルした", "取引キャンセル", "キャンセル）", "キャンセル)", "見込み"});
+        TWordList({"含まない", "含まず", "含まれ", "入れない", "別管理", "対象外", "除外", "取消", "取り消",
+                   "キャンセル済", "キャンセルした", "取引キャンセル", "キャンセル）", "キャンセル)", "見込み"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金"});
@@ -106,8 +106,10 @@ struct TMoneyWords {
         TWordList({"今回お支払額", "今回ご請求額", "実績",         "実費",       "実際",     "実支出",   "支出",
                    "決算",         "お支払金額",   "お支払い金額", "ご利用金額", "利用金額", "お引出し", "お引出",
                    "引出",         "出金",         "支払金額",     "支払額",     "ご請求額", "入出金",   "金額"});
+    // Names of a money column only when they are the whole name: 支払, not 支払方法.
+    TWordList sumFields = TWordList({"支払", "支払い", "年額"});
     TWordList paidInHeaders = TWordList({"入金", "お預入れ", "お預入", "預入"});
-    TWordList balanceHeaders = TWordList({"残高", "累計", "差引残高", "予算", "差額", "差異", "見積"});
+    TWordList balanceHeaders = TWordList({"残高", "残額", "累計", "差引残高", "予算", "差額", "差異", "見積"});
     TWordList countHeaders = TWordList({"数量", "個数", "回数", "数"});
     TWordList unitPriceHeaders = TWordList({"単価"});
     TWordList dateHeaders = TWordList({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
