@@ -195,6 +195,19 @@ TVerdict ByUnitMark(const TLineView& v, const TToken& t)
     return std::nullopt;
 }
 
+// Whether a multiplication sign stands right before or after the number, blanks apart.
+bool BesideTimes(const TLineView& v, const TToken& t)
+{
+    const TMoneyWords& m = Money();
+    const auto times = [&](TCode x) { return x == m.times || x == '*'; };
+    std::size_t a = t.ce, b = t.cb;
+    while (a < v.c.size() && IsBlankCode(v.c.code[a]))
+        ++a;
+    while (b > 0 && IsBlankCode(v.c.code[b - 1]))
+        --b;
+    return times(v.c.at(a)) || (b > 0 && times(v.c.code[b - 1]));
+}
+
 // In brackets: a small number is how many (（小3）, (4人分)); after an amount
 // of the line, that amount's working (36,900（コース4,500×7 + ドリンク 5,400）);
 // a line all in brackets is a remark.
@@ -206,7 +219,9 @@ TVerdict ByBrackets(const TLineView& v, const TToken& t)
         return TDecision{TReading::Count, TAmountRule::BracketCount};
     if (v.aside)
         return TDecision{TReading::Balance, TAmountRule::Aside};
-    if (v.moneyBefore)
+    // A product in brackets is for the line's arithmetic to weigh: the
+    // working of the amount before it, or an amount of its own ((990円×2)).
+    if (v.moneyBefore && !BesideTimes(v, t))
         return TDecision{TReading::Working, TAmountRule::BracketWorking};
     return std::nullopt;
 }

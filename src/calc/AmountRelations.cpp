@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "calc/AmountStages.h"
 
@@ -53,6 +54,8 @@ bool ResultAtEnd(const TChars& c, const std::vector<TToken>& ts, std::size_t b, 
            (near || equals);
 }
 
+long long Cents(const TDecimal& d) { return std::llround(d.Approx() * 100); }
+
 // N×M: 150円×3, 600×5, 12,800円×2名, @280×2, 3本 ×128円.
 void Multiplications(const TChars& c, std::vector<TToken>& ts)
 {
@@ -61,10 +64,15 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
     std::size_t yenCount = 0;
     for (const TToken& t : ts)
         yenCount += t.yen && t.parsed ? 1 : 0;
+    // The money written so far on the line, by the cent: one set, not a search per pair.
+    std::unordered_set<long long> before;
     for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
         TToken &a = ts[k], &b = ts[k + 1];
+        if (!a.decided && a.parsed)
+            before.insert(Cents(a.value));
         if (!a.Open() || !b.Open() || !TimesBetween(c, a, b))
             continue;
+        before.erase(Cents(a.value));
         const bool priced = yenCount > (a.yen ? 1U : 0U) + (b.yen ? 1U : 0U);
         const bool size = (IsAsciiLetter(c.at(b.ce)) && !a.yen && !b.yen) ||
                           (priced && !a.yen && !b.yen && a.cb > 0 && c.code[a.cb - 1] != m.at);
@@ -89,6 +97,13 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
             a.Decide(TReading::Working, TAmountRule::ProductResult);
             b.Decide(TReading::Working, TAmountRule::ProductResult);
             k = ts.size() - 2;
+            continue;
+        }
+        // The result written before it: 330円（110円×3）.
+        if (before.count(Cents(*product)) != 0) {
+            a.Decide(TReading::Working, TAmountRule::ProductResult);
+            b.Decide(TReading::Working, TAmountRule::ProductResult);
+            ++k;
             continue;
         }
         price->Decide(TReading::Product, TAmountRule::Product);
