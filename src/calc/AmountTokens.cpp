@@ -216,8 +216,9 @@ bool DottedDate(const TChars& c, std::size_t begin, std::size_t end)
             if (++g > 2)
                 return false;
         } else if (IsDigit(c.code[q])) {
+            if (++digits[g] > 2)
+                return false;
             groups[g] = groups[g] * 10 + (c.code[q] - '0');
-            ++digits[g];
         } else {
             return false;
         }
