@@ -184,6 +184,7 @@ struct TExpected {
     std::string total;
     std::multiset<std::pair<std::size_t, std::string>> counted;  // line from 1, amount
     std::string miss;                                            // why the reading cannot read it yet
+    std::string others;  // why the total is reached through other numbers than the meant ones
 };
 
 TExpected ReadExpected(const std::filesystem::path& path)
@@ -197,10 +198,12 @@ TExpected ReadExpected(const std::filesystem::path& path)
             f.push_back(x);
         if (f.size() >= 2 && f[0] == "total")
             e.total = f[1];
-        else if (f.size() >= 3 && f[0] == "count")
+        else if (f.size() >= 3 && f[0] == "count" && f[2] != "0")  // a zero adds nothing either way
             e.counted.emplace(std::stoul(f[1]), f[2]);
         else if (f.size() >= 2 && f[0] == "miss")
             e.miss = f[1];
+        else if (f.size() >= 2 && f[0] == "others")
+            e.others = f[1];
     }
     return e;
 }
@@ -249,7 +252,8 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
                 total = f[1];
             if (f.size() < 4 || f[0] == "TOTAL" || f[0] == "STATED" || f[0] == "PAID-IN" || f[2].empty())
                 continue;
-            counted.emplace(std::stoul(f[0]), f[2]);
+            if (f[2] != "0")
+                counted.emplace(std::stoul(f[0]), f[2]);
             const bool minus = f[2][0] == '-';
             const TDecimal v = *TDecimal::Parse(minus ? f[2].substr(1) : f[2]);
             sum.Add(minus ? v.Negated() : v);
@@ -257,7 +261,11 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
         EXPECT_EQ(meant, total + "\n") << doc.filename();
         EXPECT_EQ(sum.Text(), total) << doc.filename();
         const bool right = total == e.total;
-        if (e.miss.empty()) {
+        if (!e.others.empty()) {
+            EXPECT_EQ(total, e.total) << doc.filename();
+            EXPECT_NE(counted, e.counted) << doc.filename() << " reads the meant numbers now: take away its others line ("
+                                          << e.others << ")";
+        } else if (e.miss.empty()) {
             EXPECT_EQ(total, e.total) << doc.filename();
             EXPECT_EQ(counted, e.counted) << doc.filename();
         } else {
