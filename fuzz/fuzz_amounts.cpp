@@ -60,6 +60,7 @@ void Check(std::string_view text, bool lineByLine)
     const std::vector<std::string_view> lines = Lines(text);
 
     TDecimal sum;
+    bool overflowed = false;
     const TAmountNumber* previous = nullptr;
     for (const TAmountNumber& n : whole.numbers) {
         FUZZ_CHECK(n.line < lines.size(), "a number on a line the text does not have");
@@ -73,8 +74,8 @@ void Check(std::string_view text, bool lineByLine)
         }
         if (previous != nullptr && previous->line == n.line)
             FUZZ_CHECK(previous->column < n.column, "columns out of order in a line");
-        if (IsCounted(n.reading))
-            sum.Add(n.amount);  // in the reader's order, so an overflow is skipped as it skips it
+        if (IsCounted(n.reading) && !sum.Add(n.amount))
+            overflowed = true;  // in the reader's order: the total must say so
         else
             FUZZ_CHECK(n.amount.IsZero(), "an amount for a number left out");
         previous = &n;
@@ -82,6 +83,7 @@ void Check(std::string_view text, bool lineByLine)
     if (sum.Text() != whole.totals.total.Text())
         std::fprintf(stderr, "total %s, numbers' sum %s\n", whole.totals.total.Text().c_str(), sum.Text().c_str());
     FUZZ_CHECK(sum.Text() == whole.totals.total.Text(), "total is not the sum of the counted amounts");
+    FUZZ_CHECK(overflowed == whole.totals.overflow, "an amount the total could not hold, and no overflow said");
     if (!lineByLine)
         return;
 

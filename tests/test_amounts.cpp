@@ -263,8 +263,8 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
         const bool right = total == e.total;
         if (!e.others.empty()) {
             EXPECT_EQ(total, e.total) << doc.filename();
-            EXPECT_NE(counted, e.counted) << doc.filename() << " reads the meant numbers now: take away its others line ("
-                                          << e.others << ")";
+            EXPECT_NE(counted, e.counted)
+                << doc.filename() << " reads the meant numbers now: take away its others line (" << e.others << ")";
         } else if (e.miss.empty()) {
             EXPECT_EQ(total, e.total) << doc.filename();
             EXPECT_EQ(counted, e.counted) << doc.filename();
@@ -564,6 +564,21 @@ TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.back().header, lines[5]);
     EXPECT_EQ(row[1].field, 2);  // 1000 under 出金
+}
+
+// Amounts whose sum passes what an amount holds: the total says it overflowed,
+// in the reading and in the tool, instead of leaving an amount out of it.
+TEST(Amounts, ASumPastWhatItHoldsSaysItOverflowed)
+{
+    const std::string text = "999,999,999,999,999,999円×999,999,999,999,999,999\n0.000001円";
+    const TAmountReading reading = Read(text);
+    EXPECT_TRUE(reading.totals.overflow);
+    EXPECT_FALSE(Read("999,999,999,999,999,999円\n0.000001円").totals.overflow);
+    const std::string file = testing::TempDir() + "kv_overflow_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(file) << text;
+    EXPECT_EQ(Tool("--meant " + file), "overflow\n");
+    EXPECT_NE(Tool("--amounts " + file).find("TOTAL\toverflow\n"), std::string::npos);
+    std::remove(file.c_str());
 }
 
 TEST(Amounts, NotesSayHowEachNumberWasRead)

@@ -1281,6 +1281,20 @@ TEST(InputReport, AReadingOfManyLinesIsMadeAwayAndTheEditsMeanwhileReadAfter)
     EXPECT_EQ(report.Meant().total.Text(), "163200");
 }
 
+// Amounts that add up past what the sum holds: the bar says so, and Ctrl+Shift+C copies no wrong total.
+TEST_F(MainWindow, AMeantTotalThatOverflowsIsSaidNotShown)
+{
+    TMainForm f;
+    Show(f);
+    f.SetInputText(QString::fromUtf8("999,999,999,999,999,999円×999,999,999,999,999,999\n0.000001円"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return P::stsBar(f)->text().startsWith(QString::fromUtf8("金額の合計 桁あふれ")); }, 5000))
+        << P::stsBar(f)->text().toStdString();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Key(P::memIn(f), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
 // The status bar: the items, the failed ones and the total; with a selection
 // made by keys in the input, the items wholly inside it, added as the report
 // adds, and those it cuts; their report lines banded.

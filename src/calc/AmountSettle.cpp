@@ -304,7 +304,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         for (TToken& t : line.tokens) {
             ApplyHand(t);
             const TDecimal amount = Adds(t);
-            totals.total.Add(amount);
+            totals.overflow = !totals.total.Add(amount) || totals.overflow;
             if (onNumber)
                 Give(list, line, t, amount, onNumber, n);
         }

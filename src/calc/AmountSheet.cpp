@@ -41,6 +41,7 @@ struct TAmountSheet::TBlock {
     bool dirty = true;
     TDecimal total;
     std::optional<TDecimal> paidIn, stated;
+    bool overflow = false;
     std::size_t counted = 0;
     struct TPlaced {
         std::uint32_t line;  // from the block's start
@@ -155,6 +156,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         block.total = totals.total;
         block.paidIn = totals.paidIn;
         block.stated = totals.stated;
+        block.overflow = totals.overflow;
         fresh.push_back(std::move(block));
         block = TBlock(0, reader.Carry(), false);
         blockFrom = line;
@@ -204,7 +206,7 @@ void TAmountSheet::Add()
     FTotals = {};
     FCounted = 0;
     for (const TBlock& b : FBlocks) {
-        FTotals.total.Add(b.total);
+        FTotals.overflow = !FTotals.total.Add(b.total) || b.overflow || FTotals.overflow;
         if (b.paidIn) {
             if (!FTotals.paidIn)
                 FTotals.paidIn = TDecimal();

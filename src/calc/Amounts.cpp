@@ -290,6 +290,7 @@ TAmountTotals TAmountReader::TakeTotals()
     TAmountTotals taken = FState->totals;
     FState->totals.total = TDecimal();
     FState->totals.paidIn.reset();
+    FState->totals.overflow = false;
     return taken;
 }
 

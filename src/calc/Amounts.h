@@ -254,6 +254,9 @@ struct TAmountTotals {
     TDecimal total;                  // of the counted numbers
     std::optional<TDecimal> stated;  // the text's own total, where it states one
     std::optional<TDecimal> paidIn;  // a table's paid-in column, beside the paid-out one counted
+    // The counted numbers add up past what an amount can hold: `total` is
+    // not their sum and must not be shown as one.
+    bool overflow = false;
 };
 
 class TAmountReader {

@@ -73,7 +73,9 @@ constexpr const char* kUsage =
     "                       STATED<TAB>N<TAB>differs by D where the text states\n"
     "                       its own total (合計, お会計, ご請求金額, お支払金額)\n"
     "  --meant              print only the amount reading's total (the meant\n"
-    "                       total), in plain digits, added exactly in decimal\n"
+    "                       total), in plain digits, added exactly in decimal;\n"
+    "                       overflow (and a warning) where the amounts add up\n"
+    "                       past what the sum holds\n"
     "  --help               print this help\n"
     "  --version            print the version\n"
     "\n"
@@ -317,13 +319,19 @@ public:
     {
         if (FListing != TListing::Items) {
             const TAmountTotals& totals = FReader.Finish();
+            // A sum past what an amount holds is said, never printed as a total.
+            const std::string total = totals.overflow ? std::string("overflow") : totals.total.Text();
+            if (totals.overflow)
+                std::fprintf(stderr,
+                             "kelvoro-report: the meant total overflowed: the counted amounts add up to more "
+                             "than 18 digits before the point and 6 after hold\n");
             if (FListing == TListing::Meant) {
-                FOut += totals.total.Text() + "\n";
+                FOut += total + "\n";
             } else {
-                FOut += "TOTAL\t" + totals.total.Text() + "\n";
+                FOut += "TOTAL\t" + total + "\n";
                 if (totals.paidIn)
                     FOut += "PAID-IN\t" + totals.paidIn->Text() + "\n";
-                if (totals.stated) {
+                if (totals.stated && !totals.overflow) {
                     TDecimal difference = totals.total;
                     difference.Add(totals.stated->Negated());
                     FOut += "STATED\t" + totals.stated->Text() + "\t" +

@@ -550,6 +550,8 @@ void TMainForm::CopyTotal()
     if (!FReport->MeantCurrent())
         return;  // nothing to copy until the reading is done
     const std::optional<TDecimal>& selected = FReport->SelectionMeant();
+    if (!selected && FReport->Meant().overflow)
+        return;  // no sum to copy: the bar says 桁あふれ
     stsBar->CopyPlain(QString::fromStdString((selected ? *selected : FReport->Meant().total).Text()));
 }
 

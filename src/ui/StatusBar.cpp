@@ -27,6 +27,7 @@ namespace {
 using TWords = TStatusWords;
 constexpr TWords kMeant{"金額の合計 ", "金額 "};
 constexpr TWords kPending{"読み取り中", "読み取り中"};
+constexpr TWords kOverflow{"桁あふれ", "桁あふれ"};
 constexpr TWords kAgrees{"文中の合計と一致", "合計と一致", "　", " "};
 constexpr TWords kStated{"文中の合計 ", "文中 ", "　", " "};
 constexpr TWords kThan{" より ", " より "};
@@ -122,6 +123,11 @@ void TStatusBar::ShowFigures(const TStatusText& shown)
 void TStatusBar::AddMeant(TPieces& pieces, const TAmountTotals& meant) const
 {
     AddWords(pieces, kMeant);
+    // Amounts past what the sum holds: no figure at all rather than a wrong one.
+    if (meant.overflow) {
+        AddWords(pieces, kOverflow);
+        return;
+    }
     AddFigure(pieces, Money(meant.total), QString::fromStdString(meant.total.Text()));
     if (meant.stated) {
         TDecimal difference = meant.total;
