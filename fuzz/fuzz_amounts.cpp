@@ -74,8 +74,8 @@ void Check(std::string_view text, bool lineByLine)
         }
         if (previous != nullptr && previous->line == n.line)
             FUZZ_CHECK(previous->column < n.column, "columns out of order in a line");
-        if (IsCounted(n.reading) && !sum.Add(n.amount))
-            overflowed = true;  // in the reader's order: the total must say so
+        if (IsCounted(n.reading))
+            overflowed = !sum.Add(n.amount) || overflowed;  // in the reader's order: the total must say so
         else
             FUZZ_CHECK(n.amount.IsZero(), "an amount for a number left out");
         previous = &n;
