@@ -243,6 +243,7 @@ void Reconcile(std::vector<TToken*>& scope, const TDecimal& sum, const TDecimal&
     TDecimal needed = stated;
     needed.Add(sum.Negated());
     std::vector<TDecimal> change;  // what changing each does to the sum
+    change.reserve(scope.size());
     for (const TToken* t : scope)
         change.push_back(IsCounted(t->reading) ? Adds(*t).Negated() : t->value);
     for (const std::size_t i : OnlyChoice(change, needed)) {
