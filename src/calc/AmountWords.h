@@ -85,8 +85,8 @@ struct TMoneyWords {
                    "キャンセル済", "キャンセルした", "取引キャンセル", "キャンセル）", "キャンセル)", "見込み"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // An account's income side: the money a person means is what was spent.
-    TWordList incomeSection = TWordList({"収入", "売上", "集金"});
-    TWordList spendingSection = TWordList({"支出", "経費", "支払"});
+    TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
+    TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});
     TCode year = Word("年")[0], kin = Word("均")[0];
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
