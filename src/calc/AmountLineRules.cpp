@@ -100,7 +100,10 @@ TVerdict ByLetters(const TLineView& v, const TToken& t)
         return TDecision{TReading::Count, TAmountRule::Quantity};
     if (StartsWithAny(v.c, t.ce, Money().unitsAfter) && !IsAsciiLetter(v.c.at(t.ce + UnitLength(v.c, t.ce))))
         return TDecision{TReading::Count, TAmountRule::Quantity};
-    if (IsAsciiLetter(v.after(t)))
+    // Points (-4,500P, 120pt) are money of a kind: their label says what they do.
+    const bool points = (v.after(t) == 'P' && !IsAsciiLetter(v.c.at(t.ce + 1))) ||
+                        (v.after(t) == 'p' && v.c.at(t.ce + 1) == 't' && !IsAsciiLetter(v.c.at(t.ce + 2)));
+    if (IsAsciiLetter(v.after(t)) && !points)
         return TDecision{TReading::Code, TAmountRule::GluedToLetters};
     return std::nullopt;
 }
