@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -1410,6 +1411,96 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         QTest::keyClicks(in, "1");
         EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 4,081　｜"))) << BarText(g).toStdString();
     }
+}
+
+// What the window says of its meant total: the bar's lead, what Ctrl+Shift+C
+// copies and how each line's numbers are marked.
+std::string MeantShown(TMainForm& f)
+{
+    std::string shown = BarText(f).section(QString::fromUtf8("　｜"), 0, 0).toStdString();
+    P::memIn(f)->setFocus();
+    QTest::keyClick(P::memIn(f), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    shown += " / " + QApplication::clipboard()->text().toStdString() + " /";
+    for (int line = 0; line < P::memIn(f)->blockCount(); ++line)
+        for (const TAmountSheet::TMark& m : P::Report(f).MarksOf(static_cast<std::size_t>(line)))
+            shown += " " + std::to_string(line) + ":" + std::to_string(m.column) + "+" + std::to_string(m.length) +
+                     (IsCounted(m.reading) ? "" : "x");
+    return shown;
+}
+
+// A text loaded over one of as many lines is read for money afresh, however
+// it comes: handed to the running window, at a fresh start beside the saved
+// input, or chosen among the earlier inputs. What the window then says is
+// what it says of the same text pasted.
+TEST_F(MainWindow, ALoadedTextOfAsManyLinesIsReadForMoneyAfresh)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
+    const std::string a = "昼食 850\n電車 230\n", b = "本 1200\nケーキ 3800\n";
+    std::ofstream(dir + "/a.txt", std::ios::binary) << a;
+    std::ofstream(dir + "/b.txt", std::ios::binary) << b;
+    // Two texts of 22 lines, the second leaving out what the first counts.
+    std::string x, y;
+    for (int i = 0; i < 22; ++i) {
+        x += "品 " + std::to_string(100 + i) + "\n";
+        y += "2026/12/" + std::to_string(i + 1) + " 済\n";
+    }
+    x.pop_back();
+    y.pop_back();
+    struct TCase {
+        const char* name;
+        std::string shown;  // the text the window ends with
+        std::function<void()> before;
+        std::function<void(TMainForm&)> load;
+    };
+    const std::vector<TCase> cases = {
+        {"handed over", b, [] {},
+         [&](TMainForm& f) {
+             f.TakeHandedPaths({dir + "/a.txt"});
+             f.TakeHandedPaths({dir + "/b.txt"});
+         }},
+        {"fresh start", b,
+         [&] {
+             std::ofstream(DataFileName(), std::ios::binary) << Utf8ToCp932(a);
+             TBaseForm::SetCommandLine({dir + "/b.txt"});
+         },
+         [](TMainForm&) { TBaseForm::SetCommandLine({}); }},
+        {"earlier input", x,
+         [&] {
+             for (const std::string& text : {x, y}) {
+                 TMainForm f;
+                 Show(f);
+                 f.SetInputText(QString::fromStdString(text));
+                 f.close();
+             }
+         },
+         [](TMainForm& f) {
+             QMenu menu;
+             P::Earlier(f).AddTo(&menu);
+             ASSERT_FALSE(menu.actions().isEmpty());
+             menu.actions().value(0)->menu()->actions().value(0)->trigger();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.before();
+        TMainForm f;
+        Show(f);
+        c.load(f);
+        ASSERT_EQ(P::memIn(f)->toPlainText().toStdString(), c.shown);
+        const std::string shown = MeantShown(f);
+        TMainForm pasted;
+        Show(pasted);
+        P::memIn(pasted)->selectAll();
+        Paste(P::memIn(pasted), QString::fromStdString(c.shown));
+        EXPECT_EQ(shown, MeantShown(pasted));
+        pasted.close();
+        f.close();
+    }
+    std::filesystem::remove_all(ChangeFileExt(DataFileName(), ".history"));
 }
 
 std::string FileType(const std::string& path)

@@ -172,10 +172,15 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
     }
     const bool holds = known && FInput->characterCount() - 1 == known->text.size() &&
                        static_cast<std::size_t>(FInput->blockCount()) == known->starts.size();
-    if (FAway && away && holds)
+    if (FAway && away && holds) {
         FAmounts.ReplaceLines(0, FAmounts.LineCount(), known->starts.size());  // what is read away
-    else if (FAway)
-        FAway->lost = true;
+    } else {
+        if (FAway)
+            FAway->lost = true;
+        // A new text whatever its line count: the report adopted meanwhile
+        // leaves Calculate no sign that the reading's lines are all new.
+        FAmounts.ReplaceLines(0, FAmounts.LineCount(), static_cast<std::size_t>(FInput->blockCount()));
+    }
     // The report computed meanwhile is the input's if the document holds the
     // text as it was given; otherwise Calculate reads the document, as after any edit.
     if (holds && computed.valid()) {
