@@ -1143,23 +1143,51 @@ TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)
     const std::string path = dir.filePath("kelvoro.fix").toStdString();
     const std::string receipt = Utf8ToCp932("レジ袋 5円"), header = Utf8ToCp932("日付,出金,入金");
     TAmountCorrections fixes;
-    fixes.SetNumber(receipt, 4, false);
-    fixes.SetNumber(receipt, 4, true);  // the later choice wins
-    fixes.LeaveLine(Utf8ToCp932("お釣り 648"));
-    fixes.SumColumn(header, 2);
+    fixes.SetNumber(0, receipt, 4, false);
+    fixes.SetNumber(0, receipt, 4, true);  // the later choice wins
+    fixes.LeaveLine(3, Utf8ToCp932("お釣り 648"));
+    fixes.SumColumn(5, header, 2);
     ASSERT_TRUE(fixes.Save(path));
 
     TAmountCorrections read;
     EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::Read);
-    ASSERT_NE(read.Of(receipt), nullptr);
-    EXPECT_EQ(read.Of(receipt)->numbers, (std::vector<std::pair<std::size_t, bool>>{{4, true}}));
-    EXPECT_TRUE(read.Of(Utf8ToCp932("お釣り 648"))->leaveLine);
-    EXPECT_EQ(read.Of(header)->sumField, std::optional<std::size_t>(2));
+    ASSERT_NE(read.Of(0, receipt), nullptr);
+    EXPECT_EQ(read.Of(0, receipt)->numbers, (std::vector<std::pair<std::size_t, bool>>{{4, true}}));
+    EXPECT_TRUE(read.Of(3, Utf8ToCp932("お釣り 648"))->leaveLine);
+    EXPECT_EQ(read.Of(5, header)->sumField, std::optional<std::size_t>(2));
     EXPECT_EQ(read.ToBytes(), fixes.ToBytes());
+    // Each holds on its own line, while the line's text is its own.
+    EXPECT_EQ(read.Of(1, receipt), nullptr);
+    EXPECT_EQ(read.Of(0, header), nullptr);
 
     // What a later save finds of the text decides what stays; nothing left, no file.
-    read.Keep([&](const std::string& line) { return line == header; });
-    EXPECT_EQ(read.Of(receipt), nullptr);
+    read.Keep({receipt, "", "", Utf8ToCp932("お釣り 700"), "", header});
+    EXPECT_NE(read.Of(0, receipt), nullptr);
+    EXPECT_EQ(read.Of(3, Utf8ToCp932("お釣り 648")), nullptr);
+    EXPECT_NE(read.Of(5, header), nullptr);
+    // An edit above moves them; a line edited in place keeps its own, idle
+    // while its text differs; a line split gives them to the new line of its
+    // text, and one replaced otherwise loses them.
+    const auto texts = [](std::vector<std::string> lines) {
+        return [lines](std::size_t line) { return lines.at(line); };
+    };
+    read.ReplaceLines(1, 0, 2, texts({}));
+    EXPECT_NE(read.Of(7, header), nullptr);
+    read.ReplaceLines(0, 1, 1, texts({"10" + receipt}));
+    EXPECT_NE(read.Of(0, receipt), nullptr);
+    read.ReplaceLines(0, 1, 2, texts({"10", receipt}));
+    EXPECT_EQ(read.Of(0, receipt), nullptr);
+    EXPECT_NE(read.Of(1, receipt), nullptr);
+    EXPECT_NE(read.Of(8, header), nullptr);
+    read.ReplaceLines(1, 1, 2, texts({"", "", "x", "y"}));
+    EXPECT_EQ(read.Of(1, receipt), nullptr);
+    EXPECT_EQ(read.Of(2, receipt), nullptr);
+    EXPECT_NE(read.Of(9, header), nullptr);
+    // An older file's, kept by a line's text alone, hold on every line of it.
+    std::ofstream(path, std::ios::binary) << R"({"corrections": [{"text": "お釣り 648", "leaveLine": true}]})";
+    EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::Read);
+    EXPECT_NE(read.Of(2, Utf8ToCp932("お釣り 648")), nullptr);
+    EXPECT_NE(read.Of(9, Utf8ToCp932("お釣り 648")), nullptr);
     read.Clear();
     ASSERT_TRUE(read.Save(path));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
@@ -1503,6 +1531,48 @@ TEST_F(MainWindow, ALoadedTextOfAsManyLinesIsReadForMoneyAfresh)
     std::filesystem::remove_all(ChangeFileExt(DataFileName(), ".history"));
 }
 
+// A correction belongs to the line it was made on: not to another of the
+// same text, and not to a later text, pasted or loaded, that has its text too.
+TEST_F(MainWindow, ACorrectionStaysWithItsLineAndItsText)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
+    const QString lunches = QString::fromUtf8("ランチ 980\nランチ 980");
+    const auto readings = [](const TMainForm& f) {
+        std::string shown;
+        for (int line = 0; line < P::memIn(f)->blockCount(); ++line)
+            for (const TAmountSheet::TMark& m : P::Report(f).MarksOf(static_cast<std::size_t>(line)))
+                shown += IsCounted(m.reading) ? "+" : "x";
+        return shown;
+    };
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    Paste(in, lunches);
+    ChooseAt(in, 5, "金額に入れない");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 980　｜"))) << BarText(f).toStdString();
+    EXPECT_EQ(readings(f), "x+");
+    // A line typed above: the correction moves with its line.
+    in->setTextCursor(CursorAt(in, 0));
+    QTest::keyClicks(in, "10");
+    QTest::keyClick(in, Qt::Key_Return);
+    EXPECT_EQ(readings(f), "+x+");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 990　｜"))) << BarText(f).toStdString();
+
+    // Another text with the same lines, pasted over it or loaded: read as written.
+    in->selectAll();
+    Paste(in, lunches + QString::fromUtf8("\n夕食 1500"));
+    EXPECT_EQ(readings(f), "+++");
+    ChooseAt(in, 5, "この行を金額に入れない");
+    EXPECT_EQ(readings(f), "x++");
+    std::ofstream(dir + "/lunch.txt", std::ios::binary) << lunches.toStdString();
+    f.TakeHandedPaths({dir + "/lunch.txt"});
+    EXPECT_EQ(in->toPlainText(), lunches);
+    EXPECT_EQ(readings(f), "++");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,960　｜"))) << BarText(f).toStdString();
+}
+
 std::string FileType(const std::string& path)
 {
     struct stat st {};
@@ -1622,7 +1692,7 @@ TEST_F(MainWindow, AnUnreadableCorrectionsFileThatCannotMoveIsLeftUntilACorrecti
     }
     TAmountCorrections saved;
     EXPECT_EQ(saved.Load(fix), TAmountCorrections::TFound::Read);
-    EXPECT_NE(saved.Of(Utf8ToCp932("昼食 850")), nullptr);
+    EXPECT_NE(saved.Of(0, Utf8ToCp932("昼食 850")), nullptr);
     for (const std::string& name : taken)
         EXPECT_EQ(Get(name), "taken");
     for (const std::string& name : taken)
@@ -1650,8 +1720,8 @@ TEST_F(MainWindow, ACorrectionsFileMayBeALink)
     EXPECT_EQ(FileType(fix), "link");
     TAmountCorrections saved;
     ASSERT_EQ(saved.Load(target), TAmountCorrections::TFound::Read);
-    EXPECT_NE(saved.Of(Utf8ToCp932("昼食 850")), nullptr);
-    EXPECT_EQ(saved.Of("gone"), nullptr);  // its line is gone from the input
+    EXPECT_NE(saved.Of(0, Utf8ToCp932("昼食 850")), nullptr);
+    EXPECT_EQ(saved.Of(0, "gone"), nullptr);  // its line is gone from the input
     {
         TMainForm f;
         Show(f);

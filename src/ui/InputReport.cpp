@@ -159,6 +159,7 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
             computed = {};
         }
     }
+    TakeFixes();  // the text is read whole with them
     // A large text's amount reading is made on a thread of its own, and comes when it comes.
     const bool away = known && known->starts.size() > FAwayLines;
     if (away) {
@@ -254,6 +255,9 @@ void TInputReport::Edited(int position, int added)
     } else {
         ReplaceAmountLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
                            static_cast<std::size_t>(lastNew + 1 - first));
+        if (FFixes != nullptr && !FFixes->Empty())
+            MoveFixes(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
+                      static_cast<std::size_t>(lastNew + 1 - first));
         const auto from = static_cast<std::size_t>(first);
         const std::size_t item = FLineReport.FirstItemOf(from);
         const std::size_t oldEnd = FLineReport.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
@@ -350,6 +354,29 @@ void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<
         emit ReadingChanged();
     }
     Reselect(true);
+}
+
+void TInputReport::MoveFixes(std::size_t first, std::size_t removed, std::size_t added)
+{
+    // A text of many lines replaced whole (a paste over it, an undo of one),
+    // none of its lines left outside the edit, is another text: the
+    // corrections of its lines go with it.
+    if (first == 0 && removed > 1 && added == FAmounts.LineCount())
+        FFixes->Clear();
+    else
+        FFixes->ReplaceLines(first, removed, added, [this](std::size_t line) {
+            return LineAsRead(FInput->findBlockByNumber(static_cast<int>(line)).text());
+        });
+    TakeFixes();
+}
+
+void TInputReport::TakeFixes()
+{
+    if (FFixes == nullptr)
+        return;
+    // The lines an edit moved are not read again: their corrections moved with them.
+    FCorrections = FFixes->Reader();
+    FAmounts.SetCorrections(FCorrections);
 }
 
 void TInputReport::ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added)
