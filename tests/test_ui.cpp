@@ -1573,6 +1573,23 @@ TEST_F(MainWindow, ACorrectionStaysWithItsLineAndItsText)
     EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,960　｜"))) << BarText(f).toStdString();
 }
 
+// ¥ (U+00A5) has no code page 932 form, so the reading holds '?' in its
+// place: the tips quote the numbers as the input has them.
+TEST_F(MainWindow, TipsQuoteTheTextAsWritten)
+{
+    TMainForm f;
+    Show(f);
+    const QString text = QString::fromUtf8("コーヒー 321×2 ¥642\n¥1,100×2");
+    Paste(P::memIn(f), text);
+    QString tips;
+    for (std::size_t line = 0; line < 2; ++line)
+        for (std::size_t k = 0; k < 4; ++k)
+            tips += P::Report(f).Tip({line, k}, true) + u'\n';
+    EXPECT_FALSE(tips.contains(u'?')) << tips.toStdString();
+    for (const char* quoted : {"× の結果 ¥642", "¥1,100×2 = 2,200"})
+        EXPECT_TRUE(tips.contains(QString::fromUtf8(quoted))) << quoted << "\n" << tips.toStdString();
+}
+
 std::string FileType(const std::string& path)
 {
     struct stat st {};

@@ -559,10 +559,19 @@ QString TInputReport::ReadingNotesOf(TItemPlace place) const
     const std::size_t begin = ReadColumn(text, static_cast<int>(items[place.ordinal].begin));
     const std::size_t end = ReadColumn(text, static_cast<int>(items[place.ordinal].end));
     QStringList notes;
+    const QByteArray utf8 = text.toUtf8();
+    TWrittenLine written(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     for (const TAmountNumber& n : NumbersOf(place.line)) {
         const std::size_t nEnd = n.column + static_cast<std::size_t>(FromCp932(n.text).size());
-        if (n.column < end && nEnd > begin)
-            notes.append(QString::fromStdString(ReadingNote(n)));
+        if (n.column >= end || nEnd <= begin)
+            continue;
+        // The note quotes the number as read, where code page 932 lost what has no form there (¥).
+        std::string note = ReadingNote(n);
+        const std::string read = Cp932ToUtf8(n.text);
+        if (const std::size_t at = note.find(read);
+            read.find(kUnmappable) != std::string::npos && at != std::string::npos)
+            note.replace(at, read.size(), written.Written(n.begin, n.end));
+        notes.append(QString::fromStdString(note));
     }
     notes.removeDuplicates();
     return notes.join(u'\n');
