@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1394,6 +1395,22 @@ TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
         << BarText(f).toStdString();
 }
 
+// Money handed over and its change settle a receipt but are no total: their
+// tips say so in their own words.
+TEST_F(MainWindow, ChangeIsNoTotalLine)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    Paste(in, QString::fromUtf8("牛乳 198\n食パン 158\n合計 ¥356\nお預り 1,000\nお釣り 644"));
+    for (const std::size_t line : {3u, 4u}) {
+        const QString tip = P::Report(f).Tip({line, 0}, true);
+        EXPECT_TRUE(tip.contains(QString::fromUtf8("お預り・お釣りなので金額に入れていません。"))) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(QString::fromUtf8("合計の行"))) << tip.toStdString();
+    }
+    EXPECT_TRUE(P::Report(f).Tip({2, 0}, true).contains(QString::fromUtf8("合計の行")));
+}
+
 // A correction from the input's menu changes the bar, never the text; it
 // stays with its number through an edit elsewhere, an undo and a restart,
 // goes when its line is edited, and 「修正を元に戻す」 clears it.
@@ -2240,6 +2257,78 @@ TEST_F(MainWindow, ANarrowStatusBarNeverCutsANumber)
     QApplication::processEvents();
     EXPECT_EQ(bar->ShownLines(), QStringList{bar->text()});
     EXPECT_LT(bar->height(), narrowHeight);
+}
+
+// The bar keeps the room a selection took while it lasts (the panes do not
+// jump with each key) and gives it back once the selection ends.
+TEST_F(MainWindow, TheBarShrinksBackWhenTheSelectionEnds)
+{
+    TMainForm f;
+    f.resize(design::kMainBounds.size());
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    TStatusBar* bar = P::stsBar(f);
+    f.SetInputText(QString::fromUtf8("昼食 850\n電車 230\n会費 3000"));
+    QApplication::processEvents();
+    ASSERT_EQ(bar->ShownLines().size(), 1) << bar->ShownLines().join('\n').toStdString();
+    const int oneLine = bar->height();
+    Key(in, Qt::Key_Home, Qt::ControlModifier);
+    Key(in, Qt::Key_Down, Qt::ShiftModifier);
+    Key(in, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_GT(bar->ShownLines().size(), 1) << bar->ShownLines().join('\n').toStdString();
+    const int selected = bar->height();
+    EXPECT_GT(selected, oneLine);
+    Key(in, Qt::Key_Left, Qt::ShiftModifier);  // a key of the same selection: the room stays
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), selected);
+    Key(in, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->ShownLines().size(), 1);
+    EXPECT_EQ(bar->height(), oneLine);
+}
+
+// The band of the caret's item reads with the report pane's own colours: its
+// text stands apart from the band under it, with the window's colours and
+// with a dark style sheet's.
+TEST_F(MainWindow, TheBandReadsWhateverThePanesColours)
+{
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char* sheet : {"", "background-color: #1e1e1e; color: #e0e0e0;"}) {
+        SCOPED_TRACE(sheet);
+        TMainForm f;
+        f.resize(design::kMainBounds.size());
+        Show(f);
+        TReportView* out = P::memOut(f);
+        out->setStyleSheet(QString::fromUtf8(sheet));
+        TInputMemo* in = P::memIn(f);
+        in->setFocus();
+        QTest::keyClicks(in, "1980");  // the caret touches the item: its line is banded
+        QApplication::processEvents();
+        ASSERT_TRUE(out->Band());
+        const QImage shot = out->viewport()->grab().toImage();
+        // Down the right edge, past every line's text: the base and the band.
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            ++counts[shot.pixel(shot.width() - 2, y)];
+        std::vector<std::pair<int, QRgb>> byCount;
+        for (const auto& [rgb, n] : counts)
+            byCount.emplace_back(n, rgb);
+        std::sort(byCount.rbegin(), byCount.rend());
+        ASSERT_GE(byCount.size(), 2u);
+        const QColor base(byCount[0].second), band(byCount[1].second);
+        const QColor text = out->palette().color(QPalette::Text);
+        EXPECT_NE(base, band);
+        EXPECT_GE(contrast(text, band), 4.5) << band.name().toStdString() << " under " << text.name().toStdString();
+        EXPECT_GE(contrast(text, base), 4.5) << base.name().toStdString();
+    }
 }
 
 // The quick fixes, for one item and for every item of a kind, each undone

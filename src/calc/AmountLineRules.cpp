@@ -247,6 +247,8 @@ std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::s
         return {TLabel::Balance, TAmountRule::LabelBalance};
     if (has(m.stated))
         return {TLabel::Stated, TAmountRule::LabelStated};
+    if (has(m.change))
+        return {TLabel::Summary, TAmountRule::LabelChange};
     if (has(m.summaries) || has(m.periodTotals))
         return {TLabel::Summary, TAmountRule::LabelSummary};
     if (has(m.taxes))
