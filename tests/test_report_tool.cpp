@@ -8,6 +8,8 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,33 @@ TEST(ReportTool, ItemsFromAPipeAsFromAFile)
     std::remove(dir.c_str());
     std::remove((dir + ".file").c_str());
     std::remove((dir + ".pipe").c_str());
+}
+
+// ¥ (U+00A5) has no code page 932 form, so the reading holds '?' in its
+// place: --amounts shows each number's text as the input has it, from a
+// pipe or a file, whatever lists and blocks the lines fall in.
+TEST(ReportTool, AmountsShowTheTextAsWritten)
+{
+    std::string text = "昼食 ¥850\nコーヒー 321×2 ¥642\n\n\n本 ¥1,200　￥300\n";
+    for (int i = 0; i < 1500; ++i)  // past a list's lines
+        text += "品 ¥" + std::to_string(100 + i) + "\n";
+    const std::string file = testing::TempDir() + "kv_written_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(file, std::ios::binary) << text;
+    for (const bool piped : {true, false}) {
+        const ToolRun run = piped ? RunTool("--amounts", text) : RunTool("--amounts " + file);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        std::set<std::string> written;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(':') < line.find('\t'))
+                written.insert(
+                    line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+        for (const std::string& w : written)
+            EXPECT_NE(text.find(w), std::string::npos) << w;
+        for (const char* expected : {"¥850", "¥642", "¥1,200", "￥300", "¥1599"})
+            EXPECT_TRUE(written.contains(expected)) << expected << "\n" << run.out.substr(0, 400);
+    }
+    std::remove(file.c_str());
 }
 
 // The amount reading from a pipe is read in blocks (and, as `auto`, first

@@ -30,9 +30,11 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -1142,23 +1144,51 @@ TEST(AmountCorrections, AFileKeepsEveryKindAndNoneLeavesNoFile)
     const std::string path = dir.filePath("kelvoro.fix").toStdString();
     const std::string receipt = Utf8ToCp932("レジ袋 5円"), header = Utf8ToCp932("日付,出金,入金");
     TAmountCorrections fixes;
-    fixes.SetNumber(receipt, 4, false);
-    fixes.SetNumber(receipt, 4, true);  // the later choice wins
-    fixes.LeaveLine(Utf8ToCp932("お釣り 648"));
-    fixes.SumColumn(header, 2);
+    fixes.SetNumber(0, receipt, 4, false);
+    fixes.SetNumber(0, receipt, 4, true);  // the later choice wins
+    fixes.LeaveLine(3, Utf8ToCp932("お釣り 648"));
+    fixes.SumColumn(5, header, 2);
     ASSERT_TRUE(fixes.Save(path));
 
     TAmountCorrections read;
     EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::Read);
-    ASSERT_NE(read.Of(receipt), nullptr);
-    EXPECT_EQ(read.Of(receipt)->numbers, (std::vector<std::pair<std::size_t, bool>>{{4, true}}));
-    EXPECT_TRUE(read.Of(Utf8ToCp932("お釣り 648"))->leaveLine);
-    EXPECT_EQ(read.Of(header)->sumField, std::optional<std::size_t>(2));
+    ASSERT_NE(read.Of(0, receipt), nullptr);
+    EXPECT_EQ(read.Of(0, receipt)->numbers, (std::vector<std::pair<std::size_t, bool>>{{4, true}}));
+    EXPECT_TRUE(read.Of(3, Utf8ToCp932("お釣り 648"))->leaveLine);
+    EXPECT_EQ(read.Of(5, header)->sumField, std::optional<std::size_t>(2));
     EXPECT_EQ(read.ToBytes(), fixes.ToBytes());
+    // Each holds on its own line, while the line's text is its own.
+    EXPECT_EQ(read.Of(1, receipt), nullptr);
+    EXPECT_EQ(read.Of(0, header), nullptr);
 
     // What a later save finds of the text decides what stays; nothing left, no file.
-    read.Keep([&](const std::string& line) { return line == header; });
-    EXPECT_EQ(read.Of(receipt), nullptr);
+    read.Keep({receipt, "", "", Utf8ToCp932("お釣り 700"), "", header});
+    EXPECT_NE(read.Of(0, receipt), nullptr);
+    EXPECT_EQ(read.Of(3, Utf8ToCp932("お釣り 648")), nullptr);
+    EXPECT_NE(read.Of(5, header), nullptr);
+    // An edit above moves them; a line edited in place keeps its own, idle
+    // while its text differs; a line split gives them to the new line of its
+    // text, and one replaced otherwise loses them.
+    const auto texts = [](std::vector<std::string> lines) {
+        return [lines](std::size_t line) { return lines.at(line); };
+    };
+    read.ReplaceLines(1, 0, 2, texts({}));
+    EXPECT_NE(read.Of(7, header), nullptr);
+    read.ReplaceLines(0, 1, 1, texts({"10" + receipt}));
+    EXPECT_NE(read.Of(0, receipt), nullptr);
+    read.ReplaceLines(0, 1, 2, texts({"10", receipt}));
+    EXPECT_EQ(read.Of(0, receipt), nullptr);
+    EXPECT_NE(read.Of(1, receipt), nullptr);
+    EXPECT_NE(read.Of(8, header), nullptr);
+    read.ReplaceLines(1, 1, 2, texts({"", "", "x", "y"}));
+    EXPECT_EQ(read.Of(1, receipt), nullptr);
+    EXPECT_EQ(read.Of(2, receipt), nullptr);
+    EXPECT_NE(read.Of(9, header), nullptr);
+    // An older file's, kept by a line's text alone, hold on every line of it.
+    std::ofstream(path, std::ios::binary) << R"({"corrections": [{"text": "お釣り 648", "leaveLine": true}]})";
+    EXPECT_EQ(read.Load(path), TAmountCorrections::TFound::Read);
+    EXPECT_NE(read.Of(2, Utf8ToCp932("お釣り 648")), nullptr);
+    EXPECT_NE(read.Of(9, Utf8ToCp932("お釣り 648")), nullptr);
     read.Clear();
     ASSERT_TRUE(read.Save(path));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
@@ -1379,6 +1409,22 @@ TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
         << BarText(f).toStdString();
 }
 
+// Money handed over and its change settle a receipt but are no total: their
+// tips say so in their own words.
+TEST_F(MainWindow, ChangeIsNoTotalLine)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    Paste(in, QString::fromUtf8("牛乳 198\n食パン 158\n合計 ¥356\nお預り 1,000\nお釣り 644"));
+    for (const std::size_t line : {3u, 4u}) {
+        const QString tip = P::Report(f).Tip({line, 0}, true);
+        EXPECT_TRUE(tip.contains(QString::fromUtf8("お預り・お釣りなので金額に入れていません。"))) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(QString::fromUtf8("合計の行"))) << tip.toStdString();
+    }
+    EXPECT_TRUE(P::Report(f).Tip({2, 0}, true).contains(QString::fromUtf8("合計の行")));
+}
+
 // A correction from the input's menu changes the bar, never the text; it
 // stays with its number through an edit elsewhere, an undo and a restart,
 // goes when its line is edited, and 「修正を元に戻す」 clears it.
@@ -1424,6 +1470,155 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         QTest::keyClicks(in, "1");
         EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 4,081　｜"))) << BarText(g).toStdString();
     }
+}
+
+// What the window says of its meant total: the bar's lead, what Ctrl+Shift+C
+// copies and how each line's numbers are marked.
+std::string MeantShown(TMainForm& f)
+{
+    std::string shown = BarText(f).section(QString::fromUtf8("　｜"), 0, 0).toStdString();
+    P::memIn(f)->setFocus();
+    QTest::keyClick(P::memIn(f), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    shown += " / " + QApplication::clipboard()->text().toStdString() + " /";
+    for (int line = 0; line < P::memIn(f)->blockCount(); ++line)
+        for (const TAmountSheet::TMark& m : P::Report(f).MarksOf(static_cast<std::size_t>(line)))
+            shown += " " + std::to_string(line) + ":" + std::to_string(m.column) + "+" + std::to_string(m.length) +
+                     (IsCounted(m.reading) ? "" : "x");
+    return shown;
+}
+
+// A text loaded over one of as many lines is read for money afresh, however
+// it comes: handed to the running window, at a fresh start beside the saved
+// input, or chosen among the earlier inputs. What the window then says is
+// what it says of the same text pasted.
+TEST_F(MainWindow, ALoadedTextOfAsManyLinesIsReadForMoneyAfresh)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
+    const std::string a = "昼食 850\n電車 230\n", b = "本 1200\nケーキ 3800\n";
+    std::ofstream(dir + "/a.txt", std::ios::binary) << a;
+    std::ofstream(dir + "/b.txt", std::ios::binary) << b;
+    // Two texts of 22 lines, the second leaving out what the first counts.
+    std::string x, y;
+    for (int i = 0; i < 22; ++i) {
+        x += "品 " + std::to_string(100 + i) + "\n";
+        y += "2026/12/" + std::to_string(i + 1) + " 済\n";
+    }
+    x.pop_back();
+    y.pop_back();
+    struct TCase {
+        const char* name;
+        std::string shown;  // the text the window ends with
+        std::function<void()> before;
+        std::function<void(TMainForm&)> load;
+    };
+    const std::vector<TCase> cases = {
+        {"handed over", b, [] {},
+         [&](TMainForm& f) {
+             f.TakeHandedPaths({dir + "/a.txt"});
+             f.TakeHandedPaths({dir + "/b.txt"});
+         }},
+        {"fresh start", b,
+         [&] {
+             std::ofstream(DataFileName(), std::ios::binary) << Utf8ToCp932(a);
+             TBaseForm::SetCommandLine({dir + "/b.txt"});
+         },
+         [](TMainForm&) { TBaseForm::SetCommandLine({}); }},
+        {"earlier input", x,
+         [&] {
+             for (const std::string& text : {x, y}) {
+                 TMainForm f;
+                 Show(f);
+                 f.SetInputText(QString::fromStdString(text));
+                 f.close();
+             }
+         },
+         [](TMainForm& f) {
+             QMenu menu;
+             P::Earlier(f).AddTo(&menu);
+             ASSERT_FALSE(menu.actions().isEmpty());
+             menu.actions().value(0)->menu()->actions().value(0)->trigger();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.before();
+        TMainForm f;
+        Show(f);
+        c.load(f);
+        ASSERT_EQ(P::memIn(f)->toPlainText().toStdString(), c.shown);
+        const std::string shown = MeantShown(f);
+        TMainForm pasted;
+        Show(pasted);
+        P::memIn(pasted)->selectAll();
+        Paste(P::memIn(pasted), QString::fromStdString(c.shown));
+        EXPECT_EQ(shown, MeantShown(pasted));
+        pasted.close();
+        f.close();
+    }
+    std::filesystem::remove_all(ChangeFileExt(DataFileName(), ".history"));
+}
+
+// A correction belongs to the line it was made on: not to another of the
+// same text, and not to a later text, pasted or loaded, that has its text too.
+TEST_F(MainWindow, ACorrectionStaysWithItsLineAndItsText)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
+    const QString lunches = QString::fromUtf8("ランチ 980\nランチ 980");
+    const auto readings = [](const TMainForm& f) {
+        std::string shown;
+        for (int line = 0; line < P::memIn(f)->blockCount(); ++line)
+            for (const TAmountSheet::TMark& m : P::Report(f).MarksOf(static_cast<std::size_t>(line)))
+                shown += IsCounted(m.reading) ? "+" : "x";
+        return shown;
+    };
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    Paste(in, lunches);
+    ChooseAt(in, 5, "金額に入れない");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 980　｜"))) << BarText(f).toStdString();
+    EXPECT_EQ(readings(f), "x+");
+    // A line typed above: the correction moves with its line.
+    in->setTextCursor(CursorAt(in, 0));
+    QTest::keyClicks(in, "10");
+    QTest::keyClick(in, Qt::Key_Return);
+    EXPECT_EQ(readings(f), "+x+");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 990　｜"))) << BarText(f).toStdString();
+
+    // Another text with the same lines, pasted over it or loaded: read as written.
+    in->selectAll();
+    Paste(in, lunches + QString::fromUtf8("\n夕食 1500"));
+    EXPECT_EQ(readings(f), "+++");
+    ChooseAt(in, 5, "この行を金額に入れない");
+    EXPECT_EQ(readings(f), "x++");
+    std::ofstream(dir + "/lunch.txt", std::ios::binary) << lunches.toStdString();
+    f.TakeHandedPaths({dir + "/lunch.txt"});
+    EXPECT_EQ(in->toPlainText(), lunches);
+    EXPECT_EQ(readings(f), "++");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,960　｜"))) << BarText(f).toStdString();
+}
+
+// ¥ (U+00A5) has no code page 932 form, so the reading holds '?' in its
+// place: the tips quote the numbers as the input has them.
+TEST_F(MainWindow, TipsQuoteTheTextAsWritten)
+{
+    TMainForm f;
+    Show(f);
+    const QString text = QString::fromUtf8("コーヒー 321×2 ¥642\n¥1,100×2");
+    Paste(P::memIn(f), text);
+    QString tips;
+    for (std::size_t line = 0; line < 2; ++line)
+        for (std::size_t k = 0; k < 4; ++k)
+            tips += P::Report(f).Tip({line, k}, true) + u'\n';
+    EXPECT_FALSE(tips.contains(u'?')) << tips.toStdString();
+    for (const char* quoted : {"× の結果 ¥642", "¥1,100×2 = 2,200"})
+        EXPECT_TRUE(tips.contains(QString::fromUtf8(quoted))) << quoted << "\n" << tips.toStdString();
 }
 
 std::string FileType(const std::string& path)
@@ -1545,7 +1740,7 @@ TEST_F(MainWindow, AnUnreadableCorrectionsFileThatCannotMoveIsLeftUntilACorrecti
     }
     TAmountCorrections saved;
     EXPECT_EQ(saved.Load(fix), TAmountCorrections::TFound::Read);
-    EXPECT_NE(saved.Of(Utf8ToCp932("昼食 850")), nullptr);
+    EXPECT_NE(saved.Of(0, Utf8ToCp932("昼食 850")), nullptr);
     for (const std::string& name : taken)
         EXPECT_EQ(Get(name), "taken");
     for (const std::string& name : taken)
@@ -1573,8 +1768,8 @@ TEST_F(MainWindow, ACorrectionsFileMayBeALink)
     EXPECT_EQ(FileType(fix), "link");
     TAmountCorrections saved;
     ASSERT_EQ(saved.Load(target), TAmountCorrections::TFound::Read);
-    EXPECT_NE(saved.Of(Utf8ToCp932("昼食 850")), nullptr);
-    EXPECT_EQ(saved.Of("gone"), nullptr);  // its line is gone from the input
+    EXPECT_NE(saved.Of(0, Utf8ToCp932("昼食 850")), nullptr);
+    EXPECT_EQ(saved.Of(0, "gone"), nullptr);  // its line is gone from the input
     {
         TMainForm f;
         Show(f);
@@ -2076,6 +2271,78 @@ TEST_F(MainWindow, ANarrowStatusBarNeverCutsANumber)
     QApplication::processEvents();
     EXPECT_EQ(bar->ShownLines(), QStringList{bar->text()});
     EXPECT_LT(bar->height(), narrowHeight);
+}
+
+// The bar keeps the room a selection took while it lasts (the panes do not
+// jump with each key) and gives it back once the selection ends.
+TEST_F(MainWindow, TheBarShrinksBackWhenTheSelectionEnds)
+{
+    TMainForm f;
+    f.resize(design::kMainBounds.size());
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    TStatusBar* bar = P::stsBar(f);
+    f.SetInputText(QString::fromUtf8("昼食 850\n電車 230\n会費 3000"));
+    QApplication::processEvents();
+    ASSERT_EQ(bar->ShownLines().size(), 1) << bar->ShownLines().join('\n').toStdString();
+    const int oneLine = bar->height();
+    Key(in, Qt::Key_Home, Qt::ControlModifier);
+    Key(in, Qt::Key_Down, Qt::ShiftModifier);
+    Key(in, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_GT(bar->ShownLines().size(), 1) << bar->ShownLines().join('\n').toStdString();
+    const int selected = bar->height();
+    EXPECT_GT(selected, oneLine);
+    Key(in, Qt::Key_Left, Qt::ShiftModifier);  // a key of the same selection: the room stays
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), selected);
+    Key(in, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->ShownLines().size(), 1);
+    EXPECT_EQ(bar->height(), oneLine);
+}
+
+// The band of the caret's item reads with the report pane's own colours: its
+// text stands apart from the band under it, with the window's colours and
+// with a dark style sheet's.
+TEST_F(MainWindow, TheBandReadsWhateverThePanesColours)
+{
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char* sheet : {"", "background-color: #1e1e1e; color: #e0e0e0;"}) {
+        SCOPED_TRACE(sheet);
+        TMainForm f;
+        f.resize(design::kMainBounds.size());
+        Show(f);
+        TReportView* out = P::memOut(f);
+        out->setStyleSheet(QString::fromUtf8(sheet));
+        TInputMemo* in = P::memIn(f);
+        in->setFocus();
+        QTest::keyClicks(in, "1980");  // the caret touches the item: its line is banded
+        QApplication::processEvents();
+        ASSERT_TRUE(out->Band());
+        const QImage shot = out->viewport()->grab().toImage();
+        // Down the right edge, past every line's text: the base and the band.
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            ++counts[shot.pixel(shot.width() - 2, y)];
+        std::vector<std::pair<int, QRgb>> byCount;
+        for (const auto& [rgb, n] : counts)
+            byCount.emplace_back(n, rgb);
+        std::sort(byCount.rbegin(), byCount.rend());
+        ASSERT_GE(byCount.size(), 2u);
+        const QColor base(byCount[0].second), band(byCount[1].second);
+        const QColor text = out->palette().color(QPalette::Text);
+        EXPECT_NE(base, band);
+        EXPECT_GE(contrast(text, band), 4.5) << band.name().toStdString() << " under " << text.name().toStdString();
+        EXPECT_GE(contrast(text, base), 4.5) << base.name().toStdString();
+    }
 }
 
 // The quick fixes, for one item and for every item of a kind, each undone

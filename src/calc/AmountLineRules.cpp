@@ -267,6 +267,8 @@ std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::s
         return {TLabel::Balance, TAmountRule::LabelBalance};
     if (has(m.stated))
         return {TLabel::Stated, TAmountRule::LabelStated};
+    if (has(m.change))
+        return {TLabel::Summary, TAmountRule::LabelChange};
     if (has(m.summaries) || has(m.periodTotals))
         return {TLabel::Summary, TAmountRule::LabelSummary};
     if (has(m.taxes))
@@ -320,8 +322,10 @@ std::pair<TLabel, TAmountRule> LabelInEnglish(const TChars& c, std::size_t from,
         }
         if (word == "total")
             label = {TLabel::Stated, TAmountRule::LabelStated};
-        else if (word == "subtotal" || word == "change" || word == "cash")
+        else if (word == "subtotal")
             label = {TLabel::Summary, TAmountRule::LabelSummary};
+        else if (word == "change" || word == "cash")
+            label = {TLabel::Summary, TAmountRule::LabelChange};
         else if (word == "tax")
             label = {TLabel::Tax, TAmountRule::TaxOnTop};
         else if (word == "discount" || word == "coupon")

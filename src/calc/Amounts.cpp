@@ -53,7 +53,11 @@ std::string ReadingNote(const TAmountNumber& n)
     case TReading::Tax:
         return std::string(ReadingLabel(n.reading)) + " " + n.amount.Grouped() + " として数えています。";
     case TReading::Excluded: return "金額に入れないよう直してあります。";
-    default: return std::string(ReadingLabel(n.reading)) + "なので金額に入れていません。";
+    default: {
+        // Change settles a receipt as its total does, but is no total.
+        const std::string_view label = n.rule == TAmountRule::LabelChange ? "お預り・お釣り" : ReadingLabel(n.reading);
+        return std::string(label) + "なので金額に入れていません。";
+    }
     }
 }
 

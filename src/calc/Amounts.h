@@ -123,6 +123,7 @@ enum class TAmountRule : std::uint8_t {
     DiscountAfter,
     InsideTax,
     LabelSummary,
+    LabelChange,
     LabelStated,
     LabelBalance,
     LeftOutWord,

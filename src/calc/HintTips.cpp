@@ -86,7 +86,8 @@ constexpr std::string_view kNotAnAmount = "金額でなければ、この数を�
 
 // Where the line already shows what N×M comes to (@280×2 ¥560, 128×3 = 384円),
 // the × is working, not a sum to spell out: the reading's word, and the result.
-std::optional<std::string> ShownResult(std::string_view line, const std::vector<TLineItem>& items, std::size_t a)
+std::optional<std::string> ShownResult(std::string_view line, const std::vector<TLineItem>& items, std::size_t a,
+                                       const TWrittenOf& written = {})
 {
     const TAmountReading reading = ReadAmounts(line);
     bool working = false;
@@ -96,7 +97,7 @@ std::optional<std::string> ShownResult(std::string_view line, const std::vector<
                             (a + 1 < items.size() && n.begin < items[a + 1].end && n.end > items[a + 1].begin);
         working = working || (beside && n.reading == TReading::Working);
         if (working && !result && n.begin >= items[a].end && IsCounted(n.reading))
-            result = Cp932ToUtf8(n.text);
+            result = written ? written(n.begin, n.end) : Cp932ToUtf8(n.text);
     }
     return working ? std::optional(result.value_or("")) : std::nullopt;
 }
@@ -186,7 +187,8 @@ std::string FailureReason(std::string_view item, TEvalError error)
     return with("式の形になっていません");
 }
 
-std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k)
+std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items, std::size_t k,
+                      const TWrittenOf& written)
 {
     if (k >= items.size())
         return {};
@@ -215,7 +217,7 @@ std::string ItemNotes(std::string_view line, const std::vector<TLineItem>& items
             break;
         case THintKind::Times: {
             const std::size_t a = k > 0 && (items[k - 1].hints & HintBit(THintKind::Times)) ? k - 1 : k;
-            if (const auto result = ShownResult(line, items, a)) {
+            if (const auto result = ShownResult(line, items, a, written)) {
                 say("× の結果" + (result->empty() ? std::string() : " " + *result) +
                     " がこの行にあります。× の式は途中の計算なので、直さなくて構いません。");
                 break;

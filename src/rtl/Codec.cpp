@@ -1,5 +1,7 @@
 #include "Codec.h"
 
+#include <algorithm>
+
 #include "rtl/Cp932Tables.h"
 
 namespace kelvoro {
@@ -162,6 +164,28 @@ std::string Utf16ToCp932(std::u16string_view in, bool lfToCrLf)
         }
     }
     return out;
+}
+
+std::size_t TWrittenLine::Seek(std::size_t cp932)
+{
+    if (cp932 < FCp932At)
+        FAt = FCp932At = 0;
+    while (FCp932At < cp932 && FAt < FUtf8.size()) {
+        char32_t u = 0;
+        const std::size_t len = static_cast<unsigned char>(FUtf8[FAt]) < 0x80 ? 1 : GetUtf8(FUtf8, FAt, u);
+        std::string form;
+        if (len > 1)
+            PutCp932(form, u < 0x10000 ? cp932::kEncode[u] : kNone);
+        FCp932At += len > 1 ? form.size() : 1;  // a byte that is no UTF-8 is one kUnmappable
+        FAt += std::max<std::size_t>(len, 1);
+    }
+    return FAt;
+}
+
+std::string TWrittenLine::Written(std::size_t begin, std::size_t end)
+{
+    const std::size_t from = Seek(begin);
+    return std::string(FUtf8.substr(from, Seek(end) - from));
 }
 
 bool IsCp932Representable(std::string_view in)

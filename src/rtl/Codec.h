@@ -26,6 +26,22 @@ std::string Utf8ToCp932(std::string_view utf8);
 // The same from UTF-16 (a Qt string's storage), optionally writing every LF as
 // CR LF; a lone surrogate is unmappable.
 std::string Utf16ToCp932(std::u16string_view utf16, bool lfToCrLf = false);
+// A line as the user wrote it (UTF-8) beside its code page 932 form
+// (Utf8ToCp932), which holds kUnmappable for what has no form there (¥,
+// U+00A5): Written gives the characters as written that bytes [begin, end)
+// of that form stand for. It walks on from the last one asked, so that spans
+// asked in order cost the line once.
+class TWrittenLine {
+public:
+    explicit TWrittenLine(std::string_view utf8) : FUtf8(utf8) {}
+    std::string Written(std::size_t begin, std::size_t end);
+
+private:
+    std::size_t Seek(std::size_t cp932);  // where that byte's character starts in the UTF-8 line
+    std::string_view FUtf8;
+    std::size_t FAt = 0, FCp932At = 0;
+};
+
 // True when every character of the UTF-8 text has a code page 932 form.
 bool IsCp932Representable(std::string_view utf8);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -308,10 +309,17 @@ public:
         if (FEncoding == TTextEncoding::Utf8)
             FWeighing.Add(line);
         const std::string cp932 = FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding);
-        if (FListing == TListing::Items)
+        if (FListing == TListing::Items) {
             FList.AddLine(cp932, FOut);
-        else
+        } else {
+            // The lines of the list not yet settled, as written, for the numbers' texts.
+            if (FListing == TListing::Amounts && FEncoding != TTextEncoding::Cp932)
+                FAsWritten.emplace_back(line);
             FReader.AddLine(cp932);
+            if (FReader.AtListEnd())
+                ForgetWrittenBefore(SIZE_MAX);
+            ++FLines;
+        }
         if (FOut.size() >= kFlushAt)
             Flush();
     }
@@ -351,7 +359,7 @@ private:
         if (FListing != TListing::Amounts)
             return;
         FOut += std::to_string(n.line + 1) + ':' + std::to_string(n.column + 1) + '\t';
-        FOut += Cp932ToUtf8(n.text);
+        FOut += AsWritten(n);
         FOut += '\t';
         if (IsCounted(n.reading))
             FOut += n.amount.Text();
@@ -360,6 +368,31 @@ private:
         FOut += '\t';
         FOut += RuleName(n.rule);
         FOut += '\n';
+    }
+    // The number's text as the input line has it: code page 932, which the
+    // reading reads, has no form of some characters (¥, U+00A5).
+    std::string AsWritten(const TAmountNumber& n)
+    {
+        std::string text = Cp932ToUtf8(n.text);
+        ForgetWrittenBefore(n.line);
+        if (text.find(kUnmappable) == std::string::npos || FAsWritten.empty() ||
+            n.line >= FWrittenFrom + FAsWritten.size())
+            return text;
+        const std::string& line = FAsWritten[n.line - FWrittenFrom];
+        std::string written = TWrittenLine(line).Written(n.begin, n.end);
+        return IsValidUtf8(written) ? written : text;
+    }
+    void ForgetWrittenBefore(std::size_t line)
+    {
+        if (line == SIZE_MAX) {
+            FAsWritten.clear();
+            FWrittenFrom = FLines + 1;
+            return;
+        }
+        while (!FAsWritten.empty() && FWrittenFrom < line) {
+            FAsWritten.pop_front();
+            ++FWrittenFrom;
+        }
     }
     void Flush()
     {
@@ -372,6 +405,9 @@ private:
     TUtf8Weighing FWeighing;  // read as UTF-8: for the count of bad bytes
     TItemList FList;
     TAmountReader FReader;
+    std::deque<std::string> FAsWritten;  // lines FWrittenFrom on, as written
+    std::size_t FWrittenFrom = 0;
+    std::size_t FLines = 0;  // read so far
     std::string FOut;
     bool FWritten = true;
 };

@@ -52,7 +52,10 @@ inline const QColor clItemTintB(0, 150, 255, 48);
 inline const QColor clItemFailed(220, 0, 0);
 inline constexpr int kWaveHeight = 2;  // pixels up and down
 inline constexpr int kWaveLength = 4;  // pixels for one up and down
-inline const QColor clReportBand(255, 255, 160);
+// The band is the palette's highlight this opaque over the pane's base, so
+// that the pane's text reads on it whatever colours a palette or a style
+// sheet gives the pane; a selection takes the highlight whole.
+inline constexpr int kReportBandAlpha = 80;
 // A hinted item's dotted underline, one colour per kind of hint in the
 // order of the hint rules (comma, date, time, phone, postal, percent,
 // summary, code, address, quantity, times, sign): saturated enough to tell

@@ -42,7 +42,10 @@ QString ItemNotesOf(const QString& line, std::size_t ordinal, bool hints)
     if (!hints)
         for (TLineItem& item : items)
             item.hints = 0;
-    return QString::fromStdString(ItemNotes(cp932, items, ordinal));
+    const QByteArray utf8 = line.toUtf8();
+    TWrittenLine written(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    return QString::fromStdString(ItemNotes(
+        cp932, items, ordinal, [&](std::size_t begin, std::size_t end) { return written.Written(begin, end); }));
 }
 
 std::vector<TLineFix> LineFixes(const QString& line, std::optional<std::size_t> ordinal, THintKind kind)

@@ -159,6 +159,7 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
             computed = {};
         }
     }
+    TakeFixes();  // the text is read whole with them
     // A large text's amount reading is made on a thread of its own, and comes when it comes.
     const bool away = known && known->starts.size() > FAwayLines;
     if (away) {
@@ -172,10 +173,15 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
     }
     const bool holds = known && FInput->characterCount() - 1 == known->text.size() &&
                        static_cast<std::size_t>(FInput->blockCount()) == known->starts.size();
-    if (FAway && away && holds)
+    if (FAway && away && holds) {
         FAmounts.ReplaceLines(0, FAmounts.LineCount(), known->starts.size());  // what is read away
-    else if (FAway)
-        FAway->lost = true;
+    } else {
+        if (FAway)
+            FAway->lost = true;
+        // A new text whatever its line count: the report adopted meanwhile
+        // leaves Calculate no sign that the reading's lines are all new.
+        FAmounts.ReplaceLines(0, FAmounts.LineCount(), static_cast<std::size_t>(FInput->blockCount()));
+    }
     // The report computed meanwhile is the input's if the document holds the
     // text as it was given; otherwise Calculate reads the document, as after any edit.
     if (holds && computed.valid()) {
@@ -249,6 +255,9 @@ void TInputReport::Edited(int position, int added)
     } else {
         ReplaceAmountLines(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
                            static_cast<std::size_t>(lastNew + 1 - first));
+        if (FFixes != nullptr && !FFixes->Empty())
+            MoveFixes(static_cast<std::size_t>(first), static_cast<std::size_t>(lastOld + 1 - first),
+                      static_cast<std::size_t>(lastNew + 1 - first));
         const auto from = static_cast<std::size_t>(first);
         const std::size_t item = FLineReport.FirstItemOf(from);
         const std::size_t oldEnd = FLineReport.FirstItemOf(static_cast<std::size_t>(lastOld + 1));
@@ -345,6 +354,29 @@ void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<
         emit ReadingChanged();
     }
     Reselect(true);
+}
+
+void TInputReport::MoveFixes(std::size_t first, std::size_t removed, std::size_t added)
+{
+    // A text of many lines replaced whole (a paste over it, an undo of one),
+    // none of its lines left outside the edit, is another text: the
+    // corrections of its lines go with it.
+    if (first == 0 && removed > 1 && added == FAmounts.LineCount())
+        FFixes->Clear();
+    else
+        FFixes->ReplaceLines(first, removed, added, [this](std::size_t line) {
+            return LineAsRead(FInput->findBlockByNumber(static_cast<int>(line)).text());
+        });
+    TakeFixes();
+}
+
+void TInputReport::TakeFixes()
+{
+    if (FFixes == nullptr)
+        return;
+    // The lines an edit moved are not read again: their corrections moved with them.
+    FCorrections = FFixes->Reader();
+    FAmounts.SetCorrections(FCorrections);
 }
 
 void TInputReport::ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added)
@@ -527,10 +559,19 @@ QString TInputReport::ReadingNotesOf(TItemPlace place) const
     const std::size_t begin = ReadColumn(text, static_cast<int>(items[place.ordinal].begin));
     const std::size_t end = ReadColumn(text, static_cast<int>(items[place.ordinal].end));
     QStringList notes;
+    const QByteArray utf8 = text.toUtf8();
+    TWrittenLine written(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     for (const TAmountNumber& n : NumbersOf(place.line)) {
         const std::size_t nEnd = n.column + static_cast<std::size_t>(FromCp932(n.text).size());
-        if (n.column < end && nEnd > begin)
-            notes.append(QString::fromStdString(ReadingNote(n)));
+        if (n.column >= end || nEnd <= begin)
+            continue;
+        // The note quotes the number as read, where code page 932 lost what has no form there (¥).
+        std::string note = ReadingNote(n);
+        const std::string read = Cp932ToUtf8(n.text);
+        if (const std::size_t at = note.find(read);
+            read.find(kUnmappable) != std::string::npos && at != std::string::npos)
+            note.replace(at, read.size(), written.Written(n.begin, n.end));
+        notes.append(QString::fromStdString(note));
     }
     notes.removeDuplicates();
     return notes.join(u'\n');

@@ -38,6 +38,7 @@
 
 #include "calc/AmountSheet.h"
 #include "calc/LineReport.h"
+#include "ui/AmountCorrections.h"
 #include "ui/ViewLines.h"
 
 class QTextDocument;
@@ -85,6 +86,9 @@ public:
     // they change (all when none are given) are read again, and
     // SelectionChanged says so.
     void SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines);
+    // The corrections whose places follow the input's edits; PutText reads
+    // the text put in with them as they are then.
+    void FollowCorrections(TAmountCorrections* fixes) { FFixes = fixes; }
     // The characters [from, to) of the first number after the input's
     // character `position` (forward) or the last before it, going round the
     // text's end, whose reading was judged from the words around it rather
@@ -169,6 +173,10 @@ private:
     std::string InputLines(std::size_t first, std::size_t count);
     // Lines of the reading replaced, as a reading away will be told too.
     void ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added);
+    // FFixes follow an edit that replaced lines [first, first + removed) by `added`.
+    void MoveFixes(std::size_t first, std::size_t removed, std::size_t added);
+    // The reading follows FFixes as they now are, without reading anything again.
+    void TakeFixes();
     // The reading of the whole document (or of `known`, the text being put
     // in), on the second thread, and its adoption.
     void ReadAway(std::shared_ptr<const TKnownText> known = nullptr);
@@ -183,6 +191,7 @@ private:
     TLineReport FLineReport;
     TAmountSheet FAmounts;
     TCorrectionsOf FCorrections;
+    TAmountCorrections* FFixes = nullptr;
     struct TAway;
     std::unique_ptr<TAway> FAway;
     std::size_t FAwayLines = 20000;

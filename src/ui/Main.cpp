@@ -20,7 +20,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <unordered_set>
 
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
@@ -162,6 +161,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
     FReport = std::make_shared<TInputReport>(memIn->document());
+    FReport->FollowCorrections(&FCorrections);
     memIn->SetReadingOf([report = FReport.get()](std::size_t line) { return report->MarksOf(line); });
 
     memOut = new TReportView(Split);
@@ -233,10 +233,7 @@ void TMainForm::ConnectCommands()
     OfferMenu(pnlHeader, [this](QPoint) { return new QMenu(this); });
     FEarlier = new TEarlierInputs(ChangeFileExt(DataFileName(), ".history"), this);
     connect(FEarlier, &TEarlierInputs::Chosen, this, [this](const std::string& path) {
-        RunHandler(this, [&] {
-            TakeEarlierCorrections(THistory::CorrectionsPath(path));
-            LoadInputFile(path, true);
-        });
+        RunHandler(this, [&] { LoadInputFile(path, true, THistory::CorrectionsPath(path)); });
     });
     FHints = new TItemHints(memIn, memOut, *FReport, this);
     connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
@@ -396,10 +393,10 @@ void TMainForm::SaveCorrections()
 {
     // Only the corrections of lines the input still has are worth keeping.
     if (!FCorrections.Empty()) {
-        std::unordered_set<std::string> lines;
+        std::vector<std::string> lines;
         for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-            lines.insert(LineAsRead(block.text()));
-        FCorrections.Keep([&](const std::string& line) { return lines.contains(line); });
+            lines.push_back(LineAsRead(block.text()));
+        FCorrections.Keep(lines);
     }
     if (!FCorrectionsUnread && !FCorrections.Save(CorrectionsFileName()))
         qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
@@ -460,7 +457,7 @@ void TMainForm::FitReport()
     memOut->ShowEnd();
 }
 
-void TMainForm::LoadInputFile(const std::string& path, bool undoable)
+void TMainForm::LoadInputFile(const std::string& path, bool undoable, const std::string& corrections)
 {
     bool cut = false;
     std::uint64_t replaced = 0;
@@ -469,6 +466,11 @@ void TMainForm::LoadInputFile(const std::string& path, bool undoable)
         // which is the largest thing a load makes.
         const QString text = QString::fromUtf8(LoadTextFile(path, "\n", &cut, &replaced));
         if (!memIn->Holds(text)) {
+            // The corrections were made on the lines of the text replaced, and go with it.
+            if (undoable)
+                FCorrections.Clear();
+            if (!corrections.empty())
+                TakeEarlierCorrections(corrections);
             FReport->PutText(text, [&] {
                 if (undoable)
                     memIn->Replace(text);
@@ -587,31 +589,37 @@ void TMainForm::LoadCorrections()
 
 void TMainForm::TakeEarlierCorrections(const std::string& path)
 {
-    // An earlier input brings its own corrections, beside those of the
-    // input it replaces, which undo brings back.
     TAmountCorrections earlier;
     if (earlier.Load(path) == TAmountCorrections::TFound::Unreadable)
         ShowNotice(this, UnreadCorrectionsMessage(path));
     if (!earlier.Empty()) {
         FCorrections.Merge(earlier);
         FCorrectionsUnread = false;
-        FReport->SetCorrections(FCorrections.Reader(), {});
     }
 }
 
-void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, const std::optional<std::string>& line)
+void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line)
 {
     change(FCorrections);
     FCorrectionsUnread = false;
-    std::vector<std::size_t> lines;
-    if (line) {
-        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-            if (LineAsRead(block.text()) == *line)
-                lines.push_back(static_cast<std::size_t>(block.blockNumber()));
-    }
-    FReport->SetCorrections(FCorrections.Reader(), lines);
+    FReport->SetCorrections(FCorrections.Reader(), line ? std::vector<std::size_t>{*line} : std::vector<std::size_t>{});
     memIn->viewport()->update();
 }
+
+namespace {
+
+// The line of a table's header, `header` as read, nearest above or at `block`.
+std::optional<std::size_t> HeaderAbove(QTextBlock block, const std::string& header)
+{
+    if (header.empty())
+        return std::nullopt;
+    for (; block.isValid(); block = block.previous())
+        if (LineAsRead(block.text()) == header)
+            return static_cast<std::size_t>(block.blockNumber());
+    return std::nullopt;
+}
+
+}  // namespace
 
 QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
 {
@@ -633,17 +641,20 @@ QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
     };
     if (number != nullptr) {
         const bool count = !IsCounted(number->reading);
-        offer(count ? "金額に入れる" : "金額に入れない", [this, line, column = number->column, count] {
-            Correct([&](TAmountCorrections& c) { c.SetNumber(line, column, count); }, line);
+        offer(count ? "金額に入れる" : "金額に入れない", [this, lineNumber, line, column = number->column, count] {
+            Correct([&](TAmountCorrections& c) { c.SetNumber(lineNumber, line, column, count); }, lineNumber);
         });
     }
     if (!numbers.empty()) {
-        offer("この行を金額に入れない",
-              [this, line] { Correct([&](TAmountCorrections& c) { c.LeaveLine(line); }, line); });
+        offer("この行を金額に入れない", [this, lineNumber, line] {
+            Correct([&](TAmountCorrections& c) { c.LeaveLine(lineNumber, line); }, lineNumber);
+        });
     }
-    if (number != nullptr && number->field >= 0 && !number->header.empty()) {
-        offer("この列を合計する", [this, header = number->header, field = number->field] {
-            Correct([&](TAmountCorrections& c) { c.SumColumn(header, static_cast<std::size_t>(field)); }, header);
+    const std::optional<std::size_t> header =
+        number != nullptr && number->field >= 0 ? HeaderAbove(at.block(), number->header) : std::nullopt;
+    if (header) {
+        offer("この列を合計する", [this, at = *header, text = number->header, field = number->field] {
+            Correct([&](TAmountCorrections& c) { c.SumColumn(at, text, static_cast<std::size_t>(field)); }, at);
         });
     }
     if (!FCorrections.Empty())

@@ -24,7 +24,8 @@
 //   leaves most of a large text to read); the status bar leads with its
 //   total, the input pane strikes through the numbers it leaves out, and the
 //   input's menu records the user's corrections (AmountCorrections), which
-//   the reading follows by a line's text.
+//   the model moves with their lines at each edit and the reading follows
+//   by a line's place and text.
 // - A selection: the input pane's caret and selection (TellInputSelection)
 //   and the report pane's selected lines (TellReportSelection) are told to
 //   the model, which adds up the items they hold once, finds the report line
@@ -223,16 +224,16 @@ private:
     // line at `pos` (in the input's viewport), to sum its table column, to
     // undo every correction; returns `menu`.
     QMenu* AddReadingTo(QMenu* menu, QPoint pos);
-    // Changes the corrections, and the reading of the lines whose text (as
-    // the reading reads it) is `line`, of every line when none is given, follows.
-    void Correct(const std::function<void(TAmountCorrections&)>& change, const std::optional<std::string>& line);
+    // Changes the corrections, and the reading of input line `line`, of
+    // every line when none is given, follows.
+    void Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line);
     // Beside the saved input: its corrections.
     std::string CorrectionsFileName() const;
     // The saved input's corrections, read at start; one that cannot be read
     // is moved aside and the user told.
     void LoadCorrections();
-    // The corrections kept with an earlier input (in the file `path`), added
-    // to the input's when it is chosen.
+    // The corrections kept with an earlier input (in the file `path`), which
+    // its text, when chosen, is read with.
     void TakeEarlierCorrections(const std::string& path);
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
@@ -257,8 +258,9 @@ private:
     // The input's report, kept in step with it; the report pane's model.
     std::shared_ptr<TInputReport> FReport;
     // A file's text into the input (line feeds ending its lines), and the
-    // notice when a zero character ended it early.
-    void LoadInputFile(const std::string& path, bool undoable);
+    // notice when a zero character ended it early. Undoable, it replaces the
+    // text and its corrections, taking those kept in `corrections`, if any.
+    void LoadInputFile(const std::string& path, bool undoable, const std::string& corrections = {});
 
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;

@@ -523,11 +523,13 @@ void TReportView::paintEvent(QPaintEvent*)
     const int pitch = Pitch();
     p.setPen(palette().color(group, QPalette::Text));
 
+    QColor band = palette().color(group, QPalette::Highlight);
+    band.setAlpha(design::kReportBandAlpha);
     int y = kMargin;
     for (std::size_t i = static_cast<std::size_t>(verticalScrollBar()->value()); i < FLines->Count() && y < height;
          ++i, y += lineHeight) {
         if (FBand && i >= *FBand && i - *FBand < FBandCount)
-            p.fillRect(QRect(0, y, viewport()->width(), lineHeight), design::clReportBand);
+            p.fillRect(QRect(0, y, viewport()->width(), lineHeight), band);
         const QString line = Line(i);
         // A long line is drawn from the first column in sight only.
         int first = 0;
@@ -544,10 +546,10 @@ void TReportView::paintEvent(QPaintEvent*)
         qreal x1 = left + ColumnX(line, i == to.line ? to.column : static_cast<int>(line.size()));
         if (i != to.line)
             x1 += fm.horizontalAdvance(u' ');  // the selected line break
-        const QRectF band(x0, y, x1 - x0, lineHeight);
-        p.fillRect(band, palette().brush(group, QPalette::Highlight));
+        const QRectF selected(x0, y, x1 - x0, lineHeight);
+        p.fillRect(selected, palette().brush(group, QPalette::Highlight));
         p.save();
-        p.setClipRect(band);
+        p.setClipRect(selected);
         p.setPen(palette().color(group, QPalette::HighlightedText));
         p.drawText(baseline, shown);
         p.restore();

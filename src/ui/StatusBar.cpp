@@ -238,8 +238,9 @@ void TStatusBar::LayOut()
         const std::vector<TLine> selection = Lines(split, FPieces.size(), width);
         FLines.insert(FLines.end(), selection.begin(), selection.end());
     }
-    if (static_cast<int>(FLines.size()) > FHeldLines) {
-        FHeldLines = static_cast<int>(FLines.size());
+    const int lines = static_cast<int>(FLines.size());
+    if (lines > FHeldLines || (group == FPieces.end() && lines != FHeldLines)) {
+        FHeldLines = lines;
         updateGeometry();
     }
     update();

@@ -114,8 +114,9 @@ private:
 
     TPieces FPieces;
     std::vector<TLine> FLines;
-    // The most lines shown at this width, which the bar keeps room for so
-    // that the panes do not jump with each selection.
+    // The lines the bar keeps room for: the most shown at this width while
+    // a selection lasts, so that the panes do not jump with each selection
+    // key; without one, as many as its text takes.
     int FHeldLines = 1;
     QString FNotice;
     QTimer* FNoticeTimer;
