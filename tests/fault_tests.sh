@@ -180,9 +180,10 @@ if mount -t tmpfs -o size=32m tmpfs "$full" 2>/dev/null && mountpoint -q "$full"
     "$([ "$status" -eq 0 ] && [ "$ms" -lt 1000 ] && [ "$(cat "$full/kelvoro.dat")" = '1 2 3' ]; echo $?)"
   check "and no version left cut" "$(cut_versions "$work/old.dat")"
 
-  # Nearly full (28 KB free): room for the new input and its corrections, not
-  # for them and the 24 KB copy of the old input (its file, description and
-  # corrections) too. The saves come first; the copy may take what is left.
+  # Nearly full (28 KB free): room for the new input, not for it and the
+  # 24 KB copy of the old input (its file, description and corrections) too.
+  # The saves come first; the copy may take what is left. The old input's
+  # corrections go with it: the file loaded over it has none of them.
   rm -rf "$full/filler" "$full/kelvoro.history"
   printf 'old text %s\r\n' $(seq 1100) > "$work/old.dat"  # 16 KB
   cp "$work/old.dat" "$full/kelvoro.dat"
@@ -200,8 +201,8 @@ if mount -t tmpfs -o size=32m tmpfs "$full" 2>/dev/null && mountpoint -q "$full"
   kill -KILL "$pid" 2>/dev/null; wait "$pid"; status=$?
   check "a nearly full disk: the edit saved, status 0" \
     "$([ "$status" -eq 0 ] && [ "$(tr -d '\r' < "$full/kelvoro.dat")" = "$(tr -d '\r' < "$work/edit.txt")" ]; echo $?)"
-  check "and the corrections of its lines saved" \
-    "$(grep -q '"new text 1"' "$full/kelvoro.fix" && ! grep -q '"old text 1"' "$full/kelvoro.fix"; echo $?)"
+  check "and none of the old input's corrections saved with it" \
+    "$(! grep -qs 'text 1' "$full/kelvoro.fix"; echo $?)"
   check "and no version left cut" "$(cut_versions "$work/old.dat")"
   umount "$full"
 else
