@@ -591,6 +591,14 @@ TEST(Amounts, NotesSayHowEachNumberWasRead)
               (std::vector<std::string>{"日付なので金額に入れていません。", "金額 1,980 として数えています。",
                                         "1,100×2 = 2,200 として数えています。", "数量なので金額に入れていません。",
                                         "値引 -200 として数えています。", "合計の行なので金額に入れていません。"}));
+    // Where the lines around decided, the note gives the rule's reason.
+    const TAmountReading around = Read("パン 300\nお茶 150\nメモ 2\n合計 450\n\n\n家賃 98,000円 × 12 = 1,176,000円");
+    notes.clear();
+    for (const TAmountNumber& n : around.numbers)
+        notes.push_back(ReadingNote(n));
+    EXPECT_EQ(notes[2], "文中の合計と合うように外したので金額に入れていません。");
+    EXPECT_EQ(notes[4], "同じ行の式の途中の数なので金額に入れていません。");
+    EXPECT_EQ(notes[6], "金額 1,176,000 として数えています。");
     EXPECT_EQ(TDecimal::Parse("1234567.25")->Negated().Grouped(), "-1,234,567.25");
     EXPECT_EQ(TDecimal::Parse("980")->Grouped(), "980");
 }

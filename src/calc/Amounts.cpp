@@ -43,10 +43,41 @@ constexpr std::array<TReadingName, 19> kReadingNames = {{
 std::string_view ReadingName(TReading r) { return kReadingNames[static_cast<std::size_t>(r)].name; }
 std::string_view ReadingLabel(TReading r) { return kReadingNames[static_cast<std::size_t>(r)].label; }
 
+namespace {
+
+// Rules that weigh the lines around a number, whose reason says more than
+// the reading's name: the tip gives their reason.
+bool SpeaksForItself(TAmountRule r)
+{
+    switch (r) {
+    case TAmountRule::Equation:
+    case TAmountRule::RowResult:
+    case TAmountRule::RunningBalance:
+    case TAmountRule::RunningPaidIn:
+    case TAmountRule::MonthlyShare:
+    case TAmountRule::LeftOutWord:
+    case TAmountRule::PlusSign:
+    case TAmountRule::Limit:
+    case TAmountRule::AboutAbove:
+    case TAmountRule::StatedOut:
+    case TAmountRule::StatedIn:
+    case TAmountRule::AfterTotal:
+    case TAmountRule::IncomeSection:
+    case TAmountRule::DottedDate:
+    case TAmountRule::CountAfter: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 std::string ReadingNote(const TAmountNumber& n)
 {
+    const std::string why =
+        SpeaksForItself(n.rule) ? std::string(kAmountRules[static_cast<std::size_t>(n.rule)].why) : "";
     switch (n.reading) {
-    case TReading::Amount: return "金額 " + n.amount.Grouped() + " として数えています。";
+    case TReading::Amount:
+        return (why.empty() ? "" : why + "、") + "金額 " + n.amount.Grouped() + " として数えています。";
     case TReading::Product:
         return Cp932ToUtf8(n.text) + "×" + n.factor.Text() + " = " + n.amount.Grouped() + " として数えています。";
     case TReading::Discount:
@@ -54,6 +85,8 @@ std::string ReadingNote(const TAmountNumber& n)
         return std::string(ReadingLabel(n.reading)) + " " + n.amount.Grouped() + " として数えています。";
     case TReading::Excluded: return "金額に入れないよう直してあります。";
     default: {
+        if (!why.empty())
+            return why + "金額に入れていません。";
         // Change settles a receipt as its total does, but is no total.
         const std::string_view label = n.rule == TAmountRule::LabelChange ? "お預り・お釣り" : ReadingLabel(n.reading);
         return std::string(label) + "なので金額に入れていません。";
