@@ -488,6 +488,37 @@ TEST(AmountSheet, AnEditReadsOnlyUntilTheReadingCarriesOnAsBefore)
 // A receipt whose tax is inside its prices reads the same wherever it
 // starts, across every place the window's blocks or the tool's pieces could
 // part it, and after edits above it, as a fresh reading of the same text.
+// The window's sheet reads what the tool reads on long texts: the whole
+// corpus one document after another (blank lines between), and each
+// document twenty times over, after an edit at the top.
+TEST(AmountSheet, TheCorpusInARowReadsAsTheToolReadsIt)
+{
+    const auto same = [](std::vector<std::string> lines, const std::string& what) {
+        TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
+        sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+        sheet.Finish();
+        lines.insert(lines.begin(), "x");
+        sheet.ReplaceLines(0, 0, 1);
+        sheet.Finish();
+        const TAmountReading whole = ReadAmounts(Joined(lines, 0, lines.size()));
+        EXPECT_EQ(sheet.Totals().total, whole.totals.total) << what;
+        EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << what;
+    };
+    std::vector<std::string> all;
+    for (const auto& path : CorpusFiles(".txt")) {
+        const std::vector<std::string> doc = CorpusLines(path);
+        all.insert(all.end(), doc.begin(), doc.end());
+        all.insert(all.end(), {"", ""});
+        std::vector<std::string> twenty;
+        for (int i = 0; i < 20; ++i) {
+            twenty.insert(twenty.end(), doc.begin(), doc.end());
+            twenty.push_back("");
+        }
+        same(twenty, path.filename().string() + " twenty times");
+    }
+    same(all, "the corpus in a row");
+}
+
 TEST(AmountSheet, AReceiptReadsTheSameWhereverItStartsAndWhateverWasEditedAbove)
 {
     std::vector<std::string> receipt;
