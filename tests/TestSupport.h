@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -97,6 +99,19 @@ inline std::size_t EntryCount(const std::string& folder)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++n;
     return n;
+}
+
+// The part of README.md between "<!-- NAME -->" and "<!-- end of NAME -->",
+// or none when the markers are missing: where a list made from a table stands.
+inline std::optional<std::string> ReadmePart(const std::string& name)
+{
+    std::ifstream in(std::filesystem::path(KELVORO_SOURCE_DIR) / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    const std::string begin = "<!-- " + name + " -->\n", end = "<!-- end of " + name + " -->";
+    const std::size_t from = readme.find(begin), to = readme.find(end);
+    if (from == std::string::npos || to == std::string::npos || to < from)
+        return std::nullopt;
+    return readme.substr(from + begin.size(), to - from - begin.size());
 }
 
 }  // namespace kelvoro::testing_support

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestSupport.h"
 #include "calc/AmountSheet.h"
 #include "calc/Amounts.h"
 #include "rtl/Codec.h"
@@ -334,14 +335,10 @@ TEST(AmountRules, EachRuleDecidesItsExamplesAndNotItsCounterExamples)
 
 TEST(AmountRules, TheReadmeListsTheTable)
 {
-    std::ifstream in(std::filesystem::path(KELVORO_SOURCE_DIR) / "README.md");
-    const std::string readme((std::istreambuf_iterator<char>(in)), {});
-    const std::string begin = "<!-- amount rules -->\n", end = "<!-- end of amount rules -->";
-    const std::size_t from = readme.find(begin), to = readme.find(end);
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "README.md lacks the markers";
-    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), AmountRuleTableMarkdown())
-        << "Put this between the markers in README.md:\n"
-        << AmountRuleTableMarkdown();
+    const std::optional<std::string> part = testing_support::ReadmePart("amount rules");
+    ASSERT_TRUE(part) << "README.md lacks the markers";
+    EXPECT_EQ(*part, AmountRuleTableMarkdown()) << "Put this between the markers in README.md:\n"
+                                                << AmountRuleTableMarkdown();
 }
 
 // The README's list of what the reading cannot read yet is the corpus's.
@@ -354,14 +351,9 @@ TEST(AmountCorpus, TheReadmeListsTheKnownMisses)
         if (!e.miss.empty())
             list += "- `" + sidecar.stem().string() + "`: " + e.miss + "\n";
     }
-    std::ifstream in(std::filesystem::path(KELVORO_SOURCE_DIR) / "README.md");
-    const std::string readme((std::istreambuf_iterator<char>(in)), {});
-    const std::string begin = "<!-- known misses -->\n", end = "<!-- end of known misses -->";
-    const std::size_t from = readme.find(begin), to = readme.find(end);
-    ASSERT_NE(from, std::string::npos);
-    ASSERT_NE(to, std::string::npos);
-    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), list) << "README's list should read:\n"
-                                                                                  << list;
+    const std::optional<std::string> part = testing_support::ReadmePart("known misses");
+    ASSERT_TRUE(part) << "README.md lacks the markers";
+    EXPECT_EQ(*part, list) << "README's list should read:\n" << list;
 }
 
 }  // namespace

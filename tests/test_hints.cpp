@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestSupport.h"
 #include "calc/HintTips.h"
 #include "calc/LineReport.h"
 #include "rtl/Codec.h"
@@ -210,16 +211,9 @@ TEST(Hints, FixesSpellWhatWasMeant)
 // The README's list of the rules is the table's.
 TEST(Hints, TheReadmeListsTheTable)
 {
-    std::ifstream file(KELVORO_SOURCE_DIR "/README.md");
-    std::stringstream readme;
-    readme << file.rdbuf();
-    const std::string text = readme.str();
-    const std::string begin = "<!-- hint rules -->\n", end = "<!-- end of hint rules -->";
-    const std::size_t from = text.find(begin), to = text.find(end);
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "README.md lacks the markers";
-    EXPECT_EQ(text.substr(from + begin.size(), to - from - begin.size()), HintTableMarkdown())
-        << "Put this between the markers in README.md:\n"
-        << HintTableMarkdown();
+    const std::optional<std::string> part = testing_support::ReadmePart("hint rules");
+    ASSERT_TRUE(part) << "README.md lacks the markers";
+    EXPECT_EQ(*part, HintTableMarkdown()) << "Put this between the markers in README.md:\n" << HintTableMarkdown();
 }
 
 }  // namespace

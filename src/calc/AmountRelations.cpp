@@ -65,7 +65,13 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
     for (const TToken& t : ts)
         yenCount += t.yen && t.parsed ? 1 : 0;
     // The money written so far on the line, by the cent: one set, not a search per pair.
-    std::unordered_set<long long> before;
+    // Kept from line to line (no allocation per line), but not grown past a
+    // long line's size: clearing costs as many buckets as it has.
+    static thread_local std::unordered_set<long long> before;
+    if (before.bucket_count() > 256)
+        std::unordered_set<long long>().swap(before);
+    else
+        before.clear();
     for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
         TToken &a = ts[k], &b = ts[k + 1];
         if (!a.decided && a.parsed)
@@ -315,7 +321,8 @@ void Equations(const TChars& c, TLine& out)
     std::vector<TToken>& ts = out.tokens;
     if (ts.size() < 2)
         return;
-    std::vector<TLink> links(ts.size(), TLink::None);
+    static thread_local std::vector<TLink> links;  // kept from line to line: no allocation per line
+    links.assign(ts.size(), TLink::None);
     for (std::size_t k = 1; k < ts.size(); ++k)
         links[k] = LinkBetween(c, ts[k - 1], ts[k]);
     for (std::size_t k = 0; k < ts.size();) {
