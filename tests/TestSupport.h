@@ -101,6 +101,7 @@ inline std::size_t EntryCount(const std::string& folder)
     return n;
 }
 
+#ifdef KELVORO_SOURCE_DIR  // the tests' own; the fuzz targets that share this header have none
 // The part of README.md between "<!-- NAME -->" and "<!-- end of NAME -->",
 // or none when the markers are missing: where a list made from a table stands.
 inline std::optional<std::string> ReadmePart(const std::string& name)
@@ -113,5 +114,6 @@ inline std::optional<std::string> ReadmePart(const std::string& name)
         return std::nullopt;
     return readme.substr(from + begin.size(), to - from - begin.size());
 }
+#endif
 
 }  // namespace kelvoro::testing_support
