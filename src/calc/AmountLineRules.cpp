@@ -78,6 +78,81 @@ TVerdict ByEightDigits(const TLineView& v, const TToken& t)
     return std::nullopt;
 }
 
+// Whether an English month's name ends just before `at`, blanks and a point apart: Nov 2024.
+bool AfterEnglishMonth(const TChars& c, std::size_t at)
+{
+    while (at > 0 && (IsBlankCode(c.code[at - 1]) || c.code[at - 1] == '.' || c.code[at - 1] == ','))
+        --at;
+    std::size_t from = at;
+    while (from > 0 && IsAsciiLetter(c.code[from - 1]))
+        --from;
+    if (at - from < 3 || at - from > 9)
+        return false;
+    std::string head;
+    for (std::size_t q = from; q < from + 3; ++q)
+        head += static_cast<char>(c.code[q] | 0x20);
+    static constexpr std::string_view kMonths = "jan feb mar apr may jun jul aug sep oct nov dec";
+    return kMonths.find(head) != std::string_view::npos;
+}
+
+// Codes, postal codes and years by their digits alone: 0042, 167-0051, 2025.2.
+TVerdict ByDigits(const TLineView& v, const TToken& t)
+{
+    const TChars& c = v.c;
+    if (t.yen || t.negative || !t.parsed)
+        return std::nullopt;
+    std::size_t digits = 0, point = 0;
+    bool grouped = false;
+    for (std::size_t q = t.db; q < t.de; ++q) {
+        const TCode x = c.code[q];
+        if (IsDigit(x))
+            ++digits;
+        else if (x == '.')
+            point = q;
+        else
+            grouped = true;
+    }
+    if (grouped)
+        return std::nullopt;
+    const auto dash = [](TCode x) { return x == '-' || x == 0x2010 || x == 0x2212 || x == 0xFF0D; };
+    const auto plainEnd = [&](std::size_t q) {
+        const TCode x = c.at(q);
+        return !IsDigit(x) && x != Money().yen && !((x == ',' || x == '.') && IsDigit(c.at(q + 1)));
+    };
+    if (point == 0 && digits == 3 && dash(c.at(t.de)) && t.de + 5 <= c.size() && plainEnd(t.de + 5) &&
+        std::all_of(c.code.begin() + static_cast<std::ptrdiff_t>(t.de) + 1,
+                    c.code.begin() + static_cast<std::ptrdiff_t>(t.de) + 5, IsDigit))
+        return TDecision{TReading::Postal, TAmountRule::PostalDigits};
+    if (point == 0 && digits == 4 && t.db >= 4 && dash(c.code[t.db - 1]) && plainEnd(t.de) &&
+        (t.db == 4 || !IsDigit(c.code[t.db - 5])) &&
+        std::all_of(c.code.begin() + static_cast<std::ptrdiff_t>(t.db) - 4,
+                    c.code.begin() + static_cast<std::ptrdiff_t>(t.db) - 1, IsDigit))
+        return TDecision{TReading::Postal, TAmountRule::PostalDigits};
+    if (point == 0 && digits >= 2 && c.code[t.db] == '0')
+        return TDecision{TReading::Code, TAmountRule::LeadingZero};
+    // A year: the title's (2024 お歳暮リスト), a month after it (2025.2), an English month before it.
+    const std::size_t whole = point == 0 ? digits : point - t.db;
+    int year = 0;
+    for (std::size_t q = t.db; q < t.db + whole && whole == 4; ++q)
+        year = year * 10 + static_cast<int>(c.code[q] - '0');
+    if (year < 1950 || year > 2099)
+        return std::nullopt;
+    int month = 0;
+    for (std::size_t q = point + 1; point != 0 && q < t.de; ++q)
+        month = month * 10 + static_cast<int>(c.code[q] - '0');
+    const bool withMonth = point != 0 && t.de - point <= 3 && month >= 1 && month <= 12;
+    bool wordsAfter = false;
+    for (std::size_t q = t.ce; q < v.lastChar && !wordsAfter; ++q)
+        wordsAfter = c.code[q] > 0xFF && !IsBlankCode(c.code[q]);
+    const bool title = v.context.title && point == 0 && wordsAfter && c.at(t.ce) != Money().yen;
+    // A folder's name: 総務/2025/懇親会.
+    const bool path = point == 0 && ((c.at(t.ce) == '/' && !IsDigit(c.at(t.ce + 1)) && c.at(t.ce + 1) != 0) ||
+                                     (t.cb >= 2 && c.code[t.cb - 1] == '/' && !IsDigit(c.code[t.cb - 2])));
+    if (withMonth || title || path || (point == 0 && AfterEnglishMonth(c, t.cb)))
+        return TDecision{TReading::Date, TAmountRule::YearShape};
+    return std::nullopt;
+}
+
 // The length of the longest unit at `at`: kWh over k.
 std::size_t UnitLength(const TChars& c, std::size_t at)
 {
@@ -182,17 +257,49 @@ TVerdict ByListMark(const TLineView& v, const TToken& t)
     return std::nullopt;
 }
 
-// Unit prices: @248, 単158, 100gあたり (the 100 is a count), 248円/個.
-TVerdict ByUnitMark(const TLineView& v, const TToken& t)
+// A price for one of a thing, or a rate for one of a currency, the 1 right
+// before it: 1人あたり 150円, 1泊につき 8,000円, 1人1,500円ずつ, 1 USD = 152.00 JPY.
+// 1泊 9,800 alone is what one night cost.
+bool PerOne(const TLineView& v, const TToken& one, const TToken& t)
 {
     const TMoneyWords& m = Money();
     const TChars& c = v.c;
+    if (!one.parsed || one.de - one.db != 1 || c.code[one.db] != '1' || one.yen || t.cb > one.ce + 12)
+        return false;
+    std::size_t q = one.ce;
+    while (q < t.cb && IsBlankCode(c.code[q]))
+        ++q;
+    const bool currency = StartsWithAny(c, q, m.currencies);
+    if (!currency && !StartsWithAny(c, q, m.perOne))
+        return false;
+    while (q < t.cb && !IsBlankCode(c.code[q]) && c.code[q] != '=' && c.code[q] != m.colon && c.code[q] != ':')
+        ++q;
+    bool each = WordAt(c, t.ce, m.each), equals = false;
+    for (std::size_t p = one.ce; p < q; ++p)
+        each = each || WordAt(c, p, m.perUnit) || WordAt(c, p, m.perUnit2) || WordAt(c, p, m.perUnit3) ||
+               WordAt(c, p, m.perOneWord);
+    for (; q < t.cb; ++q) {
+        const TCode x = c.code[q];
+        equals = equals || x == '=';
+        if (!IsBlankCode(x) && x != '=' && x != ':' && x != m.colon && x != m.yenSign)
+            return false;
+    }
+    return currency ? equals : each;
+}
+
+// Unit prices: @248, 単158, 100gあたり (the 100 is a count), 248円/個, 1泊 10,000円.
+TVerdict ByUnitMark(const TLineView& v, const TToken& t, std::size_t k)
+{
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    if (k > 0 && PerOne(v, v.tokens[k - 1], t))
+        return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
     const TCode b = v.before(t);
     const bool at = b == m.at || (t.cb >= 2 && b == m.yenSign && c.code[t.cb - 2] == m.at);
     const bool word =
         EndsWithAny(c, t.cb, m.unitPriceBefore) || EndsWithAny(c, t.cb > 0 ? t.cb - 1 : 0, m.unitPriceBefore);
     const bool per = WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
-                     (v.after(t) == '/' && c.at(t.ce + 1) > 0xFF);
+                     (v.after(t) == '/' && StartsWithAny(c, t.ce + 1, m.perCounters));
     if (at || word || per)
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
     return std::nullopt;
@@ -232,14 +339,14 @@ TVerdict ByBrackets(const TLineView& v, const TToken& t)
 // The rules in the order they are tried: the first that decides, decides.
 TVerdict Decide(const TLineView& v, const TToken& t, std::size_t k)
 {
-    for (const auto& rule : {ByShape(t), ByEightDigits(v, t), ByLetters(v, t), ByLabelBefore(v, t, k)})
+    for (const auto& rule : {ByShape(t), ByEightDigits(v, t), ByDigits(v, t), ByLetters(v, t), ByLabelBefore(v, t, k)})
         if (rule)
             return rule;
     if (auto r = ByWordNext(v, t))
         return r;
     if (auto r = ByListMark(v, t))
         return r;
-    return ByUnitMark(v, t);
+    return ByUnitMark(v, t, k);
 }
 
 int Rank(TLabel l)
@@ -355,7 +462,7 @@ void Depths(const TChars& c, std::vector<std::uint8_t>& depth)
 
 // The money's label: the words before it, 300円引き after it, an estimate (4,500円くらい).
 void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> label,
-                std::pair<TLabel, TAmountRule>& pending, bool& firstMoney)
+                std::pair<TLabel, TAmountRule>& pending, bool& firstMoney, std::pair<TLabel, TAmountRule>& shared)
 {
     const TMoneyWords& m = Money();
     const TChars& c = v.c;
@@ -376,10 +483,21 @@ void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> la
             t.Label(own.first, own.second);
         pending = {TLabel::None, TAmountRule::Amount};
     }
+    // Money the line's limit or balance names, one after another apart by slashes: ショッピング 500,000円／キャッシング
+    // 100,000円.
+    if (!firstMoney && t.label == TLabel::None && shared.first == TLabel::Balance &&
+        std::find(v.c.code.begin() + static_cast<std::ptrdiff_t>(v.from),
+                  v.c.code.begin() + static_cast<std::ptrdiff_t>(t.cb),
+                  TCode{'/'}) != v.c.code.begin() + static_cast<std::ptrdiff_t>(t.cb))
+        t.Label(shared.first, shared.second);
+    if (firstMoney)
+        shared = {t.label, t.labelRule};
     firstMoney = false;
     t.deduction = v.context.deductions;
     if (v.context.income && t.label == TLabel::None)
         t.Label(TLabel::Balance, TAmountRule::IncomeSection);
+    if (v.context.aside && !t.negative && t.label != TLabel::Balance)
+        t.Label(TLabel::Balance, TAmountRule::AsideHeading);
 }
 
 }  // namespace
@@ -402,6 +520,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
                     depth.begin() + static_cast<std::ptrdiff_t>(v.lastChar) - 1, [](std::uint8_t x) { return x > 0; });
     std::pair<TLabel, TAmountRule> pending{TLabel::None, TAmountRule::Amount};
     bool firstMoney = true;
+    std::pair<TLabel, TAmountRule> shared{TLabel::None, TAmountRule::Amount};
     std::optional<bool> leftOut;  // looked for once a number is money
     std::size_t segment = 0;
     for (std::size_t k = 0; k < out.tokens.size(); ++k) {
@@ -435,7 +554,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
             t.Decide(d->reading, d->rule);
             continue;
         }
-        LabelMoney(v, t, label, pending, firstMoney);
+        LabelMoney(v, t, label, pending, firstMoney, shared);
         if (!leftOut)
             leftOut = c.japanese && ContainsAny(c, 0, c.size(), Money().leftOut);
         if (*leftOut && !t.negative)

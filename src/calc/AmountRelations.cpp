@@ -176,7 +176,8 @@ void UnitTimesCount(std::vector<TToken>& ts)
         else if (t.reading == TReading::Count)
             count = &t;
     }
-    if (unit == nullptr || count == nullptr)
+    // One before the price says what it is for (1人あたり150円), not how many were bought.
+    if (unit == nullptr || count == nullptr || (count < unit && count->value == TDecimal::Integer(1)))
         return;
     if (const auto p = unit->value.Times(count->value)) {
         unit->Decide(TReading::Product, TAmountRule::UnitTimesCount);
@@ -186,6 +187,14 @@ void UnitTimesCount(std::vector<TToken>& ts)
 }
 
 enum class TLink : std::uint8_t { None, Times, Divide, Plus, Minus, Equals };
+
+// A mark that ends a phrase: what stands beyond it is another figure, not this one's unit (千円×5、百円×40).
+bool Separates(TCode x)
+{
+    static constexpr std::string_view kMarks = "()[],;:/";
+    return (x < 0x80 && kMarks.find(static_cast<char>(x)) != std::string_view::npos) || x == Money().comma ||
+           x == 0x3001 || x == 0x3002 || x == 0x30FB || x == 0x300C || x == 0x300D;
+}
 
 // How two numbers of a line are joined: by one operator, with a unit after
 // the first (12ヶ月) and a label after the operator (＋分割手数料 1,106円).
@@ -211,7 +220,7 @@ TLink LinkBetween(const TChars& c, const TToken& a, const TToken& b)
             if (link != TLink::None)
                 return TLink::None;  // two operators: no arithmetic of ours
             link = op;
-        } else if (IsDigit(x) || (link == TLink::None && !IsBlankCode(x) && ++unit > 4)) {
+        } else if (IsDigit(x) || (link == TLink::None && !IsBlankCode(x) && (++unit > 4 || Separates(x)))) {
             return TLink::None;
         }
     }
@@ -367,6 +376,16 @@ void ArrowResults(const TChars& c, TLine& line)
     }
     if (!before || last == nullptr || last->label != TLabel::None || last->negative)
         return;
+    // A total led to each one's share (合計 86,140円 → 1人 21,535円): the share is no amount of its own.
+    const auto at = static_cast<std::size_t>(last - line.tokens.data());
+    if (at > 0) {
+        const TToken& one = line.tokens[at - 1];
+        if (one.cb > arrow && one.parsed && one.value == TDecimal::Integer(1) && !one.yen &&
+            StartsWithAny(c, one.ce, m.perPerson)) {
+            last->Label(TLabel::Balance, TAmountRule::LabelBalance);
+            return;
+        }
+    }
     for (TToken& t : line.tokens)
         if (!t.decided && t.parsed && &t != last)
             t.Decide(TReading::Working, TAmountRule::ArrowResult);

@@ -60,12 +60,15 @@ void ResultsBelow(TList& list)
         TLine &line = list.lines[i], &next = list.lines[i + 1];
         if (next.number != line.number + 1)
             continue;
+        // Alone on its line: a line with a date, a count or a price beside it is an item of its own.
         const TToken* lone = nullptr;
-        std::size_t open = 0;
-        for (const TToken& t : next.tokens)
+        std::size_t open = 0, parsed = 0;
+        for (const TToken& t : next.tokens) {
+            parsed += t.parsed ? 1 : 0;
             if (!t.decided && t.parsed)
                 ++open, lone = &t;
-        if (open != 1)
+        }
+        if (open != 1 || parsed != 1)
             continue;
         for (TToken& t : line.tokens)
             if (t.decided && t.reading == TReading::Product && t.amount == lone->value)

@@ -109,6 +109,8 @@ struct TLineContext {
     bool counting = false;    // inside a section of counts
     bool deductions = false;  // inside a pay slip's 控除
     bool income = false;      // inside an account's 収入
+    bool aside = false;       // under a heading of a remainder or a reference
+    bool title = false;       // the list's first line with text
 };
 // Decides the numbers of a line by their shapes and the words around them,
 // and labels the money for the list to settle.
@@ -139,11 +141,13 @@ struct TAmountCarry {
     bool deductions = false;  // inside a pay slip's 控除 section
     bool income = false;      // inside an account's 収入 section
     bool counting = false;    // inside a section of counts (a pay slip's 勤怠)
+    bool aside = false;       // under a heading of a remainder or a reference (■残額)
     // A stated total closes the list above it: what follows settles it
     // (お預り, 一人あたり, who pays whom), until two blank lines.
     bool closed = false;
     bool partAhead = false;  // a line of words or a header was read: the next line with numbers opens a part
     std::size_t blankRun = 0;
+    bool titled = false;    // the list's first line with text was read
     bool totalRow = false;  // the row that closes a table: all its numbers are totals
 
     std::optional<TDecimal> lastStated;

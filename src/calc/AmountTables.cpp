@@ -16,6 +16,9 @@ TColumn ColumnOf(const TChars& c, const TField& f, int& sumRank)
     const auto has = [&](const TWordList& ws) { return ContainsAny(c, f.from, f.to, ws); };
     if (has(m.balanceHeaders))
         return TColumn::Balance;
+    // A day names a date whatever names it: 入金日, 支払日.
+    if (f.to > f.from && (c.code[f.to - 1] == m.day || WordAt(c, f.from, m.dateWord)))
+        return TColumn::Date;
     if (has(m.unitPriceHeaders))
         return TColumn::UnitPrice;
     if (has(m.paidInHeaders) && !Contains(c, f.from, f.to, m.inOut))
@@ -74,6 +77,14 @@ bool ReadHeader(const TChars& c, std::string_view text, const TLineCorrection* f
         named += col != TColumn::None ? 1 : 0;
         money += col == TColumn::Sum || col == TColumn::PaidIn || col == TColumn::Balance ? 1 : 0;
         columns.push_back(col);
+    }
+    // Money in alone (a rent roll's 入金額): that is the money the rows hold.
+    if (sumAt < 0 && (fix == nullptr || !fix->sumField)) {
+        const auto paidIn = std::find(columns.begin(), columns.end(), TColumn::PaidIn);
+        if (paidIn != columns.end() && std::count(columns.begin(), columns.end(), TColumn::PaidIn) == 1) {
+            *paidIn = TColumn::Sum;
+            sumAt = static_cast<int>(paidIn - columns.begin());
+        }
     }
     // The user's pick makes a header of a line that names its columns otherwise.
     if (fix != nullptr && fix->sumField && *fix->sumField < columns.size()) {

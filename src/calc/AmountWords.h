@@ -48,10 +48,11 @@ struct TMoneyWords {
     // What was handed over and what came back: settled, as a summary is, but no sum of others.
     TWordList change = TWordList({"お預り", "お預かり", "預り", "預かり", "お釣", "おつり", "釣銭", "釣り銭"});
     TWordList balances =
-        TWordList({"仮払", "目安", "最大", "最低",   "残高",   "累計",   "ポイント",   "予算",   "上限",   "利用可能",
-                   "前回", "先月", "前月", "一人",   "1人",    "ひとり", "一人あたり", "あたり", "当たり", "ずつ",
-                   "各自", "うち", "繰越", "限度",   "目標",   "見込",   "残り",       "貯金額", "積立額", "残額",
-                   "残金", "未払", "差額", "入金額", "ご入金", "次回",   "マイル",     "昨年",   "前年",   "去年"});
+        TWordList({"仮払",     "目安",   "最大", "最低", "残高",   "累計",     "ポイント", "予算",       "上限",
+                   "利用可能", "前回",   "先月", "前月", "一人",   "1人",      "ひとり",   "一人あたり", "あたり",
+                   "当たり",   "ずつ",   "各自", "うち", "繰越",   "限度",     "目標",     "見込",       "残り",
+                   "貯金額",   "積立額", "残額", "残金", "未払",   "差額",     "入金額",   "ご入金",     "次回",
+                   "マイル",   "昨年",   "前年", "去年", "過不足", "入金予定", "受取予定", "収入予定"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
@@ -61,7 +62,21 @@ struct TMoneyWords {
                    "お客様", "契約", "郵便",   "TEL",  "Tel",  "FAX",  "電話", "卓番", "テーブル", "席",
                    "取引",   "POS",  "部屋",   "号室", "担当", "末尾", "桁",   "内線"});
     // After digits, a part of an organisation or a place: 営業2課, 3号館.
-    TWordList nameAfter = TWordList({"課", "係", "班", "組", "棟", "丁目", "番", "号"});
+    TWordList nameAfter = TWordList(
+        {"課", "係", "班", "組", "棟", "丁目", "番", "号", "ホール", "館", "階", "番線", "号車", "ゲート", "区画"});
+    // After a 1, what the price after it is for: 1泊 10,000円.
+    TWordList perOne = TWordList({"人", "名", "泊", "日", "回", "時間", "晩", "部屋", "個", "枚", "台", "セット"});
+    TWord perOneWord = Word("につき"), each = Word("ずつ");
+    TCode day = Word("日")[0];
+    TWord dateWord = Word("日付");
+    TWordList perPerson = TWordList({"人", "名"});
+    TWordList currencies =
+        TWordList({"USD", "EUR", "GBP", "ドル", "ユーロ", "米ドル", "ポンド", "ウォン", "元", "バーツ", "$"});
+    // After 円/, what a price is per (248円/個, 1,500円/人); any other word after the slash is the next item.
+    TWordList perCounters = TWordList(
+        {"個", "本", "枚", "人", "名", "回", "月", "日",     "年",     "泊",     "台", "件", "箱", "袋",  "杯",
+         "皿", "食", "点", "冊", "組", "着", "足", "席",     "缶",     "時間",   "時", "分", "週", "晩",  "玉",
+         "匹", "頭", "坪", "kg", "g",  "ml", "L",  "パック", "セット", "ケース", "h",  "㎡", "口", "コマ"});
     // After digits, a unit of measure (1,200kWh, 2.5kg) and a count (4桁, 12ヶ月).
     TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg",  "g",   "ml", "mL", "L",  "cm", "mm", "m",  "km",
                                       "GB",  "MB", "TB", "h",  "min", "sec", "ha", "㎡", "㎥", "㎏", "㎝", "㎜", "㎞"});
@@ -81,10 +96,12 @@ struct TMoneyWords {
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
     TWordList approximateAfter = TWordList({"前後", "～", "〜", "~", "から"});
     // A line that says its money is not in the sum: cancelled, kept apart.
-    TWordList leftOut =
-        TWordList({"含まない", "含まず", "含まれ", "入れない", "別管理", "対象外", "除外", "取消", "取り消",
-                   "キャンセル済", "キャンセルした", "取引キャンセル", "キャンセル）", "キャンセル)", "見込み"});
+    TWordList leftOut = TWordList({"含まない", "含まず", "含まれ", "入れない", "別管理", "対象外", "除外", "取消",
+                                   "取り消", "キャンセル済", "キャンセルした", "取引キャンセル", "キャンセル）",
+                                   "キャンセル)", "見込み", "キャンセル（", "キャンセル(", "決済エラー", "決済失敗"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
+    // A heading over money that is no spending of the text's: what is left, a reference.
+    TWordList asideHeadings = TWordList({"残額", "残高", "差額", "参考", "別会計", "繰越", "残金"});
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
     TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});
@@ -108,14 +125,19 @@ struct TMoneyWords {
                    "決算",         "お支払金額",   "お支払い金額", "ご利用金額", "利用金額", "お引出し", "お引出",
                    "引出",         "出金",         "支払金額",     "支払額",     "ご請求額", "入出金",   "金額"});
     // Names of a money column only when they are the whole name: 支払, not 支払方法.
-    TWordList sumFields = TWordList({"支払", "支払い", "年額"});
+    // Whole fields that name the money of a row, below every name above: 小計 beside 単価 and 数.
+    TWordList sumFields = TWordList({"支払", "支払い", "年額", "小計", "合計", "計", "料金", "代金", "価格", "税込",
+                                     "JPY", "円", "Amount", "Total"});
     TWordList paidInHeaders = TWordList({"入金", "お預入れ", "お預入", "預入"});
     TWordList balanceHeaders = TWordList({"残高", "残額", "累計", "差引残高", "予算", "差額", "差異", "見積"});
     TWordList countHeaders = TWordList({"数量", "個数", "回数", "数"});
     TWordList unitPriceHeaders = TWordList({"単価"});
     TWordList dateHeaders = TWordList({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
-    TWordList otherHeaders = TWordList({"摘要", "内容", "品名", "品目", "商品名", "項目", "備考", "店名", "ご利用店名",
-                                        "利用店名", "支払区分", "税率", "お取引内容", "取引内容", "ご利用先"});
+    TWordList otherHeaders =
+        TWordList({"摘要",       "内容",     "品名",       "品目",     "商品名",   "項目", "備考", "店名",
+                   "ご利用店名", "郵便番号", "品物",       "送り先",   "お届け先", "氏名", "名前", "お名前",
+                   "番号",       "No",       "Item",       "Note",     "Memo",     "メモ", "USD",  "利用店名",
+                   "支払区分",   "税率",     "お取引内容", "取引内容", "ご利用先"});
 };
 
 // Made once, on first use; inline, as every rule asks for it.

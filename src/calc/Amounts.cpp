@@ -63,6 +63,7 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::StatedIn:
     case TAmountRule::AfterTotal:
     case TAmountRule::IncomeSection:
+    case TAmountRule::AsideHeading:
     case TAmountRule::DottedDate:
     case TAmountRule::CountAfter: return true;
     default: return false;
@@ -131,7 +132,8 @@ private:
     bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit);
     void ReadPlainLine();
     void Keep(std::string_view text, const TLineCorrection* fix);
-    TLineContext Context() const { return TLineContext{counting, deductions, income}; }
+    TLineContext Context() const { return TLineContext{counting, deductions, income, aside, title}; }
+    bool title = false;
 };
 
 // Headings without numbers open and close sections: a pay slip's 控除 and
@@ -153,6 +155,9 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
             std::find(m.headingMarks.begin(), m.headingMarks.end(), chars.at(first)) != m.headingMarks.end() ||
             Contains(chars, 0, chars.size(), m.section);
         partAhead = partAhead || (heading && ContainsAny(chars, 0, chars.size(), m.moneyHeadings));
+        if (heading)
+            aside =
+                ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.asideHeadings);
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
         if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
             income = true;
@@ -164,7 +169,7 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
             deductions = false;
     }
     if (blank) {
-        deductions = counting = false;
+        deductions = counting = aside = false;
         ++blankRun;
     } else {
         blankRun = 0;
@@ -192,10 +197,24 @@ bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorre
     ClassifyLine(chars, Context(), depth, current);
     DecideRow(totals.paidIn, current);
     // A row in an account's income, or one that says it is left out, is no spending.
-    const bool leftOut = income || (chars.japanese && ContainsAny(chars, 0, chars.size(), m.leftOut));
-    for (TToken& t : current.tokens)
-        if (leftOut && !t.decided && t.parsed && !t.negative)
-            t.Label(TLabel::Balance, income ? TAmountRule::IncomeSection : TAmountRule::LeftOutWord);
+    // A field that says it is left out takes out its own numbers (12月分58,000も同日入金→別管理),
+    // or the whole row where it has none (決済エラー).
+    int leftField = -1;
+    bool ownNumbers = false;
+    for (std::size_t f = 0; f < fields.size() && chars.japanese && leftField < 0; ++f)
+        if (ContainsAny(chars, fields[f].from, fields[f].to, m.leftOut)) {
+            leftField = static_cast<int>(f);
+            ownNumbers = std::any_of(chars.code.begin() + static_cast<std::ptrdiff_t>(fields[f].from),
+                                     chars.code.begin() + static_cast<std::ptrdiff_t>(fields[f].to), IsDigit);
+        }
+    const TAmountRule why = income  ? TAmountRule::IncomeSection
+                            : aside ? TAmountRule::AsideHeading
+                                    : TAmountRule::LeftOutWord;
+    for (TToken& t : current.tokens) {
+        const bool out = income || aside || (leftField >= 0 && (!ownNumbers || t.field == leftField));
+        if (out && !t.decided && t.parsed && !t.negative)
+            t.Label(TLabel::Balance, why);
+    }
     if (onNumber) {
         if (list.headers.empty() || list.headers.back() != table.header)
             list.headers.push_back(table.header);
@@ -235,6 +254,8 @@ void TAmountReader::TState::AddLine(std::string_view text)
         hasDigit = hasDigit || IsDigit(x);
     }
     Sections(blank, hasDigit);
+    title = !blank && !titled;
+    titled = titled || !blank;
     const TLineCorrection* fix = corrections ? corrections(line.number, text) : nullptr;
     if (ReadHeader(chars, text, fix, table, screen)) {
         partAhead = true;  // a table starts a part of its own: what a total above settled is behind it
@@ -251,6 +272,7 @@ void TAmountReader::TState::AddLine(std::string_view text)
     if (blank && blankRun == 2) {
         Settle();
         closed = false;
+        titled = false;
     }
 }
 

@@ -73,6 +73,9 @@ enum class TAmountRule : std::uint8_t {
     TooLong,
     DateDigits,
     DottedDate,
+    LeadingZero,
+    PostalDigits,
+    YearShape,
     // The characters and words next to it.
     GluedToLetters,
     Quantity,
@@ -141,6 +144,7 @@ enum class TAmountRule : std::uint8_t {
     StatedOut,
     StatedIn,
     IncomeSection,
+    AsideHeading,
     TotalRow,
     // The user's corrections.
     HandCount,
