@@ -114,7 +114,16 @@ TVerdict ByDigits(const TLineView& v, const TToken& t)
     }
     if (grouped)
         return std::nullopt;
-    const auto dash = [](TCode x) { return x == '-' || x == 0x2010 || x == 0x2212 || x == 0xFF0D; };
+    // Hours and minutes the shapes did not take whole: 9:00-14:00.
+    const auto twoDigits = [&](std::size_t q) {
+        return IsDigit(c.at(q)) && IsDigit(c.at(q + 1)) && !IsDigit(c.at(q + 2));
+    };
+    if (point == 0 && ((digits <= 2 && c.at(t.de) == ':' && twoDigits(t.de + 1)) ||
+                       (digits == 2 && t.db >= 2 && c.code[t.db - 1] == ':' && IsDigit(c.code[t.db - 2]))))
+        return TDecision{TReading::Time, TAmountRule::ShapeTime};
+    const auto dash = [&](TCode x) {
+        return x == '-' || std::find(Money().dashes.begin(), Money().dashes.end(), x) != Money().dashes.end();
+    };
     const auto plainEnd = [&](std::size_t q) {
         const TCode x = c.at(q);
         return !IsDigit(x) && x != Money().yen && !((x == ',' || x == '.') && IsDigit(c.at(q + 1)));
@@ -470,6 +479,9 @@ void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> la
     while (q < c.size() && IsBlankCode(c.code[q]))
         ++q;
     t.about = StartsWithAny(c, q, m.aboutAfter) || ContainsAny(c, v.from, t.cb, m.aboutBefore);
+    // + on a surcharge adds to the price: ご飯大盛 +50円.
+    if (t.plus && ContainsAny(c, v.firstChar, t.cb, m.surcharges))
+        t.plus = false;
     if (StartsWithAny(c, q, m.approximateAfter))
         t.Label(TLabel::Balance, TAmountRule::Approximate);
     else if (StartsWithAny(c, q, m.limitAfter))

@@ -192,8 +192,9 @@ enum class TLink : std::uint8_t { None, Times, Divide, Plus, Minus, Equals };
 bool Separates(TCode x)
 {
     static constexpr std::string_view kMarks = "()[],;:/";
-    return (x < 0x80 && kMarks.find(static_cast<char>(x)) != std::string_view::npos) || x == Money().comma ||
-           x == 0x3001 || x == 0x3002 || x == 0x30FB || x == 0x300C || x == 0x300D;
+    const std::vector<TCode>& ends = Money().phraseEnds;
+    return (x < 0x80 && kMarks.find(static_cast<char>(x)) != std::string_view::npos) ||
+           std::find(ends.begin(), ends.end(), x) != ends.end();
 }
 
 // How two numbers of a line are joined: by one operator, with a unit after

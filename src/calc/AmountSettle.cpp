@@ -76,6 +76,43 @@ void ResultsBelow(TList& list)
     }
 }
 
+// Where a list ticks its lines ○ and ×, the × lines were not bought or not sold.
+void CrossedOut(TList& list)
+{
+    bool done = false, crossed = false;
+    for (std::size_t i = 0; i < list.used; ++i) {
+        done = done || list.lines[i].tick == TLine::TTick::Done;
+        crossed = crossed || list.lines[i].tick == TLine::TTick::Not;
+    }
+    if (!done || !crossed)
+        return;
+    for (std::size_t i = 0; i < list.used; ++i)
+        if (list.lines[i].tick == TLine::TTick::Not)
+            for (TToken& t : list.lines[i].tokens)
+                if (t.parsed && !t.decided)
+                    t.Label(TLabel::Balance, TAmountRule::CrossedOut);
+}
+
+// Where a question asks for one side of an account, the other side's money is left out,
+// and the income it asks for is no longer set aside as income.
+void AskedPart(TList& list)
+{
+    if (list.asked == TPart::None)
+        return;
+    for (std::size_t i = 0; i < list.used; ++i) {
+        TLine& line = list.lines[i];
+        for (TToken& t : line.tokens) {
+            if (!t.parsed)
+                continue;
+            if (line.part != TPart::None && line.part != list.asked &&
+                (!t.decided || t.reading == TReading::Product || t.reading == TReading::Amount))
+                t.Decide(TReading::Balance, TAmountRule::AskedPart);
+            else if (line.part == list.asked && t.labelRule == TAmountRule::IncomeSection)
+                t.Label(TLabel::None, TAmountRule::Amount);
+        }
+    }
+}
+
 // A tax is on top when the text says so, or when the total further down is
 // the prices and it; inside when the total is the prices alone.
 TAmountRule TaxRule(const TToken& t, const TRunning& running, bool taxOnTop, const std::optional<TDecimal>& statedAhead)
@@ -292,6 +329,8 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
     ListRelations(list);
     StatedBelow(list, statedFrom);
     ResultsBelow(list);
+    CrossedOut(list);
+    AskedPart(list);
     const bool taxOnTop = list.onTop || !list.inside;
     TRunning running;
     TAmountNumber n;

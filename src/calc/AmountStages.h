@@ -75,12 +75,18 @@ struct TToken {
 };
 
 // A line with numbers, kept until its list is settled.
+// Which side of an account a line is on: money in (売上, 収入) or out (経費, 支出).
+enum class TPart : std::uint8_t { None, In, Out };
+
 struct TLine {
     std::size_t number = 0;
     std::vector<TToken> tokens;
     bool labelled = false;   // words beside its numbers
     bool opensPart = false;  // a heading or a table's header stands above it: what a total closed is behind it
     int header = -1;         // a table row's header, among the list's
+    // Its first mark: ○ done or bought, × not; where a list has both, the × lines are left out.
+    enum class TTick : std::uint8_t { None, Done, Not } tick = TTick::None;
+    TPart part = TPart::None;  // the part of an account it stands in, by a heading or its own label
 };
 
 // The numbers of the ranges of a line (its fields, or the whole line), with
@@ -138,10 +144,11 @@ struct TAmountCarry {
         std::string header;                     // its header line, which a column pick names
         bool operator==(const TTable&) const = default;
     } table;
-    bool deductions = false;  // inside a pay slip's 控除 section
-    bool income = false;      // inside an account's 収入 section
-    bool counting = false;    // inside a section of counts (a pay slip's 勤怠)
-    bool aside = false;       // under a heading of a remainder or a reference (■残額)
+    bool deductions = false;   // inside a pay slip's 控除 section
+    bool income = false;       // inside an account's 収入 section
+    bool counting = false;     // inside a section of counts (a pay slip's 勤怠)
+    bool aside = false;        // under a heading of a remainder or a reference (■残額)
+    TPart part = TPart::None;  // the side of an account the last heading named
     // A stated total closes the list above it: what follows settles it
     // (お預り, 一人あたり, who pays whom), until two blank lines.
     bool closed = false;
@@ -162,12 +169,14 @@ struct TList {
     std::string text;                    // the texts of its numbers
     std::vector<std::string> headers;    // the headers of its table rows
     bool onTop = false, inside = false;  // it says its prices are without tax, or with it
+    TPart asked = TPart::None;           // a question asks for one side: 今日の経費いくら？
     void Clear()
     {
         used = lineCount = bytes = 0;
         text.clear();
         headers.clear();
         onTop = inside = false;
+        asked = TPart::None;
     }
 };
 

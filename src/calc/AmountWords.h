@@ -67,7 +67,13 @@ struct TMoneyWords {
     // After a 1, what the price after it is for: 1泊 10,000円.
     TWordList perOne = TWordList({"人", "名", "泊", "日", "回", "時間", "晩", "部屋", "個", "枚", "台", "セット"});
     TWord perOneWord = Word("につき"), each = Word("ずつ");
+    TWordList surcharges =
+        TWordList({"大盛", "増量", "追加料金", "トッピング", "オプション", "延長", "割増", "加算", "超過", "深夜"});
     TCode day = Word("日")[0];
+    // A line's first mark: done (○), or not (×).
+    std::vector<TCode> doneTicks = Word("○◯◎"), notTicks = Word("×");
+    // Marks that end a phrase, and dashes between digits.
+    std::vector<TCode> phraseEnds = Word("、。・「」（）"), dashes = Word("‐－―ー−");
     TWord dateWord = Word("日付");
     TWordList perPerson = TWordList({"人", "名"});
     TWordList currencies =
@@ -78,8 +84,9 @@ struct TMoneyWords {
          "皿", "食", "点", "冊", "組", "着", "足", "席",     "缶",     "時間",   "時", "分", "週", "晩",  "玉",
          "匹", "頭", "坪", "kg", "g",  "ml", "L",  "パック", "セット", "ケース", "h",  "㎡", "口", "コマ"});
     // After digits, a unit of measure (1,200kWh, 2.5kg) and a count (4桁, 12ヶ月).
-    TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg",  "g",   "ml", "mL", "L",  "cm", "mm", "m",  "km",
-                                      "GB",  "MB", "TB", "h",  "min", "sec", "ha", "㎡", "㎥", "㎏", "㎝", "㎜", "㎞"});
+    TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg",     "g",  "ml",  "mL",  "L",  "cm", "mm",
+                                      "m",   "km", "GB", "MB", "TB",     "h",  "min", "sec", "ha", "㎡", "㎥",
+                                      "㎏",  "㎝", "㎜", "㎞", "インチ", "型", "cc",  "mAh", "Hz", "℃",  "度"});
     TWordList countAfter = TWordList({"桁", "か月", "ヶ月", "カ月", "ヵ月", "ケ月", "回目", "年目"});
     // A heading's first character, and the word of a section: 【支出の部】, ■内訳.
     std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
@@ -105,6 +112,8 @@ struct TMoneyWords {
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
     TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});
+    // A question for a total: 今日の経費いくら？
+    TWordList asks = TWordList({"いくら", "知りたい", "出したい", "教えて"});
     TCode year = Word("年")[0], kin = Word("均")[0];
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals

@@ -64,6 +64,8 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::AfterTotal:
     case TAmountRule::IncomeSection:
     case TAmountRule::AsideHeading:
+    case TAmountRule::CrossedOut:
+    case TAmountRule::AskedPart:
     case TAmountRule::DottedDate:
     case TAmountRule::CountAfter: return true;
     default: return false;
@@ -109,6 +111,25 @@ constexpr std::size_t kListBytes = std::size_t{1} << 18;
 
 bool SameCarry(const TAmountCarry& a, const TAmountCarry& b) { return a == b; }
 
+namespace {
+
+// The mark a line opens with: ○ for done, × for not.
+TLine::TTick TickOf(const TChars& c)
+{
+    const TMoneyWords& m = Money();
+    std::size_t first = 0;
+    while (first < c.size() && IsBlankCode(c.code[first]))
+        ++first;
+    const TCode x = c.at(first);
+    if (std::find(m.doneTicks.begin(), m.doneTicks.end(), x) != m.doneTicks.end())
+        return TLine::TTick::Done;
+    if (std::find(m.notTicks.begin(), m.notTicks.end(), x) != m.notTicks.end())
+        return TLine::TTick::Not;
+    return TLine::TTick::None;
+}
+
+}  // namespace
+
 struct TAmountReader::TState : TAmountCarry {
     TOnNumber onNumber;
     TCorrectionsOf corrections;
@@ -129,6 +150,7 @@ struct TAmountReader::TState : TAmountCarry {
 
 private:
     void Sections(bool blank, bool hasDigit);
+    void Asks();
     bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit);
     void ReadPlainLine();
     void Keep(std::string_view text, const TLineCorrection* fix);
@@ -160,9 +182,9 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
                 ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.asideHeadings);
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
         if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
-            income = true;
+            income = true, part = TPart::In;
         else if (ContainsAny(chars, 0, chars.size(), m.spendingSection))
-            income = false;
+            income = false, part = TPart::Out;
         if (ContainsAny(chars, 0, chars.size(), m.deductionSection))
             deductions = true;
         else if (ContainsAny(chars, 0, chars.size(), m.paymentSection))
@@ -174,6 +196,28 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
     } else {
         blankRun = 0;
     }
+}
+
+// A line's side: its own label (経費：…) or the heading's; and a question for one side.
+void TAmountReader::TState::Asks()
+{
+    const TMoneyWords& m = Money();
+    current.part = part;
+    if (!chars.japanese)
+        return;
+    std::size_t colon = 0;
+    while (colon < chars.size() && colon < 8 && chars.code[colon] != m.colon && chars.code[colon] != ':')
+        ++colon;
+    const bool in = ContainsAny(chars, 0, chars.size(), m.incomeSection),
+               out = ContainsAny(chars, 0, chars.size(), m.spendingSection);
+    if (colon < chars.size() && colon < 8) {
+        if (ContainsAny(chars, 0, colon, m.incomeSection))
+            current.part = TPart::In;
+        else if (ContainsAny(chars, 0, colon, m.spendingSection))
+            current.part = TPart::Out;
+    }
+    if (in != out && ContainsAny(chars, 0, chars.size(), m.asks))
+        list.asked = in ? TPart::In : TPart::Out;
 }
 
 // A row under a table's header; false when the line is no row and ends the table.
@@ -248,6 +292,8 @@ void TAmountReader::TState::AddLine(std::string_view text)
     line.header = -1;
     line.number = lineNumber++;
     DecodeLine(text, chars);
+    line.tick = TickOf(chars);
+    Asks();
     bool blank = true, hasDigit = false;
     for (const TCode x : chars.code) {
         blank = blank && IsBlankCode(x);
@@ -273,6 +319,7 @@ void TAmountReader::TState::AddLine(std::string_view text)
         Settle();
         closed = false;
         titled = false;
+        part = TPart::None;
     }
 }
 

@@ -145,6 +145,8 @@ enum class TAmountRule : std::uint8_t {
     StatedIn,
     IncomeSection,
     AsideHeading,
+    CrossedOut,
+    AskedPart,
     TotalRow,
     // The user's corrections.
     HandCount,
