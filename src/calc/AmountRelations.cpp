@@ -356,6 +356,46 @@ void Products(const TChars& c, TLine& out)
 
 // 2,904 → クーポン-200で 2,704 (or 実質 2,704): what the arrow leads to is the amount, the rest
 // its working; not when what follows is a discount (2,790円 ポイント300円分つかった→ -300).
+// Offers on a line and the one an arrow says was taken: A社 33,000／B社 22,000 → B社に決定.
+void ChosenAfterArrow(const TChars& c, std::size_t arrow, TLine& line)
+{
+    const TMoneyWords& m = Money();
+    std::size_t from = arrow + 1;
+    while (from < c.size() && IsBlankCode(c.code[from]))
+        ++from;
+    std::size_t to = from;
+    while (to < c.size() && !IsBlankCode(c.code[to]) && !StartsWithAny(c, to, m.chosen))
+        ++to;
+    if (to == c.size() || to == from || to - from > 8 || !StartsWithAny(c, to, m.chosen))
+        return;
+    // The name of the offer taken: B社 of B社に決定.
+    std::size_t nameEnd = to;
+    if (nameEnd > from + 1 && (c.code[nameEnd - 1] == m.ni || c.code[nameEnd - 1] == m.de))
+        --nameEnd;
+    const TWord name(c.code.begin() + static_cast<std::ptrdiff_t>(from),
+                     c.code.begin() + static_cast<std::ptrdiff_t>(nameEnd));
+    std::vector<TToken*> offers;
+    TToken* taken = nullptr;
+    std::size_t segment = 0;
+    for (TToken& t : line.tokens) {
+        const std::size_t start = segment;
+        segment = t.ce;
+        if (t.decided || !t.parsed || t.cb > arrow)
+            continue;
+        offers.push_back(&t);
+        if (Contains(c, start, t.cb, name)) {
+            if (taken != nullptr)
+                return;  // the name stands before two offers
+            taken = &t;
+        }
+    }
+    if (taken == nullptr || offers.size() < 2)
+        return;
+    for (TToken* t : offers)
+        if (t != taken)
+            t->Decide(TReading::Balance, TAmountRule::NotChosen);
+}
+
 void ArrowResults(const TChars& c, TLine& line)
 {
     const TMoneyWords& m = Money();
@@ -374,6 +414,10 @@ void ArrowResults(const TChars& c, TLine& line)
         before = before || t.ce <= arrow;
         if (t.cb > arrow)
             last = &t;
+    }
+    if (before && last == nullptr) {
+        ChosenAfterArrow(c, arrow, line);
+        return;
     }
     if (!before || last == nullptr || last->label != TLabel::None || last->negative)
         return;

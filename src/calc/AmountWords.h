@@ -84,9 +84,10 @@ struct TMoneyWords {
          "皿", "食", "点", "冊", "組", "着", "足", "席",     "缶",     "時間",   "時", "分", "週", "晩",  "玉",
          "匹", "頭", "坪", "kg", "g",  "ml", "L",  "パック", "セット", "ケース", "h",  "㎡", "口", "コマ"});
     // After digits, a unit of measure (1,200kWh, 2.5kg) and a count (4桁, 12ヶ月).
-    TWordList unitsAfter = TWordList({"kWh", "kW", "Wh", "kg", "mg",     "g",  "ml",  "mL",  "L",  "cm", "mm",
-                                      "m",   "km", "GB", "MB", "TB",     "h",  "min", "sec", "ha", "㎡", "㎥",
-                                      "㎏",  "㎝", "㎜", "㎞", "インチ", "型", "cc",  "mAh", "Hz", "℃",  "度"});
+    TWordList unitsAfter =
+        TWordList({"kWh", "kW", "Wh",     "kg", "mg", "g",   "ml",  "mL", "L",  "cm", "mm", "m",
+                   "km",  "GB", "MB",     "TB", "h",  "min", "sec", "ha", "㎡", "㎥", "㎏", "㎝",
+                   "㎜",  "㎞", "インチ", "型", "cc", "mAh", "Hz",  "℃",  "度", "席", "曲", "カット"});
     TWordList countAfter = TWordList({"桁", "か月", "ヶ月", "カ月", "ヵ月", "ケ月", "回目", "年目"});
     // A heading's first character, and the word of a section: 【支出の部】, ■内訳.
     std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
@@ -119,6 +120,10 @@ struct TMoneyWords {
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
     TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
     std::vector<TCode> arrows = Word("→⇒");
+    // After an arrow, the offer taken: → B社に決定, → Bプランにした.
+    TWordList chosen =
+        TWordList({"決定", "決め", "にした", "にします", "採用", "で決まり", "で申込", "に申込", "を選"});
+    TCode ni = Word("に")[0], de = Word("で")[0];
     TWordList onTop = TWordList({"外税", "税抜", "税別", "本体価格"});
     TWordList inside = TWordList({"内税", "税込", "内消費税"});
     TWordList deductionSection = TWordList({"控除"});

@@ -66,6 +66,7 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::AsideHeading:
     case TAmountRule::CrossedOut:
     case TAmountRule::AskedPart:
+    case TAmountRule::NotChosen:
     case TAmountRule::DottedDate:
     case TAmountRule::CountAfter: return true;
     default: return false;

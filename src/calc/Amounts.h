@@ -147,6 +147,7 @@ enum class TAmountRule : std::uint8_t {
     AsideHeading,
     CrossedOut,
     AskedPart,
+    NotChosen,
     TotalRow,
     // The user's corrections.
     HandCount,
