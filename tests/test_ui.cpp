@@ -1409,6 +1409,33 @@ TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
         << BarText(f).toStdString();
 }
 
+// Receipts pasted one after the other, two blank lines apart: each is
+// weighed against its own total, and the bar names the one that differs.
+TEST_F(MainWindow, PastedReceiptsAreEachCheckedAgainstTheirOwnTotal)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString a = QString::fromUtf8("牛乳 198\n食パン 158\n合計 ¥356\nお預り 1,000\nお釣り 644\n\n\n");
+    const QString b = QString::fromUtf8("パン 220\nお茶 110\n合計 330\n\n\n");
+    const QString bShort = QString::fromUtf8("パン 220\nお茶 110\n合計 300\n\n\n");
+    const struct {
+        QString text;
+        const char* bar;
+    } cases[] = {
+        {a, "金額の合計 356　文中の合計と一致　｜"},
+        {a + b, "金額の合計 686　文中の合計 2 件と一致　｜"},
+        {a + b + a, "金額の合計 1,042　文中の合計 3 件と一致　｜"},
+        {bShort, "金額の合計 330　文中の合計 300 より 30 多い　｜"},
+        {a + bShort + b, "金額の合計 1,016　文中の合計 300 より 30 多い（3 件中 2 件一致）　｜"},
+    };
+    for (const auto& c : cases) {
+        in->selectAll();
+        Paste(in, c.text);
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << BarText(f).toStdString();
+    }
+}
+
 // Money handed over and its change settle a receipt but are no total: their
 // tips say so in their own words.
 TEST_F(MainWindow, ChangeIsNoTotalLine)

@@ -41,6 +41,7 @@ struct TAmountSheet::TBlock {
     bool dirty = true;
     TDecimal total;
     std::optional<TDecimal> paidIn, stated;
+    TStatedCheck check;
     bool overflow = false;
     std::size_t counted = 0;
     struct TPlaced {
@@ -156,6 +157,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         block.total = totals.total;
         block.paidIn = totals.paidIn;
         block.stated = totals.stated;
+        block.check = totals.check;
         block.overflow = totals.overflow;
         fresh.push_back(std::move(block));
         block = TBlock(0, reader.Carry(), false);
@@ -212,6 +214,7 @@ void TAmountSheet::Add()
                 FTotals.paidIn = TDecimal();
             FTotals.paidIn->Add(*b.paidIn);
         }
+        FTotals.check.Add(b.check);
         FCounted += b.counted;
     }
     FTotals.stated = FBlocks.back().stated;

@@ -94,6 +94,32 @@ std::string ReadingNote(const TAmountNumber& n)
     }
 }
 
+// ---- The stated totals -----------------------------------------------------
+
+void TStatedCheck::AddList(const TDecimal& sum, const TDecimal& total)
+{
+    TStatedCheck one;
+    one.lists = 1;
+    one.stated = total;
+    one.by = sum;
+    if (!one.by.Add(total.Negated()))
+        return;  // past what an amount holds: the list's sum is no figure to weigh
+    one.agree = one.by.IsZero() ? 1 : 0;
+    Add(one);
+}
+
+void TStatedCheck::Add(const TStatedCheck& later)
+{
+    if (later.lists == 0)
+        return;
+    if (agree == lists) {  // none differs yet: the later part's figure is the one to name
+        stated = later.stated;
+        by = later.by;
+    }
+    lists += later.lists;
+    agree += later.agree;
+}
+
 // ---- The reader ------------------------------------------------------------
 
 namespace {
@@ -328,6 +354,7 @@ TAmountTotals TAmountReader::TakeTotals()
     FState->totals.total = TDecimal();
     FState->totals.paidIn.reset();
     FState->totals.overflow = false;
+    FState->totals.check = TStatedCheck();
     return taken;
 }
 
