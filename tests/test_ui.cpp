@@ -1409,6 +1409,54 @@ TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
         << BarText(f).toStdString();
 }
 
+// A correction is a step of the input's undo history, in its turn among
+// the edits: typed, picked, typed, Ctrl+Z undoes each in reverse and Ctrl+Y
+// redoes them; undoing every correction is a step too.
+TEST_F(MainWindow, ACorrectionIsUndoneAndRedoneInItsTurnAmongTheEdits)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString notes = QString::fromUtf8("昼食 850\n電車 230\n会費 3000\n");
+    Paste(in, notes);
+    const auto bar = [&](const char* start) {
+        return BarText(f).startsWith(QString::fromUtf8(start)) ? QString::fromUtf8(start) : BarText(f);
+    };
+    in->setTextCursor(CursorAt(in, static_cast<int>(notes.size())));
+    QTest::keyClicks(in, "1200");
+    ChooseAt(in, static_cast<int>(notes.indexOf(QString::fromUtf8("3000"))) + 1, "金額に入れない");
+    QTest::keyClicks(in, " 5");
+    const struct {
+        const char* text;
+        const char* bar;
+    } steps[] = {
+        {"1200 5", "金額の合計 2,285　｜"},
+        {"1200", "金額の合計 2,280　｜"},
+        {"1200", "金額の合計 5,280　｜"},
+        {"", "金額の合計 4,080　｜"},
+    };
+    const auto at = [&](const auto& step) {
+        EXPECT_EQ(in->toPlainText(), notes + step.text);
+        EXPECT_EQ(bar(step.bar), QString::fromUtf8(step.bar));
+    };
+    at(steps[0]);
+    for (std::size_t i = 1; i < std::size(steps); ++i) {
+        QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+        at(steps[i]);
+    }
+    for (std::size_t i = std::size(steps) - 1; i-- > 0;) {
+        QTest::keyClick(in, Qt::Key_Y, Qt::ControlModifier);
+        at(steps[i]);
+    }
+    EXPECT_EQ(P::Report(f).MarksOf(2)[0].reading, TReading::Excluded);
+
+    ChooseAt(in, 1, "修正を元に戻す");
+    EXPECT_EQ(bar("金額の合計 5,285　｜"), QString::fromUtf8("金額の合計 5,285　｜"));
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    at(steps[0]);
+    EXPECT_EQ(P::Report(f).MarksOf(2)[0].reading, TReading::Excluded);
+}
+
 // Receipts pasted one after the other, two blank lines apart: each is
 // weighed against its own total, and the bar names the one that differs.
 TEST_F(MainWindow, PastedReceiptsAreEachCheckedAgainstTheirOwnTotal)
@@ -1824,6 +1872,11 @@ TEST_F(MainWindow, ACsvColumnPickGivesThatColumnsTotal)
         << BarText(f).toStdString();
     ChooseAt(in, static_cast<int>(csv.indexOf(QString::fromUtf8("20000"))) + 1, "この列を合計する");
     EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　｜"))) << BarText(f).toStdString();
+    // The pick is a step of the undo history: Ctrl+Z takes it back, not the paste.
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(in->toPlainText(), csv);
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+        << BarText(f).toStdString();
 }
 
 // With 「F8 で読み取りを確かめる」 checked, F8 and Shift+F8 select the numbers

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractUndoItem>
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -598,9 +599,44 @@ void TMainForm::TakeEarlierCorrections(const std::string& path)
     }
 }
 
+namespace {
+
+// A change of the corrections as a step of the input's undo history, among
+// the text's edits, so that Ctrl+Z and Ctrl+Y take it in its turn. It holds
+// the corrections before and after: undone, the text is as it was right
+// after the change, so the lines they name are the ones they were made on.
+class TCorrectionStep : public QAbstractUndoItem {
+public:
+    using TApply = std::function<void(const TAmountCorrections&)>;
+    TCorrectionStep(TAmountCorrections before, TAmountCorrections after, TApply apply)
+        : FBefore(std::move(before)), FAfter(std::move(after)), FApply(std::move(apply))
+    {
+    }
+    void undo() override { FApply(FBefore); }
+    void redo() override { FApply(FAfter); }
+
+private:
+    TAmountCorrections FBefore, FAfter;  // snapshots, their maps shared
+    TApply FApply;
+};
+
+}  // namespace
+
 void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line)
 {
+    const TAmountCorrections before = FCorrections;
     change(FCorrections);
+    // The input's document owns the step, which goes with the window.
+    memIn->document()->appendUndoItem(new TCorrectionStep(before, FCorrections, [this](const TAmountCorrections& c) {
+        // Lines the step did not name may differ too (a correction a removed line took with it): all are read.
+        FCorrections = c;
+        TakeCorrections(std::nullopt);
+    }));
+    TakeCorrections(line);
+}
+
+void TMainForm::TakeCorrections(std::optional<std::size_t> line)
+{
     FCorrectionsUnread = false;
     FReport->SetCorrections(FCorrections.Reader(), line ? std::vector<std::size_t>{*line} : std::vector<std::size_t>{});
     memIn->viewport()->update();

@@ -224,9 +224,11 @@ private:
     // line at `pos` (in the input's viewport), to sum its table column, to
     // undo every correction; returns `menu`.
     QMenu* AddReadingTo(QMenu* menu, QPoint pos);
-    // Changes the corrections, and the reading of input line `line`, of
-    // every line when none is given, follows.
+    // Changes the corrections, as a step of the input's undo history, and
+    // the reading of input line `line`, of every line when none is given, follows.
     void Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line);
+    // The reading follows the corrections as they are now.
+    void TakeCorrections(std::optional<std::size_t> line);
     // Beside the saved input: its corrections.
     std::string CorrectionsFileName() const;
     // The saved input's corrections, read at start; one that cannot be read
