@@ -143,9 +143,9 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
     TBlock block(0, first == 0 ? nullptr : FBlocks[first].carry, false);
     std::size_t blockFrom = line;
     TAmountReader reader([&](const TAmountNumber& n) {
-        block.marks.push_back(
-            {static_cast<std::uint32_t>(n.line - blockFrom),
-             {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading}});
+        block.marks.push_back({static_cast<std::uint32_t>(n.line - blockFrom),
+                               {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading,
+                                n.rule == TAmountRule::HandCount || n.rule == TAmountRule::HandLeave}});
         block.counted += IsCounted(n.reading) ? 1 : 0;
     });
     reader.SetCorrections(FCorrections);

@@ -77,13 +77,15 @@ std::string ReadingNote(const TAmountNumber& n)
         SpeaksForItself(n.rule) ? std::string(kAmountRules[static_cast<std::size_t>(n.rule)].why) : "";
     switch (n.reading) {
     case TReading::Amount:
+        if (n.rule == TAmountRule::HandCount)
+            return "手で金額に入れました。金額 " + n.amount.Grouped() + " として数えています。";
         return (why.empty() ? "" : why + "、") + "金額 " + n.amount.Grouped() + " として数えています。";
     case TReading::Product:
         return Cp932ToUtf8(n.text) + "×" + n.factor.Text() + " = " + n.amount.Grouped() + " として数えています。";
     case TReading::Discount:
     case TReading::Tax:
         return std::string(ReadingLabel(n.reading)) + " " + n.amount.Grouped() + " として数えています。";
-    case TReading::Excluded: return "金額に入れないよう直してあります。";
+    case TReading::Excluded: return "手で金額から外しました。";
     default: {
         if (!why.empty())
             return why + "金額に入れていません。";

@@ -247,7 +247,8 @@ struct TAmountCarry;
 bool SameCarry(const TAmountCarry& a, const TAmountCarry& b);
 
 // What the window's tip says of a number's reading, in Japanese (UTF-8):
-// 「金額 1,980 として数えています。」, 「日付なので金額に入れていません。」
+// 「金額 1,980 として数えています。」, 「日付なので金額に入れていません。」,
+// 「手で金額から外しました。」
 std::string ReadingNote(const TAmountNumber& n);
 
 // Each list that states its own total, weighed against what its counted

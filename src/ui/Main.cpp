@@ -65,7 +65,7 @@ const char* const kUsage =
     "Ctrl++ / Ctrl+- / Ctrl+ホイール：文字を大きく / 小さく\n"
     "Ctrl+0：文字を元の大きさに\n"
     "Ctrl+R：入力を合計で置き換える\n"
-    "Ctrl+Delete：入力を消す　Ctrl+Z：元に戻す\n"
+    "Ctrl+Delete：入力を消す　Ctrl+Z：元に戻す（金額の修正も）　Ctrl+Y：やり直す\n"
     "\n"
     "注意：日付や電話番号など、金額ではなさそうな数には点線の下線が付きます。"
     "ポインタを置くと説明が出ます。ステータスバーは注意を除いた合計も示します。\n"
@@ -214,6 +214,9 @@ void TMainForm::CreateCommands()
             [this] { FZoom->Step(1); });
     command("縮小", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { FZoom->Step(-1); });
     command("元の大きさ", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { FZoom->SetPoints(0); });
+    // The desktop may bind redo to Ctrl+Shift+Z alone; where the input binds
+    // Ctrl+Y itself, it takes the key first and this never runs.
+    command("やり直し", {QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] { memIn->redo(); });
 }
 
 // Context menus, key commands, the tip timer and the change handlers.
@@ -670,31 +673,43 @@ QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
             number = &n;
     const std::string line = LineAsRead(text);
     QList<QAction*> actions;
-    const auto offer = [&](const char* label, auto done) {
-        auto* action = new QAction(QString::fromUtf8(label), menu);
+    const auto offer = [&](const QString& label, auto done) {
+        auto* action = new QAction(label, menu);
         connect(action, &QAction::triggered, this, [this, done] { RunHandler(this, done); });
         actions.append(action);
     };
     if (number != nullptr) {
         const bool count = !IsCounted(number->reading);
-        offer(count ? "金額に入れる" : "金額に入れない", [this, lineNumber, line, column = number->column, count] {
-            Correct([&](TAmountCorrections& c) { c.SetNumber(lineNumber, line, column, count); }, lineNumber);
-        });
+        // Named as the line writes it, which its reading in code page 932 may not (¥).
+        const auto length = static_cast<std::size_t>(FromCp932(number->text).size());
+        const int from = UnitOfReadColumn(text, number->column);
+        const QString written = text.mid(from, UnitOfReadColumn(text, number->column + length) - from);
+        offer(written + QString::fromUtf8(count ? " を金額に入れる" : " を金額に入れない"),
+              [this, lineNumber, line, column = number->column, count] {
+                  Correct([&](TAmountCorrections& c) { c.SetNumber(lineNumber, line, column, count); }, lineNumber);
+              });
     }
     if (!numbers.empty()) {
-        offer("この行を金額に入れない", [this, lineNumber, line] {
+        offer(QString::fromUtf8("この行を金額に入れない"), [this, lineNumber, line] {
             Correct([&](TAmountCorrections& c) { c.LeaveLine(lineNumber, line); }, lineNumber);
         });
     }
     const std::optional<std::size_t> header =
         number != nullptr && number->field >= 0 ? HeaderAbove(at.block(), number->header) : std::nullopt;
     if (header) {
-        offer("この列を合計する", [this, at = *header, text = number->header, field = number->field] {
-            Correct([&](TAmountCorrections& c) { c.SumColumn(at, text, static_cast<std::size_t>(field)); }, at);
-        });
+        offer(QString::fromUtf8("この列を合計する"),
+              [this, at = *header, text = number->header, field = number->field] {
+                  Correct([&](TAmountCorrections& c) { c.SumColumn(at, text, static_cast<std::size_t>(field)); }, at);
+              });
     }
-    if (!FCorrections.Empty())
-        offer("修正を元に戻す", [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, std::nullopt); });
+    const QTextDocument* document = memIn->document();
+    const std::size_t corrections = FCorrections.Empty() ? 0 : FCorrections.Count([document](std::size_t n) {
+        const QTextBlock block = document->findBlockByNumber(static_cast<int>(n));
+        return block.isValid() ? LineAsRead(block.text()) : std::string("\n");  // no line's text
+    });
+    if (corrections > 0)
+        offer(QString::fromUtf8("金額の修正をすべて取り消す (%1 件)").arg(corrections),
+              [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, std::nullopt); });
     actions.append(FCopyTotal);
     actions.append(FCopyReportTotal);
     QAction* first = menu->actions().value(0);
