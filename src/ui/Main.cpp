@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QAbstractUndoItem>
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -28,6 +27,7 @@
 #include "platform/History.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/AmountCommands.h"
 #include "ui/BusyPointer.h"
 #include "ui/Cp932Text.h"
 #include "ui/Design.h"
@@ -162,7 +162,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
     FReport = std::make_shared<TInputReport>(memIn->document());
-    FReport->FollowCorrections(&FCorrections);
+    FAmounts = new TAmountCommands(memIn, *FReport, this);
     memIn->SetReadingOf([report = FReport.get()](std::size_t line) { return report->MarksOf(line); });
 
     memOut = new TReportView(Split);
@@ -242,7 +242,8 @@ void TMainForm::ConnectCommands()
     FHints = new TItemHints(memIn, memOut, *FReport, this);
     connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
     OfferMenu(memIn, [this](QPoint pos) {
-        return FEarlier->AddTo(AddReadingTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos), pos));
+        return FEarlier->AddTo(FAmounts->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos), pos,
+                                               {FCopyTotal, FCopyReportTotal}));
     });
     OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
 
@@ -368,7 +369,7 @@ void TMainForm::FormShow()
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
             // Before the text, so that the reading of the text follows them from the first.
-            LoadCorrections();
+            FAmounts->Load();
             LoadInputFile(DataFileName(), false);
             FSavedInputUnread = false;
         });
@@ -384,26 +385,13 @@ void TMainForm::SaveState()
         const std::string text = memIn->TextWithCrLf();
         // The input before is kept after the save, not before it: on a nearly
         // full disk, a copy that does not fit fails alone, and the save does not.
-        const std::optional<TEarlierInputs::TBefore> before = FEarlier->Before(
-            DataFileName(), EncodeForSaving(text), FCorrectionsUnread ? std::string() : CorrectionsFileName());
+        const std::optional<TEarlierInputs::TBefore> before =
+            FEarlier->Before(DataFileName(), EncodeForSaving(text), FAmounts->FileToKeep());
         SaveTextFile(DataFileName(), text);
-        SaveCorrections();
+        FAmounts->Save();
         if (before)
             FEarlier->Keep(*before);
     }
-}
-
-void TMainForm::SaveCorrections()
-{
-    // Only the corrections of lines the input still has are worth keeping.
-    if (!FCorrections.Empty()) {
-        std::vector<std::string> lines;
-        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-            lines.push_back(LineAsRead(block.text()));
-        FCorrections.Keep(lines);
-    }
-    if (!FCorrectionsUnread && !FCorrections.Save(CorrectionsFileName()))
-        qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
 }
 
 void TMainForm::SetInputText(const QString& text) { memIn->Replace(text); }
@@ -472,9 +460,9 @@ void TMainForm::LoadInputFile(const std::string& path, bool undoable, const std:
         if (!memIn->Holds(text)) {
             // The corrections were made on the lines of the text replaced, and go with it.
             if (undoable)
-                FCorrections.Clear();
+                FAmounts->Forget();
             if (!corrections.empty())
-                TakeEarlierCorrections(corrections);
+                FAmounts->TakeEarlier(corrections);
             FReport->PutText(text, [&] {
                 if (undoable)
                     memIn->Replace(text);
@@ -562,161 +550,6 @@ void TMainForm::CopyTotal()
 }
 
 void TMainForm::CopyReportTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
-
-std::string TMainForm::CorrectionsFileName() const { return ChangeFileExt(DataFileName(), ".fix"); }
-
-namespace {
-
-// What the user is told of a corrections file that cannot be read, then
-// what became of the file, if anything did.
-std::string UnreadCorrectionsMessage(const std::string& path, const std::string& kept = {})
-{
-    const std::string message = CannotOpenMessage(path) + "。金額の修正なしで読み取ります";
-    return kept.empty() ? message : message + "。" + kept;
-}
-
-}  // namespace
-
-void TMainForm::LoadCorrections()
-{
-    const std::string path = CorrectionsFileName();
-    if (FCorrections.Load(path) == TAmountCorrections::TFound::Unreadable) {
-        // Kept out of the way of the next save, which would replace it; where
-        // it cannot be moved, the saves leave it alone until a correction is made.
-        const std::optional<std::string> aside = MoveAside(path, ".unreadable");
-        FCorrectionsUnread = !aside;
-        ShowNotice(this, UnreadCorrectionsMessage(path, aside ? "このファイルは " + *aside + " に移して残しました"
-                                                              : "このファイルはそのまま残します"));
-    }
-    FReport->SetCorrections(FCorrections.Reader(), {});
-}
-
-void TMainForm::TakeEarlierCorrections(const std::string& path)
-{
-    TAmountCorrections earlier;
-    if (earlier.Load(path) == TAmountCorrections::TFound::Unreadable)
-        ShowNotice(this, UnreadCorrectionsMessage(path));
-    if (!earlier.Empty()) {
-        FCorrections.Merge(earlier);
-        FCorrectionsUnread = false;
-    }
-}
-
-namespace {
-
-// A change of the corrections as a step of the input's undo history, among
-// the text's edits, so that Ctrl+Z and Ctrl+Y take it in its turn. It holds
-// the corrections before and after: undone, the text is as it was right
-// after the change, so the lines they name are the ones they were made on.
-class TCorrectionStep : public QAbstractUndoItem {
-public:
-    using TApply = std::function<void(const TAmountCorrections&)>;
-    TCorrectionStep(TAmountCorrections before, TAmountCorrections after, TApply apply)
-        : FBefore(std::move(before)), FAfter(std::move(after)), FApply(std::move(apply))
-    {
-    }
-    void undo() override { FApply(FBefore); }
-    void redo() override { FApply(FAfter); }
-
-private:
-    TAmountCorrections FBefore, FAfter;  // snapshots, their maps shared
-    TApply FApply;
-};
-
-}  // namespace
-
-void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line)
-{
-    const TAmountCorrections before = FCorrections;
-    change(FCorrections);
-    // The input's document owns the step, which goes with the window.
-    memIn->document()->appendUndoItem(new TCorrectionStep(before, FCorrections, [this](const TAmountCorrections& c) {
-        // Lines the step did not name may differ too (a correction a removed line took with it): all are read.
-        FCorrections = c;
-        TakeCorrections(std::nullopt);
-    }));
-    TakeCorrections(line);
-}
-
-void TMainForm::TakeCorrections(std::optional<std::size_t> line)
-{
-    FCorrectionsUnread = false;
-    FReport->SetCorrections(FCorrections.Reader(), line ? std::vector<std::size_t>{*line} : std::vector<std::size_t>{});
-    memIn->viewport()->update();
-}
-
-namespace {
-
-// The line of a table's header, `header` as read, nearest above or at `block`.
-std::optional<std::size_t> HeaderAbove(QTextBlock block, const std::string& header)
-{
-    if (header.empty())
-        return std::nullopt;
-    for (; block.isValid(); block = block.previous())
-        if (LineAsRead(block.text()) == header)
-            return static_cast<std::size_t>(block.blockNumber());
-    return std::nullopt;
-}
-
-}  // namespace
-
-QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
-{
-    const QTextCursor at = memIn->cursorForPosition(pos);
-    const QString text = at.block().text();
-    const auto lineNumber = static_cast<std::size_t>(at.block().blockNumber());
-    const std::vector<TAmountNumber> numbers = FReport->NumbersOf(lineNumber);
-    const std::size_t column = ReadColumn(text, at.positionInBlock());
-    const TAmountNumber* number = nullptr;
-    for (const TAmountNumber& n : numbers)
-        if (n.column <= column && column <= n.column + static_cast<std::size_t>(FromCp932(n.text).size()))
-            number = &n;
-    const std::string line = LineAsRead(text);
-    QList<QAction*> actions;
-    const auto offer = [&](const QString& label, auto done) {
-        auto* action = new QAction(label, menu);
-        connect(action, &QAction::triggered, this, [this, done] { RunHandler(this, done); });
-        actions.append(action);
-    };
-    if (number != nullptr) {
-        const bool count = !IsCounted(number->reading);
-        // Named as the line writes it, which its reading in code page 932 may not (¥).
-        const auto length = static_cast<std::size_t>(FromCp932(number->text).size());
-        const int from = UnitOfReadColumn(text, number->column);
-        const QString written = text.mid(from, UnitOfReadColumn(text, number->column + length) - from);
-        offer(written + QString::fromUtf8(count ? " を金額に入れる" : " を金額に入れない"),
-              [this, lineNumber, line, column = number->column, count] {
-                  Correct([&](TAmountCorrections& c) { c.SetNumber(lineNumber, line, column, count); }, lineNumber);
-              });
-    }
-    if (!numbers.empty()) {
-        offer(QString::fromUtf8("この行を金額に入れない"), [this, lineNumber, line] {
-            Correct([&](TAmountCorrections& c) { c.LeaveLine(lineNumber, line); }, lineNumber);
-        });
-    }
-    const std::optional<std::size_t> header =
-        number != nullptr && number->field >= 0 ? HeaderAbove(at.block(), number->header) : std::nullopt;
-    if (header) {
-        offer(QString::fromUtf8("この列を合計する"),
-              [this, at = *header, text = number->header, field = number->field] {
-                  Correct([&](TAmountCorrections& c) { c.SumColumn(at, text, static_cast<std::size_t>(field)); }, at);
-              });
-    }
-    const QTextDocument* document = memIn->document();
-    const std::size_t corrections = FCorrections.Empty() ? 0 : FCorrections.Count([document](std::size_t n) {
-        const QTextBlock block = document->findBlockByNumber(static_cast<int>(n));
-        return block.isValid() ? LineAsRead(block.text()) : std::string("\n");  // no line's text
-    });
-    if (corrections > 0)
-        offer(QString::fromUtf8("金額の修正をすべて取り消す (%1 件)").arg(corrections),
-              [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, std::nullopt); });
-    actions.append(FCopyTotal);
-    actions.append(FCopyReportTotal);
-    QAction* first = menu->actions().value(0);
-    menu->insertActions(first, actions);
-    menu->insertSeparator(first);
-    return menu;
-}
 
 void TMainForm::memOutLineClicked(std::size_t line)
 {
