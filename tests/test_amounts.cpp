@@ -38,6 +38,12 @@ std::vector<TRow> Rows(const TAmountReading& reading)
 }
 TAmountReading Read(std::string_view utf8) { return ReadAmounts(Utf8ToCp932(utf8)); }
 
+// The lists' check as a line: "agreeing/lists stated by".
+std::string CheckText(const TStatedCheck& c)
+{
+    return std::to_string(c.agree) + "/" + std::to_string(c.lists) + " " + c.stated.Text() + " " + c.by.Text();
+}
+
 TEST(Decimal, AddsExactlyAndWritesPlainDigits)
 {
     TDecimal sum;
@@ -113,6 +119,36 @@ TEST(Amounts, ReceiptAgreesWithItsOwnTotal)
                                                   "summary", "summary"}));
     // Prices with the tax inside: the tax line is part of the total, not on top of it.
     EXPECT_EQ(Read("パン 220\nお茶 110\n合計 330\n(内消費税 30)\n").totals.total.Text(), "330");
+}
+
+// Receipts pasted one after the other: each list is weighed against its own
+// stated total, and the first that differs is the one named.
+TEST(Amounts, EachListIsCheckedAgainstTheTotalItStates)
+{
+    const std::string a = "牛乳 198\n食パン 158\n値引 -30\n小計 ¥326\n外税 26\n合計 ¥352\nお預り 1,000\nお釣り 648\n";
+    const std::string b = "パン 220\nお茶 110\n合計 330\n";
+    const std::string bShort = "パン 220\nお茶 110\n合計 340\n";
+    const std::string c = "ノート 150\nペン 100\nお会計 ¥500\n";
+    struct TCase {
+        std::string text, check;
+    } const cases[] = {
+        {a, "1/1 352 0"},
+        {bShort, "0/1 340 -10"},
+        {a + "\n\n" + b, "2/2 330 0"},
+        {a + "\n\n\n\n" + b + "\n\n" + a, "3/3 352 0"},
+        {a + "\n\n" + bShort, "1/2 340 -10"},
+        {bShort + "\n\n" + a, "1/2 340 -10"},
+        {a + "\n\n" + bShort + "\n\n" + c, "1/3 340 -10"},
+        // Notes without a total of their own weigh on no list.
+        {"メモ 1,200\n\n\n" + b, "1/1 330 0"},
+        {"メモ 1,200\n", "0/0 0 0"},
+    };
+    for (const TCase& t : cases) {
+        const TAmountReading r = Read(t.text);
+        EXPECT_EQ(CheckText(r.totals.check), t.check) << t.text;
+    }
+    // Both receipts count: the second's prices are no balance after the first's total.
+    EXPECT_EQ(Read(a + "\n\n" + b).totals.total.Text(), "682");
 }
 
 TEST(Amounts, TableCountsItsMoneyColumnAndGivesThePaidInBeside)
@@ -418,6 +454,7 @@ TEST(AmountSheet, EditsAnywhereReadAsTheWholeTextDoes)
         ASSERT_EQ(sheet.LineCount(), lines.size());
         EXPECT_EQ(sheet.Totals().total, whole.totals.total) << "edit " << edit;
         EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << "edit " << edit;
+        EXPECT_EQ(CheckText(sheet.Totals().check), CheckText(whole.totals.check)) << "edit " << edit;
         EXPECT_EQ(sheet.Totals().paidIn, whole.totals.paidIn) << "edit " << edit;
         TMarkRows expected;
         for (const TAmountNumber& n : whole.numbers) {
@@ -495,6 +532,7 @@ TEST(AmountSheet, TheCorpusInARowReadsAsTheToolReadsIt)
         const TAmountReading whole = ReadAmounts(Joined(lines, 0, lines.size()));
         EXPECT_EQ(sheet.Totals().total, whole.totals.total) << what;
         EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << what;
+        EXPECT_EQ(CheckText(sheet.Totals().check), CheckText(whole.totals.check)) << what;
     };
     std::vector<std::string> all;
     for (const auto& path : CorpusFiles(".txt")) {
@@ -528,6 +566,7 @@ TEST(AmountSheet, AReceiptReadsTheSameWhereverItStartsAndWhateverWasEditedAbove)
             const TAmountReading whole = ReadAmounts(Joined(lines, 0, lines.size()));
             EXPECT_EQ(sheet.Totals().total, whole.totals.total) << what << " at " << at;
             EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << what << " at " << at;
+            EXPECT_EQ(CheckText(sheet.Totals().check), CheckText(whole.totals.check)) << what << " at " << at;
         };
         same("read whole");
         lines.erase(lines.begin());

@@ -329,6 +329,29 @@ TEST(ReportTool, AmountsShowTheTextAsWritten)
     std::remove(file.c_str());
 }
 
+// The STATED line weighs each list against the total it states: one list
+// as before, several counted with the first that differs named.
+TEST(ReportTool, StatedLineChecksEachListOnItsOwn)
+{
+    const std::string agrees = "パン 220\nお茶 110\n合計 330\n\n\n", differs = "パン 220\nお茶 110\n合計 300\n\n\n";
+    const struct {
+        std::string text, stated;
+    } cases[] = {
+        {agrees, "STATED\t330\tagrees\n"},
+        {differs, "STATED\t300\tdiffers by 30\n"},
+        {"メモ 5\n\n\n" + agrees, "STATED\t330\tagrees\n"},  // the notes above are no part of it
+        {agrees + agrees, "STATED\t2 lists\t2 agree\n"},
+        {agrees + differs + agrees, "STATED\t3 lists\t2 agree\t300 differs by 30\n"},
+        {"メモ 5\n", ""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool("--amounts", c.text);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t at = run.out.find("STATED\t");
+        EXPECT_EQ(at == std::string::npos ? "" : run.out.substr(at), c.stated) << c.text;
+    }
+}
+
 // The amount reading from a pipe is read in blocks (and, as `auto`, first
 // copied aside to settle the encoding); from a file, mapped whole. Both must
 // list the same numbers and totals: the corpus in both its encodings, and a

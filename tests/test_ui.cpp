@@ -1382,6 +1382,28 @@ void ChooseAt(TInputMemo* in, int position, const char* entry)
 
 QString BarText(const TMainForm& f) { return P::stsBar(f)->text(); }
 
+// The entries of the input's menu at a character position.
+QStringList MenuAt(TInputMemo* in, int position)
+{
+    QStringList entries;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* a : menu->actions())
+                entries.append(a->text());
+            menu->close();
+        }
+    });
+    timer.start(0);
+    QTextCursor c(in->document());
+    c.setPosition(position);
+    const QPoint at = in->cursorRect(c).center() + QPoint(2, 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, in->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(in->viewport(), &event);
+    return entries;
+}
+
 // A pasted receipt: the bar leads with what the shopper paid and says it is
 // the receipt's own total, with no action; the numbers left out are struck
 // through, and their tips say why.
@@ -1409,6 +1431,139 @@ TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
         << BarText(f).toStdString();
 }
 
+// The corrections' entries name the number they act on as it is written;
+// undoing them all says how many there are and is offered only where there
+// are some. A number corrected by hand carries a corner mark, and its tip says
+// the hand decided it.
+TEST_F(MainWindow, TheCorrectionsMenuNamesItsNumberAndAHandCorrectionLooksCorrected)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString notes = QString::fromUtf8("昼食 ¥1,980\n電車 230\n単価 @150\n");
+    Paste(in, notes);
+    const int lunch = static_cast<int>(notes.indexOf(QString::fromUtf8("1,980"))) + 1;
+    const int price = static_cast<int>(notes.indexOf(QString::fromUtf8("@150"))) + 2;
+    const auto has = [](const QStringList& menu, const char* entry) { return menu.contains(QString::fromUtf8(entry)); };
+    const auto undoAll = [](const QStringList& menu) {
+        return menu.filter(QString::fromUtf8("金額の修正をすべて取り消す")).join(u'|').toStdString();
+    };
+    QStringList menu = MenuAt(in, lunch);
+    EXPECT_TRUE(has(menu, "¥1,980 を金額に入れない")) << menu.join(u'|').toStdString();
+    EXPECT_TRUE(has(menu, "この行を金額に入れない"));
+    EXPECT_EQ(undoAll(menu), "");
+    menu = MenuAt(in, price);
+    EXPECT_TRUE(has(menu, "150 を金額に入れる")) << menu.join(u'|').toStdString();
+
+    ChooseAt(in, lunch, "¥1,980 を金額に入れない");
+    ChooseAt(in, price, "150 を金額に入れる");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 380　｜"))) << BarText(f).toStdString();
+    menu = MenuAt(in, lunch);
+    EXPECT_TRUE(has(menu, "¥1,980 を金額に入れる")) << menu.join(u'|').toStdString();
+    EXPECT_EQ(undoAll(menu), "金額の修正をすべて取り消す (2 件)");
+
+    // The tips and the marks of the two hand corrections; the line between has neither.
+    const std::vector<std::pair<std::size_t, const char*>> tips = {{0, "手で金額から外しました。"},
+                                                                   {2, "手で金額に入れました。"}};
+    for (const auto& [line, tip] : tips) {
+        const std::vector<TAmountSheet::TMark> marks = P::Report(f).MarksOf(line);
+        ASSERT_FALSE(marks.empty());
+        EXPECT_TRUE(marks.back().hand) << line;
+        const QString shown = P::Report(f).Tip({line, 0}, true) + P::Report(f).Tip({line, 1}, true);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(tip))) << shown.toStdString();
+    }
+    EXPECT_FALSE(P::Report(f).MarksOf(1)[0].hand);
+    // The corner is painted over the top right of the number, in its colour.
+    QTextCursor end(in->document());
+    end.setPosition(static_cast<int>(notes.indexOf(QString::fromUtf8("\n"))));
+    QApplication::processEvents();
+    const QImage shot = in->viewport()->grab().toImage();
+    const QRect at = in->cursorRect(end);
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_EQ(
+        shot.pixelColor(QPoint(static_cast<int>((at.left() - 1) * ratio), static_cast<int>((at.top() + 1) * ratio))),
+        design::clHandMark);
+
+    ChooseAt(in, 1, "金額の修正をすべて取り消す (2 件)");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 2,210　｜"))) << BarText(f).toStdString();
+    EXPECT_EQ(undoAll(MenuAt(in, lunch)), "");
+}
+
+// A correction is a step of the input's undo history, in its turn among
+// the edits: typed, picked, typed, Ctrl+Z undoes each in reverse and Ctrl+Y
+// redoes them; undoing every correction is a step too.
+TEST_F(MainWindow, ACorrectionIsUndoneAndRedoneInItsTurnAmongTheEdits)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString notes = QString::fromUtf8("昼食 850\n電車 230\n会費 3000\n");
+    Paste(in, notes);
+    const auto bar = [&](const char* start) {
+        return BarText(f).startsWith(QString::fromUtf8(start)) ? QString::fromUtf8(start) : BarText(f);
+    };
+    in->setTextCursor(CursorAt(in, static_cast<int>(notes.size())));
+    QTest::keyClicks(in, "1200");
+    ChooseAt(in, static_cast<int>(notes.indexOf(QString::fromUtf8("3000"))) + 1, "3000 を金額に入れない");
+    QTest::keyClicks(in, " 5");
+    const struct {
+        const char* text;
+        const char* bar;
+    } steps[] = {
+        {"1200 5", "金額の合計 2,285　｜"},
+        {"1200", "金額の合計 2,280　｜"},
+        {"1200", "金額の合計 5,280　｜"},
+        {"", "金額の合計 4,080　｜"},
+    };
+    const auto at = [&](const auto& step) {
+        EXPECT_EQ(in->toPlainText(), notes + step.text);
+        EXPECT_EQ(bar(step.bar), QString::fromUtf8(step.bar));
+    };
+    at(steps[0]);
+    for (std::size_t i = 1; i < std::size(steps); ++i) {
+        QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+        at(steps[i]);
+    }
+    for (std::size_t i = std::size(steps) - 1; i-- > 0;) {
+        QTest::keyClick(in, Qt::Key_Y, Qt::ControlModifier);
+        at(steps[i]);
+    }
+    EXPECT_EQ(P::Report(f).MarksOf(2)[0].reading, TReading::Excluded);
+
+    ChooseAt(in, 1, "金額の修正をすべて取り消す (1 件)");
+    EXPECT_EQ(bar("金額の合計 5,285　｜"), QString::fromUtf8("金額の合計 5,285　｜"));
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    at(steps[0]);
+    EXPECT_EQ(P::Report(f).MarksOf(2)[0].reading, TReading::Excluded);
+}
+
+// Receipts pasted one after the other, two blank lines apart: each is
+// weighed against its own total, and the bar names the one that differs.
+TEST_F(MainWindow, PastedReceiptsAreEachCheckedAgainstTheirOwnTotal)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString a = QString::fromUtf8("牛乳 198\n食パン 158\n合計 ¥356\nお預り 1,000\nお釣り 644\n\n\n");
+    const QString b = QString::fromUtf8("パン 220\nお茶 110\n合計 330\n\n\n");
+    const QString bShort = QString::fromUtf8("パン 220\nお茶 110\n合計 300\n\n\n");
+    const struct {
+        QString text;
+        const char* bar;
+    } cases[] = {
+        {a, "金額の合計 356　文中の合計と一致　｜"},
+        {a + b, "金額の合計 686　文中の合計 2 件と一致　｜"},
+        {a + b + a, "金額の合計 1,042　文中の合計 3 件と一致　｜"},
+        {bShort, "金額の合計 330　文中の合計 300 より 30 多い　｜"},
+        {a + bShort + b, "金額の合計 1,016　文中の合計 300 より 30 多い（3 件中 2 件一致）　｜"},
+    };
+    for (const auto& c : cases) {
+        in->selectAll();
+        Paste(in, c.text);
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << BarText(f).toStdString();
+    }
+}
+
 // Money handed over and its change settle a receipt but are no total: their
 // tips say so in their own words.
 TEST_F(MainWindow, ChangeIsNoTotalLine)
@@ -1427,7 +1582,7 @@ TEST_F(MainWindow, ChangeIsNoTotalLine)
 
 // A correction from the input's menu changes the bar, never the text; it
 // stays with its number through an edit elsewhere, an undo and a restart,
-// goes when its line is edited, and 「修正を元に戻す」 clears it.
+// goes when its line is edited, and 「金額の修正をすべて取り消す」 clears it.
 TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
 {
     const QString notes = QString::fromUtf8("昼食 850\n電車 230\n会費 3000");
@@ -1438,7 +1593,7 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         Paste(in, notes);
         ASSERT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,080　｜"))) << BarText(f).toStdString();
         const int fee = static_cast<int>(notes.indexOf(QString::fromUtf8("3000")));
-        ChooseAt(in, fee + 1, "金額に入れない");
+        ChooseAt(in, fee + 1, "3000 を金額に入れない");
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
         EXPECT_EQ(in->toPlainText(), notes);
         EXPECT_EQ(P::Report(f).MarksOf(2)[0].reading, TReading::Excluded);
@@ -1461,10 +1616,10 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         // The line counted again, and then every correction undone.
         ChooseAt(in, 1, "この行を金額に入れない");
         EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 230　｜"))) << BarText(g).toStdString();
-        ChooseAt(in, 1, "修正を元に戻す");
+        ChooseAt(in, 1, "金額の修正をすべて取り消す (2 件)");
         EXPECT_TRUE(BarText(g).startsWith(QString::fromUtf8("金額の合計 4,080　｜"))) << BarText(g).toStdString();
         // Edited, a corrected line is read afresh.
-        ChooseAt(in, static_cast<int>(notes.indexOf(QString::fromUtf8("3000"))) + 1, "金額に入れない");
+        ChooseAt(in, static_cast<int>(notes.indexOf(QString::fromUtf8("3000"))) + 1, "3000 を金額に入れない");
         in->setTextCursor(CursorAt(in, static_cast<int>(notes.size())));
         QTest::keyClick(in, Qt::Key_Backspace);
         QTest::keyClicks(in, "1");
@@ -1581,7 +1736,7 @@ TEST_F(MainWindow, ACorrectionStaysWithItsLineAndItsText)
     Show(f);
     TInputMemo* in = P::memIn(f);
     Paste(in, lunches);
-    ChooseAt(in, 5, "金額に入れない");
+    ChooseAt(in, 5, "980 を金額に入れない");
     EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 980　｜"))) << BarText(f).toStdString();
     EXPECT_EQ(readings(f), "x+");
     // A line typed above: the correction moves with its line.
@@ -1773,7 +1928,7 @@ TEST_F(MainWindow, ACorrectionsFileMayBeALink)
     {
         TMainForm f;
         Show(f);
-        ChooseAt(P::memIn(f), 1, "修正を元に戻す");
+        ChooseAt(P::memIn(f), 1, "金額の修正をすべて取り消す (1 件)");
         f.close();
     }
     EXPECT_EQ(FileType(fix), "link");
@@ -1797,6 +1952,11 @@ TEST_F(MainWindow, ACsvColumnPickGivesThatColumnsTotal)
         << BarText(f).toStdString();
     ChooseAt(in, static_cast<int>(csv.indexOf(QString::fromUtf8("20000"))) + 1, "この列を合計する");
     EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　｜"))) << BarText(f).toStdString();
+    // The pick is a step of the undo history: Ctrl+Z takes it back, not the paste.
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(in->toPlainText(), csv);
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+        << BarText(f).toStdString();
 }
 
 // With 「F8 で読み取りを確かめる」 checked, F8 and Shift+F8 select the numbers

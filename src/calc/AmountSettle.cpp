@@ -342,16 +342,24 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
     }
     CheckStated(list);
+    TDecimal sum;  // the list's own, weighed against the total it states
+    bool fits = true;
+    std::optional<TDecimal> stated;
     for (std::size_t i = 0; i < list.used; ++i) {
         TLine& line = list.lines[i];
         for (TToken& t : line.tokens) {
             ApplyHand(t);
             const TDecimal amount = Adds(t);
             totals.overflow = !totals.total.Add(amount) || totals.overflow;
+            fits = sum.Add(amount) && fits;
+            if (t.rule == TAmountRule::LabelStated && t.parsed)
+                stated = t.value;
             if (onNumber)
                 Give(list, line, t, amount, onNumber, n);
         }
     }
+    if (stated && fits)
+        totals.check.AddList(sum, *stated);
     if (carry.lastStated)
         totals.stated = carry.lastStated;
     list.Clear();

@@ -41,6 +41,7 @@ struct TAmountSheet::TBlock {
     bool dirty = true;
     TDecimal total;
     std::optional<TDecimal> paidIn, stated;
+    TStatedCheck check;
     bool overflow = false;
     std::size_t counted = 0;
     struct TPlaced {
@@ -142,9 +143,9 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
     TBlock block(0, first == 0 ? nullptr : FBlocks[first].carry, false);
     std::size_t blockFrom = line;
     TAmountReader reader([&](const TAmountNumber& n) {
-        block.marks.push_back(
-            {static_cast<std::uint32_t>(n.line - blockFrom),
-             {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading}});
+        block.marks.push_back({static_cast<std::uint32_t>(n.line - blockFrom),
+                               {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading,
+                                n.rule == TAmountRule::HandCount || n.rule == TAmountRule::HandLeave}});
         block.counted += IsCounted(n.reading) ? 1 : 0;
     });
     reader.SetCorrections(FCorrections);
@@ -156,6 +157,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         block.total = totals.total;
         block.paidIn = totals.paidIn;
         block.stated = totals.stated;
+        block.check = totals.check;
         block.overflow = totals.overflow;
         fresh.push_back(std::move(block));
         block = TBlock(0, reader.Carry(), false);
@@ -212,6 +214,7 @@ void TAmountSheet::Add()
                 FTotals.paidIn = TDecimal();
             FTotals.paidIn->Add(*b.paidIn);
         }
+        FTotals.check.Add(b.check);
         FCounted += b.counted;
     }
     FTotals.stated = FBlocks.back().stated;

@@ -53,6 +53,7 @@ public:
         std::uint32_t column = 0;
         std::uint16_t length = 0;  // characters, at most 65535
         TReading reading = TReading::Amount;
+        bool hand = false;  // counted or left out by the user's correction
     };
     std::vector<TMark> MarksOf(std::size_t line) const;
     // The first number after column `column` of line `line` (forward) or the

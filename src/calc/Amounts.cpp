@@ -81,13 +81,15 @@ std::string ReadingNote(const TAmountNumber& n)
         SpeaksForItself(n.rule) ? std::string(kAmountRules[static_cast<std::size_t>(n.rule)].why) : "";
     switch (n.reading) {
     case TReading::Amount:
+        if (n.rule == TAmountRule::HandCount)
+            return "手で金額に入れました。金額 " + n.amount.Grouped() + " として数えています。";
         return (why.empty() ? "" : why + "、") + "金額 " + n.amount.Grouped() + " として数えています。";
     case TReading::Product:
         return Cp932ToUtf8(n.text) + "×" + n.factor.Text() + " = " + n.amount.Grouped() + " として数えています。";
     case TReading::Discount:
     case TReading::Tax:
         return std::string(ReadingLabel(n.reading)) + " " + n.amount.Grouped() + " として数えています。";
-    case TReading::Excluded: return "金額に入れないよう直してあります。";
+    case TReading::Excluded: return "手で金額から外しました。";
     default: {
         if (!why.empty())
             return why + "金額に入れていません。";
@@ -96,6 +98,32 @@ std::string ReadingNote(const TAmountNumber& n)
         return std::string(label) + "なので金額に入れていません。";
     }
     }
+}
+
+// ---- The stated totals -----------------------------------------------------
+
+void TStatedCheck::AddList(const TDecimal& sum, const TDecimal& total)
+{
+    TStatedCheck one;
+    one.lists = 1;
+    one.stated = total;
+    one.by = sum;
+    if (!one.by.Add(total.Negated()))
+        return;  // past what an amount holds: the list's sum is no figure to weigh
+    one.agree = one.by.IsZero() ? 1 : 0;
+    Add(one);
+}
+
+void TStatedCheck::Add(const TStatedCheck& later)
+{
+    if (later.lists == 0)
+        return;
+    if (agree == lists) {  // none differs yet: the later part's figure is the one to name
+        stated = later.stated;
+        by = later.by;
+    }
+    lists += later.lists;
+    agree += later.agree;
 }
 
 // ---- The reader ------------------------------------------------------------
@@ -398,6 +426,7 @@ TAmountTotals TAmountReader::TakeTotals()
     FState->totals.total = TDecimal();
     FState->totals.paidIn.reset();
     FState->totals.overflow = false;
+    FState->totals.check = TStatedCheck();
     return taken;
 }
 

@@ -254,13 +254,31 @@ struct TAmountCarry;
 bool SameCarry(const TAmountCarry& a, const TAmountCarry& b);
 
 // What the window's tip says of a number's reading, in Japanese (UTF-8):
-// 「金額 1,980 として数えています。」, 「日付なので金額に入れていません。」
+// 「金額 1,980 として数えています。」, 「日付なので金額に入れていません。」,
+// 「手で金額から外しました。」
 std::string ReadingNote(const TAmountNumber& n);
+
+// Each list that states its own total, weighed against what its counted
+// numbers add up to: pasted documents are checked each on its own.
+struct TStatedCheck {
+    std::size_t lists = 0;  // lists that state a total
+    std::size_t agree = 0;  // of them, those whose numbers add up to it
+    // The stated total of the first list that does not agree, or where all
+    // agree of the last one, and what that list's numbers add up to past it
+    // (negative when they fall short).
+    TDecimal stated, by;
+    // A list whose numbers add up to `sum` and that states `total`.
+    void AddList(const TDecimal& sum, const TDecimal& total);
+    // The lists of a later part of the text.
+    void Add(const TStatedCheck& later);
+    bool operator==(const TStatedCheck&) const = default;
+};
 
 // The reading of a whole text.
 struct TAmountTotals {
     TDecimal total;                  // of the counted numbers
-    std::optional<TDecimal> stated;  // the text's own total, where it states one
+    std::optional<TDecimal> stated;  // the text's own total, where it states one: its last
+    TStatedCheck check;              // each list's stated total against the list's own numbers
     std::optional<TDecimal> paidIn;  // a table's paid-in column, beside the paid-out one counted
     // The counted numbers add up past what an amount can hold: `total` is
     // not their sum and must not be shown as one.

@@ -72,7 +72,10 @@ constexpr const char* kUsage =
     "                       then TOTAL<TAB>N, PAID-IN<TAB>N for a table's paid-in\n"
     "                       column, and STATED<TAB>N<TAB>agrees or\n"
     "                       STATED<TAB>N<TAB>differs by D where the text states\n"
-    "                       its own total (合計, お会計, ご請求金額, お支払金額)\n"
+    "                       its own total (合計, お会計, ご請求金額, お支払金額),\n"
+    "                       each list (up to two blank lines) against its own;\n"
+    "                       for K lists, STATED<TAB>K lists<TAB>A agree, then\n"
+    "                       <TAB>N differs by D for the first that differs\n"
     "  --meant              print only the amount reading's total (the meant\n"
     "                       total), in plain digits, added exactly in decimal;\n"
     "                       overflow (and a warning) where the amounts add up\n"
@@ -186,6 +189,19 @@ void WarnReplaced(const char* name, std::uint64_t replaced)
 }
 
 // The report of a text held whole, read by the rule the window follows.
+// The check of the stated totals: one list as "STATED\t352\tagrees" or
+// "...\tdiffers by D"; several as "STATED\t3 lists\t2 agree", and the first
+// that differs after a tab as "340 differs by -10".
+std::string StatedLine(const TStatedCheck& check)
+{
+    const std::string differs = check.stated.Text() + " differs by " + check.by.Text();
+    if (check.lists == 1)
+        return "STATED\t" + check.stated.Text() + "\t" +
+               (check.agree == 1 ? std::string("agrees") : "differs by " + check.by.Text()) + "\n";
+    return "STATED\t" + std::to_string(check.lists) + " lists\t" + std::to_string(check.agree) + " agree" +
+           (check.agree == check.lists ? std::string() : "\t" + differs) + "\n";
+}
+
 int TextReport(std::string_view fileBytes, const char* name, TTextEncoding encoding, bool totalOnly)
 {
     const TFileText file = FileText(fileBytes, encoding);
@@ -339,12 +355,8 @@ public:
                 FOut += "TOTAL\t" + total + "\n";
                 if (totals.paidIn)
                     FOut += "PAID-IN\t" + totals.paidIn->Text() + "\n";
-                if (totals.stated && !totals.overflow) {
-                    TDecimal difference = totals.total;
-                    difference.Add(totals.stated->Negated());
-                    FOut += "STATED\t" + totals.stated->Text() + "\t" +
-                            (difference.IsZero() ? std::string("agrees") : "differs by " + difference.Text()) + "\n";
-                }
+                if (totals.check.lists > 0 && !totals.overflow)
+                    FOut += StatedLine(totals.check);
             }
         }
         Flush();

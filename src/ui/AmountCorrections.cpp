@@ -32,6 +32,19 @@ const TLineCorrection* TAmountCorrections::Of(std::size_t line, std::string_view
     return Empty() ? nullptr : Reader()(line, text);
 }
 
+std::size_t TAmountCorrections::Count(const std::function<std::string(std::size_t line)>& textOf) const
+{
+    const auto size = [](const TLineCorrection& fix) {
+        return fix.numbers.size() + (fix.leaveLine ? 1 : 0) + (fix.sumField ? 1 : 0);
+    };
+    std::size_t n = 0;
+    for (const auto& [line, placed] : *FLines)
+        n += textOf(line) == placed.text ? size(placed.fix) : 0;
+    for (const auto& [text, fix] : *FByText)
+        n += size(fix);
+    return n;
+}
+
 TLineCorrection& TAmountCorrections::Edit(std::size_t line, const std::string& text)
 {
     auto copy = std::make_shared<TLines>(*FLines);

@@ -29,6 +29,10 @@ public:
     // its text in code page 932: a snapshot, safe to read on another thread.
     TCorrectionsOf Reader() const;
     const TLineCorrection* Of(std::size_t line, std::string_view text) const;
+    // How many corrections hold on the text whose lines `textOf` gives (a
+    // number, a line, a column each; one kept by text alone counts once),
+    // those put to sleep by an edit of their line left out.
+    std::size_t Count(const std::function<std::string(std::size_t line)>& textOf) const;
 
     // The number at `column` of line `line`, whose text is `text`, counted or left out.
     void SetNumber(std::size_t line, const std::string& text, std::size_t column, bool count);

@@ -69,6 +69,11 @@ inline constexpr int kHintLineWidth = 2;
 // A number the amount reading leaves out: struck through, thin and grey.
 inline const QColor clNotCounted(96, 96, 96);
 inline constexpr int kNotCountedLineWidth = 1;
+// A number counted or left out by the user's correction: a small corner
+// over its end, as a cell with a note shows one, in a colour that reads on
+// a light and on a dark base.
+inline const QColor clHandMark(0, 120, 215);
+inline constexpr int kHandMarkPixels = 5;  // the corner's sides
 // Longer lines are not marked: marking costs the line's length on every paint.
 inline constexpr int kMarkedLineChars = 20000;
 

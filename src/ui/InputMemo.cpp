@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -294,12 +295,29 @@ void TInputMemo::SetReadingOf(TReadingOf readingOf)
     viewport()->update();
 }
 
+namespace {
+
+// The corner over the top right of a number, `end`, that the user corrected.
+QPainterPath HandCorner(QPointF end)
+{
+    const qreal side = design::kHandMarkPixels;
+    QPainterPath path(end);
+    path.lineTo(end + QPointF(-side, 0));
+    path.lineTo(end + QPointF(0, side));
+    path.closeSubpath();
+    return path;
+}
+
+}  // namespace
+
 // A number the amount reading leaves out is struck through, thinly and in
-// grey, so that the text still reads and the item marks stay as they are.
+// grey, so that the text still reads and the item marks stay as they are;
+// one the user counted or left out carries a small corner over its end.
 void TInputMemo::PaintReading()
 {
     QPainter p(viewport());
     p.setPen(QPen(design::clNotCounted, design::kNotCountedLineWidth));
+
     const int height = viewport()->height();
     const qreal strike = QFontMetricsF(document()->defaultFont()).capHeight() / 2;
     QPointF origin = contentOffset();
@@ -317,12 +335,16 @@ void TInputMemo::PaintReading()
         const QTextLine line = layout->lineAt(0);
         const qreal y = blockOrigin.y() + layout->position().y() + line.y() + line.ascent() - strike;
         const auto unit = [&](std::size_t column) { return UnitOfReadColumn(text, column); };
+        const qreal top = blockOrigin.y() + layout->position().y() + line.y();
         for (const TAmountSheet::TMark& mark : marks) {
-            if (IsCounted(mark.reading))
+            if (IsCounted(mark.reading) && !mark.hand)
                 continue;
             const qreal x0 = line.cursorToX(unit(mark.column)), x1 = line.cursorToX(unit(mark.column + mark.length));
             const qreal x = blockOrigin.x() + layout->position().x();
-            p.drawLine(QPointF(x + x0, y), QPointF(x + x1, y));
+            if (!IsCounted(mark.reading))
+                p.drawLine(QPointF(x + x0, y), QPointF(x + x1, y));
+            if (mark.hand)
+                p.fillPath(HandCorner(QPointF(x + x1, top)), design::clHandMark);
         }
     }
 }

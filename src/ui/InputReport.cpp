@@ -318,6 +318,20 @@ std::vector<TAmountNumber> TInputReport::NumbersOf(std::size_t line) const
     return FAmounts.NumbersOf(line, line);
 }
 
+std::optional<TAmountNumber> TInputReport::NumberAt(int position) const
+{
+    const QTextBlock block = FInput->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    const QString text = block.text();
+    const std::size_t column = ReadColumn(text, position - block.position());
+    std::optional<TAmountNumber> found;
+    for (TAmountNumber& n : NumbersOf(static_cast<std::size_t>(block.blockNumber())))
+        if (n.column <= column && column <= n.column + static_cast<std::size_t>(FromCp932(n.text).size()))
+            found = std::move(n);  // the last that holds it, where one ends as the next begins
+    return found;
+}
+
 std::optional<std::pair<int, int>> TInputReport::NextJudged(int position, bool forward) const
 {
     const QTextBlock block = FInput->findBlock(position);

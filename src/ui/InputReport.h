@@ -82,6 +82,8 @@ public:
     std::vector<TAmountSheet::TMark> MarksOf(std::size_t line) const { return FAmounts.MarksOf(line); }
     // The numbers of an input line as the reading gave them.
     std::vector<TAmountNumber> NumbersOf(std::size_t line) const;
+    // The number at a character position of the input, where the reading saw one.
+    std::optional<TAmountNumber> NumberAt(int position) const;
     // The user's corrections to follow from now on; the lines whose reading
     // they change (all when none are given) are read again, and
     // SelectionChanged says so.

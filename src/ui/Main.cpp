@@ -27,6 +27,7 @@
 #include "platform/History.h"
 #include "platform/TextFile.h"
 #include "rtl/Codec.h"
+#include "ui/AmountCommands.h"
 #include "ui/BusyPointer.h"
 #include "ui/Cp932Text.h"
 #include "ui/Design.h"
@@ -64,7 +65,7 @@ const char* const kUsage =
     "Ctrl++ / Ctrl+- / Ctrl+ホイール：文字を大きく / 小さく\n"
     "Ctrl+0：文字を元の大きさに\n"
     "Ctrl+R：入力を合計で置き換える\n"
-    "Ctrl+Delete：入力を消す　Ctrl+Z：元に戻す\n"
+    "Ctrl+Delete：入力を消す　Ctrl+Z：元に戻す（金額の修正も）　Ctrl+Y：やり直す\n"
     "\n"
     "注意：日付や電話番号など、金額ではなさそうな数には点線の下線が付きます。"
     "ポインタを置くと説明が出ます。ステータスバーは注意を除いた合計も示します。\n"
@@ -161,7 +162,7 @@ QSplitter* TMainForm::CreatePanes(QWidget* parent)
     memIn->setMinimumSize(design::kPaneFloor, 0);  // the splitter's floor, from the first layout on
     memIn->setAccessibleName(QString::fromUtf8(kInputName));
     FReport = std::make_shared<TInputReport>(memIn->document());
-    FReport->FollowCorrections(&FCorrections);
+    FAmounts = new TAmountCommands(memIn, *FReport, this);
     memIn->SetReadingOf([report = FReport.get()](std::size_t line) { return report->MarksOf(line); });
 
     memOut = new TReportView(Split);
@@ -213,6 +214,9 @@ void TMainForm::CreateCommands()
             [this] { FZoom->Step(1); });
     command("縮小", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { FZoom->Step(-1); });
     command("元の大きさ", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { FZoom->SetPoints(0); });
+    // The desktop may bind redo to Ctrl+Shift+Z alone; where the input binds
+    // Ctrl+Y itself, it takes the key first and this never runs.
+    command("やり直し", {QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] { memIn->redo(); });
 }
 
 // Context menus, key commands, the tip timer and the change handlers.
@@ -238,7 +242,8 @@ void TMainForm::ConnectCommands()
     FHints = new TItemHints(memIn, memOut, *FReport, this);
     connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
     OfferMenu(memIn, [this](QPoint pos) {
-        return FEarlier->AddTo(AddReadingTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos), pos));
+        return FEarlier->AddTo(FAmounts->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos), pos,
+                                               {FCopyTotal, FCopyReportTotal}));
     });
     OfferMenu(memOut, [this](QPoint) { return memOut->createStandardContextMenu(); });
 
@@ -364,7 +369,7 @@ void TMainForm::FormShow()
     if (FSavedInputUnread && !FirstShowDone()) {
         RunHandler(this, [this] {
             // Before the text, so that the reading of the text follows them from the first.
-            LoadCorrections();
+            FAmounts->Load();
             LoadInputFile(DataFileName(), false);
             FSavedInputUnread = false;
         });
@@ -380,26 +385,13 @@ void TMainForm::SaveState()
         const std::string text = memIn->TextWithCrLf();
         // The input before is kept after the save, not before it: on a nearly
         // full disk, a copy that does not fit fails alone, and the save does not.
-        const std::optional<TEarlierInputs::TBefore> before = FEarlier->Before(
-            DataFileName(), EncodeForSaving(text), FCorrectionsUnread ? std::string() : CorrectionsFileName());
+        const std::optional<TEarlierInputs::TBefore> before =
+            FEarlier->Before(DataFileName(), EncodeForSaving(text), FAmounts->FileToKeep());
         SaveTextFile(DataFileName(), text);
-        SaveCorrections();
+        FAmounts->Save();
         if (before)
             FEarlier->Keep(*before);
     }
-}
-
-void TMainForm::SaveCorrections()
-{
-    // Only the corrections of lines the input still has are worth keeping.
-    if (!FCorrections.Empty()) {
-        std::vector<std::string> lines;
-        for (QTextBlock block = memIn->document()->begin(); block.isValid(); block = block.next())
-            lines.push_back(LineAsRead(block.text()));
-        FCorrections.Keep(lines);
-    }
-    if (!FCorrectionsUnread && !FCorrections.Save(CorrectionsFileName()))
-        qWarning("kelvoro: the corrections could not be saved in %s", CorrectionsFileName().c_str());
 }
 
 void TMainForm::SetInputText(const QString& text) { memIn->Replace(text); }
@@ -468,9 +460,9 @@ void TMainForm::LoadInputFile(const std::string& path, bool undoable, const std:
         if (!memIn->Holds(text)) {
             // The corrections were made on the lines of the text replaced, and go with it.
             if (undoable)
-                FCorrections.Clear();
+                FAmounts->Forget();
             if (!corrections.empty())
-                TakeEarlierCorrections(corrections);
+                FAmounts->TakeEarlier(corrections);
             FReport->PutText(text, [&] {
                 if (undoable)
                     memIn->Replace(text);
@@ -558,114 +550,6 @@ void TMainForm::CopyTotal()
 }
 
 void TMainForm::CopyReportTotal() { stsBar->CopyNumber(FReport->ShownTotal()); }
-
-std::string TMainForm::CorrectionsFileName() const { return ChangeFileExt(DataFileName(), ".fix"); }
-
-namespace {
-
-// What the user is told of a corrections file that cannot be read, then
-// what became of the file, if anything did.
-std::string UnreadCorrectionsMessage(const std::string& path, const std::string& kept = {})
-{
-    const std::string message = CannotOpenMessage(path) + "。金額の修正なしで読み取ります";
-    return kept.empty() ? message : message + "。" + kept;
-}
-
-}  // namespace
-
-void TMainForm::LoadCorrections()
-{
-    const std::string path = CorrectionsFileName();
-    if (FCorrections.Load(path) == TAmountCorrections::TFound::Unreadable) {
-        // Kept out of the way of the next save, which would replace it; where
-        // it cannot be moved, the saves leave it alone until a correction is made.
-        const std::optional<std::string> aside = MoveAside(path, ".unreadable");
-        FCorrectionsUnread = !aside;
-        ShowNotice(this, UnreadCorrectionsMessage(path, aside ? "このファイルは " + *aside + " に移して残しました"
-                                                              : "このファイルはそのまま残します"));
-    }
-    FReport->SetCorrections(FCorrections.Reader(), {});
-}
-
-void TMainForm::TakeEarlierCorrections(const std::string& path)
-{
-    TAmountCorrections earlier;
-    if (earlier.Load(path) == TAmountCorrections::TFound::Unreadable)
-        ShowNotice(this, UnreadCorrectionsMessage(path));
-    if (!earlier.Empty()) {
-        FCorrections.Merge(earlier);
-        FCorrectionsUnread = false;
-    }
-}
-
-void TMainForm::Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line)
-{
-    change(FCorrections);
-    FCorrectionsUnread = false;
-    FReport->SetCorrections(FCorrections.Reader(), line ? std::vector<std::size_t>{*line} : std::vector<std::size_t>{});
-    memIn->viewport()->update();
-}
-
-namespace {
-
-// The line of a table's header, `header` as read, nearest above or at `block`.
-std::optional<std::size_t> HeaderAbove(QTextBlock block, const std::string& header)
-{
-    if (header.empty())
-        return std::nullopt;
-    for (; block.isValid(); block = block.previous())
-        if (LineAsRead(block.text()) == header)
-            return static_cast<std::size_t>(block.blockNumber());
-    return std::nullopt;
-}
-
-}  // namespace
-
-QMenu* TMainForm::AddReadingTo(QMenu* menu, QPoint pos)
-{
-    const QTextCursor at = memIn->cursorForPosition(pos);
-    const QString text = at.block().text();
-    const auto lineNumber = static_cast<std::size_t>(at.block().blockNumber());
-    const std::vector<TAmountNumber> numbers = FReport->NumbersOf(lineNumber);
-    const std::size_t column = ReadColumn(text, at.positionInBlock());
-    const TAmountNumber* number = nullptr;
-    for (const TAmountNumber& n : numbers)
-        if (n.column <= column && column <= n.column + static_cast<std::size_t>(FromCp932(n.text).size()))
-            number = &n;
-    const std::string line = LineAsRead(text);
-    QList<QAction*> actions;
-    const auto offer = [&](const char* label, auto done) {
-        auto* action = new QAction(QString::fromUtf8(label), menu);
-        connect(action, &QAction::triggered, this, [this, done] { RunHandler(this, done); });
-        actions.append(action);
-    };
-    if (number != nullptr) {
-        const bool count = !IsCounted(number->reading);
-        offer(count ? "金額に入れる" : "金額に入れない", [this, lineNumber, line, column = number->column, count] {
-            Correct([&](TAmountCorrections& c) { c.SetNumber(lineNumber, line, column, count); }, lineNumber);
-        });
-    }
-    if (!numbers.empty()) {
-        offer("この行を金額に入れない", [this, lineNumber, line] {
-            Correct([&](TAmountCorrections& c) { c.LeaveLine(lineNumber, line); }, lineNumber);
-        });
-    }
-    const std::optional<std::size_t> header =
-        number != nullptr && number->field >= 0 ? HeaderAbove(at.block(), number->header) : std::nullopt;
-    if (header) {
-        offer("この列を合計する", [this, at = *header, text = number->header, field = number->field] {
-            Correct([&](TAmountCorrections& c) { c.SumColumn(at, text, static_cast<std::size_t>(field)); }, at);
-        });
-    }
-    if (!FCorrections.Empty())
-        offer("修正を元に戻す", [this] { Correct([](TAmountCorrections& c) { c.Clear(); }, std::nullopt); });
-    actions.append(FCopyTotal);
-    actions.append(FCopyReportTotal);
-    QAction* first = menu->actions().value(0);
-    menu->insertActions(first, actions);
-    menu->insertSeparator(first);
-    return menu;
-}
 
 void TMainForm::memOutLineClicked(std::size_t line)
 {

@@ -23,9 +23,10 @@
 //   blocks an edit touched are read again, on the second thread when an edit
 //   leaves most of a large text to read); the status bar leads with its
 //   total, the input pane strikes through the numbers it leaves out, and the
-//   input's menu records the user's corrections (AmountCorrections), which
-//   the model moves with their lines at each edit and the reading follows
-//   by a line's place and text.
+//   input's menu records the user's corrections (AmountCorrections) through
+//   TAmountCommands (ui/AmountCommands.h), each a step of the input's undo
+//   history; the model moves them with their lines at each edit and the
+//   reading follows them by a line's place and text.
 // - A selection: the input pane's caret and selection (TellInputSelection)
 //   and the report pane's selected lines (TellReportSelection) are told to
 //   the model, which adds up the items they hold once, finds the report line
@@ -96,7 +97,6 @@
 #include <vector>
 
 #include "rtl/SysUtils.h"
-#include "ui/AmountCorrections.h"
 #include "ui/Base.h"
 #include "ui/BusyPointer.h"
 
@@ -109,6 +109,7 @@ class QTimer;
 
 namespace kelvoro {
 
+class TAmountCommands;
 class TEarlierInputs;
 class TItemHints;
 class TInputMemo;
@@ -194,8 +195,6 @@ private:
     static const std::vector<TSetting>& Settings();
     void LoadState();
     void SaveState();
-    // The corrections of the lines the input has, beside the saved input.
-    void SaveCorrections();
     void tabChange();
     void LayoutHorizontal();
     void LayoutVertical();
@@ -220,21 +219,6 @@ private:
     // whole text's), onto the clipboard; 「計算の合計をコピー」: the report's.
     void CopyTotal();
     void CopyReportTotal();
-    // The input's menu offers to correct the reading of the number or the
-    // line at `pos` (in the input's viewport), to sum its table column, to
-    // undo every correction; returns `menu`.
-    QMenu* AddReadingTo(QMenu* menu, QPoint pos);
-    // Changes the corrections, and the reading of input line `line`, of
-    // every line when none is given, follows.
-    void Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line);
-    // Beside the saved input: its corrections.
-    std::string CorrectionsFileName() const;
-    // The saved input's corrections, read at start; one that cannot be read
-    // is moved aside and the user told.
-    void LoadCorrections();
-    // The corrections kept with an earlier input (in the file `path`), which
-    // its text, when chosen, is read with.
-    void TakeEarlierCorrections(const std::string& path);
     // A click on an item's report line selects the item in the input.
     void memOutLineClicked(std::size_t line);
     void memInKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
@@ -265,21 +249,18 @@ private:
     QAction* FMarkItems = nullptr;
     QAction* FCopyTotal = nullptr;
     QAction* FCopyReportTotal = nullptr;
-    // The user's corrections of the amount reading, saved with the input.
-    TAmountCorrections FCorrections;
     QAction* FInputMethod = nullptr;
     QAction* FUsage = nullptr;
     TPaneZoom* FZoom = nullptr;
     TEarlierInputs* FEarlier = nullptr;
     TItemHints* FHints = nullptr;
+    // The user's corrections of the amount reading: the menu, the undo steps, the file.
+    TAmountCommands* FAmounts = nullptr;
     TTipRandom FTipRandom;
     QTimer* FTipTimer = nullptr;
     // The saved input could not be read at start: it is not overwritten at
     // exit unless the input has changed since.
     bool FSavedInputUnread = false;
-    // The corrections file could not be read at start, nor moved aside: it is
-    // not replaced at exit unless the corrections have changed since.
-    bool FCorrectionsUnread = false;
     // The busy pointer set at the first show for a slow first intake.
     std::optional<TBusyPointer> FStartBusy;
 };

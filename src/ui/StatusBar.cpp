@@ -30,7 +30,12 @@ constexpr TWords kPending{"読み取り中", "読み取り中"};
 constexpr TWords kOverflow{"桁あふれ", "桁あふれ"};
 constexpr TWords kAgrees{"文中の合計と一致", "合計と一致", "　", " "};
 constexpr TWords kStated{"文中の合計 ", "文中 ", "　", " "};
+constexpr TWords kAgreeCount{"文中の合計 ", "合計", "　", " "};
+constexpr TWords kAgreeEnd{" 件と一致", "件と一致"};
 constexpr TWords kThan{" より ", " より "};
+constexpr TWords kOf{"（", "（"};
+constexpr TWords kOfAgree{" 件中 ", "件中"};
+constexpr TWords kAgreeClose{" 件一致）", "件一致）"};
 constexpr TWords kMore{" 多い", " 多い"};
 constexpr TWords kLess{" 少ない", " 少ない"};
 constexpr TWords kPaidIn{"入金の合計 ", "入金 ", "　", " "};
@@ -129,18 +134,30 @@ void TStatusBar::AddMeant(TPieces& pieces, const TAmountTotals& meant) const
         return;
     }
     AddFigure(pieces, Money(meant.total), QString::fromStdString(meant.total.Text()));
-    if (meant.stated) {
-        TDecimal difference = meant.total;
-        difference.Add(meant.stated->Negated());
-        if (difference.IsZero()) {
+    // Each document pasted in states its own total: the bar names the first
+    // that differs, and how many of them all agree.
+    const TStatedCheck& check = meant.check;
+    if (check.lists > 0 && check.agree == check.lists) {
+        if (check.lists == 1) {
             AddWords(pieces, kAgrees);
         } else {
-            AddWords(pieces, kStated);
-            AddFigure(pieces, Money(*meant.stated), QString::fromStdString(meant.stated->Text()));
-            AddWords(pieces, kThan);
-            const TDecimal by = difference.Negative() ? difference.Negated() : difference;
-            AddFigure(pieces, Money(by), QString::fromStdString(by.Text()));
-            AddWords(pieces, difference.Negative() ? kLess : kMore);
+            AddWords(pieces, kAgreeCount);
+            AddFigure(pieces, QString::number(check.lists));
+            AddWords(pieces, kAgreeEnd);
+        }
+    } else if (check.lists > 0) {
+        AddWords(pieces, kStated);
+        AddFigure(pieces, Money(check.stated), QString::fromStdString(check.stated.Text()));
+        AddWords(pieces, kThan);
+        const TDecimal by = check.by.Negative() ? check.by.Negated() : check.by;
+        AddFigure(pieces, Money(by), QString::fromStdString(by.Text()));
+        AddWords(pieces, check.by.Negative() ? kLess : kMore);
+        if (check.lists > 1) {
+            AddWords(pieces, kOf);
+            AddFigure(pieces, QString::number(check.lists));
+            AddWords(pieces, kOfAgree);
+            AddFigure(pieces, QString::number(check.agree));
+            AddWords(pieces, kAgreeClose);
         }
     }
     if (meant.paidIn) {
