@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -659,6 +660,43 @@ TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.back().header, lines[5]);
     EXPECT_EQ(row[1].field, 2);  // 1000 under 出金
+}
+
+// The window's wish to stop (it is closing) is heard inside a long line, not
+// only between lines: one line of megabytes would otherwise hold it up. A
+// sheet so stopped is left as it was, and reads the line whole when asked again.
+TEST(AmountSheet, AWishToStopIsHeardInsideALongLine)
+{
+    std::string line;
+    while (line.size() < (std::size_t{1} << 20))
+        line += "7 ";
+    const std::size_t numbers = line.size() / 2;
+    std::atomic<bool> halt = false;
+    std::size_t given = 0;
+    TAmountReader reader([&](const TAmountNumber&) {
+        halt = true;  // the wish comes as the line's first numbers are settled
+        ++given;
+    });
+    reader.SetHalt(&halt);
+    reader.AddLine(line);
+    EXPECT_GT(given, 0u);
+    EXPECT_LT(given, numbers / 2);
+
+    halt = false;
+    TAmountSheet sheet([&](std::size_t, std::size_t) { return line; });
+    sheet.SetCorrections([&](std::size_t, std::string_view) -> const TLineCorrection* {
+        halt = true;  // the wish comes as the line is begun
+        return nullptr;
+    });
+    sheet.ReplaceLines(0, sheet.LineCount(), 1);
+    sheet.Finish(&halt);
+    EXPECT_EQ(sheet.UnreadLines(), 1u) << "a reading stopped leaves the sheet as it was";
+    EXPECT_TRUE(sheet.Totals().total.IsZero());
+    sheet.SetCorrections({});
+    halt = false;
+    sheet.Finish(&halt);
+    EXPECT_EQ(sheet.UnreadLines(), 0u);
+    EXPECT_EQ(sheet.Totals().total, TDecimal::Integer(7 * static_cast<long long>(numbers)));
 }
 
 // Amounts whose sum passes what an amount holds: the total says it overflowed,

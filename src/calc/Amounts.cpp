@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 #include "calc/AmountStages.h"
@@ -157,6 +158,7 @@ struct TAmountReader::TState : TAmountCarry {
     TAmountTotals totals;
     TList list;
     std::size_t lineNumber = 0;
+    const std::atomic<bool>* halt = nullptr;
     // Buffers kept from line to line: no allocation per line in the common case.
     TChars chars;
     TLine current;
@@ -278,6 +280,8 @@ void TAmountReader::TState::AddLine(std::string_view text)
         return;
     }
     for (TPieceAt at; at.byte < text.size();) {
+        if (halt != nullptr && halt->load(std::memory_order_relaxed))
+            break;  // the reading is no longer wanted: what it holds is dropped
         const auto [end, count] = PieceEnd(text, at.byte);
         ReadPiece(text.substr(at.byte, end - at.byte), fix, at);
         at = {end, at.column + count};
@@ -374,6 +378,8 @@ const TAmountTotals& TAmountReader::Finish()
 }
 
 void TAmountReader::SetCorrections(TCorrectionsOf corrections) { FState->corrections = std::move(corrections); }
+
+void TAmountReader::SetHalt(const std::atomic<bool>* halt) { FState->halt = halt; }
 
 void TAmountReader::EndBlock() { FState->Settle(); }
 

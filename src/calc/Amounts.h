@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -296,6 +297,9 @@ public:
 
     // The corrections to follow from the next line on.
     void SetCorrections(TCorrectionsOf corrections);
+    // Another thread's wish to stop, looked at inside a long line: once it
+    // is set, what AddLine reads is incomplete, and the reading is for dropping.
+    void SetHalt(const std::atomic<bool>* halt);
     // For reading a text in pieces: settles the lines read so far, whose
     // numbers are then given (at a list's end there are none); what it
     // carries to the next line; and a reading that resumes from such a carry
