@@ -1354,10 +1354,11 @@ TEST(InputReport, ALongLinesReadingAwayStopsWhenTheReportGoes)
 // reading, and the input is saved whole.
 TEST_F(MainWindow, ClosedWhileALongLineIsReadTheInputIsSavedWhole)
 {
-    const QString line = QString::fromUtf8("1 ２ 3,000円 ").repeated(1 << 17);  // 1.5 Mi characters on one line
+    const QString line = QString::fromUtf8("1 ２ 3,000円 ").repeated(1 << 15);  // 360 Ki characters on one line
     {
         TMainForm f;
         Show(f);
+        P::Report(f).SetAwayLines(1000);  // the line weighs as 5,760 lines
         f.SetInputText(line);
         EXPECT_FALSE(P::Report(f).MeantCurrent()) << "the reading is away as the window closes";
         f.close();
