@@ -3,9 +3,10 @@
 // reader give the numbers and totals of the whole text; each number's bytes
 // lie in its line and are its text; numbers come in text order. On one
 // input in sixteen, all but the line by line pass again with the text moved
-// so that a long list is cut inside it. And the window's reading of an
-// edited text: it is the whole text's reading at any length, and after
-// lines are taken out and put back, what reading every block again gives.
+// so that a long list is cut inside it. And on one in eight, the window's
+// reading of an edited text: it is the whole text's reading at any length,
+// and after lines are taken out and put back, what reading every block again gives.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -164,12 +165,21 @@ void CheckSheet(std::string_view text, std::uint8_t cut)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Check(text, true);
-    CheckSheet(text, size > 0 ? data[size - 1] : 0);
-    // Lines without numbers ahead, so that a list is cut inside the text; a
-    // slow pass, taken by a few inputs only.
+    // The passes that read the text again are each taken by some inputs
+    // only, picked by a hash of the input's first bytes and size (a text's
+    // bytes alone lean to a few values), so that an input takes the same
+    // passes every run: the lines fed one by one (one input in four), the
+    // window's sheet, read, edited and read again (one in eight), and
+    std::uint32_t pick = static_cast<std::uint32_t>(size);
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 8); ++i)
+        pick = pick * 16777619u ^ data[i];
+    pick ^= pick >> 13;
+    Check(text, pick % 4 == 0);
+    if (size > 0 && pick / 4 % 8 == 0)
+        CheckSheet(text, data[size - 1]);
+    // lines without numbers ahead, so that a list is cut inside the text (one in sixteen).
     const std::size_t lines = Lines(text).size();
-    if (size > 0 && data[0] % 16 == 0 && lines > 1 && lines < kListLines) {
+    if (pick / 32 % 16 == 0 && lines > 1 && lines < kListLines) {
         std::string ahead;
         for (std::size_t i = lines / 2; i < kListLines; ++i)
             ahead += "-\n";

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -213,6 +216,76 @@ TEST(Amounts, DigitsPastAnAmountsReachAreNoAmount)
     ASSERT_EQ(reading.numbers.size(), 2u);
     EXPECT_FALSE(IsCounted(reading.numbers[1].reading));
     EXPECT_EQ(reading.totals.total.Text(), "1");
+}
+
+// A line of megabytes is read in pieces: each number must still be given
+// at its bytes and column in the whole line, in order, and counted once.
+TEST(Amounts, ALineOfMegabytesPlacesEachNumberInTheWholeLine)
+{
+    struct TCase {
+        std::string_view name, unit;  // UTF-8, repeated to fill the line
+        std::string_view value;       // each number's amount; empty when not one each
+    };
+    for (const TCase& c : {TCase{"blanks", "7 ", "7"}, TCase{"yen and full-width blanks", "1,000円　", "1000"},
+                           TCase{"products without blanks", "12×", ""}, TCase{"digits only", "1234567890", ""}}) {
+        const std::string unit = Utf8ToCp932(c.unit);
+        std::string line;
+        while (line.size() < (std::size_t{1} << 20))
+            line += unit;
+        const TAmountReading reading = ReadAmounts(line);
+        ASSERT_FALSE(reading.numbers.empty()) << c.name;
+        std::size_t at = 0, column = 0;
+        for (const TAmountNumber& n : reading.numbers) {
+            ASSERT_EQ(n.line, 0u) << c.name;
+            ASSERT_LE(n.end, line.size()) << c.name;
+            ASSERT_EQ(line.substr(n.begin, n.end - n.begin), n.text) << c.name << " at " << n.begin;
+            ASSERT_GE(n.begin, at) << c.name;
+            for (; at < n.begin; ++column)
+                at += IsCp932LeadByte(static_cast<unsigned char>(line[at])) ? 2 : 1;
+            ASSERT_EQ(n.column, column) << c.name << " at " << n.begin;
+        }
+        if (c.value.empty())
+            continue;
+        const std::size_t units = line.size() / unit.size();
+        EXPECT_EQ(reading.numbers.size(), units) << c.name;
+        TDecimal total;
+        for (std::size_t i = 0; i < units; ++i)
+            total.Add(*TDecimal::Parse(c.value));
+        EXPECT_EQ(reading.totals.total, total) << c.name;
+    }
+}
+
+// The heap in use, as the C library counts it; none under a sanitizer,
+// whose own allocator it does not see.
+std::optional<std::size_t> HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return std::nullopt;
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A long line costs the memory of a piece of it: 2 million numbers on one
+// line once took a record each, some 200 bytes, all held until the line ended.
+TEST(Amounts, ALongLineIsHeldAPieceAtATime)
+{
+    std::string line;
+    while (line.size() < (std::size_t{4} << 20))
+        line += "7 ";
+    const std::optional<std::size_t> before = HeapInUse();
+    if (!before)
+        GTEST_SKIP() << "the heap is the sanitizer's";
+    std::size_t peak = *before, given = 0;
+    TAmountReader reader([&](const TAmountNumber&) {
+        if (++given % 4096 == 0)
+            peak = std::max(peak, *HeapInUse());
+    });
+    reader.AddLine(line);
+    EXPECT_EQ(reader.Finish().total, TDecimal::Integer(7 * static_cast<long long>(line.size() / 2)));
+    EXPECT_EQ(given, line.size() / 2);
+    EXPECT_LT(peak - *before, std::size_t{64} << 20) << "bytes held at the most while the line was read";
 }
 
 // The corpus: documents as people paste them, each with the total a person
@@ -626,6 +699,43 @@ TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.back().header, lines[5]);
     EXPECT_EQ(row[1].field, 2);  // 1000 under 出金
+}
+
+// The window's wish to stop (it is closing) is heard inside a long line, not
+// only between lines: one line of megabytes would otherwise hold it up. A
+// sheet so stopped is left as it was, and reads the line whole when asked again.
+TEST(AmountSheet, AWishToStopIsHeardInsideALongLine)
+{
+    std::string line;
+    while (line.size() < (std::size_t{1} << 20))
+        line += "7 ";
+    const std::size_t numbers = line.size() / 2;
+    std::atomic<bool> halt = false;
+    std::size_t given = 0;
+    TAmountReader reader([&](const TAmountNumber&) {
+        halt = true;  // the wish comes as the line's first numbers are settled
+        ++given;
+    });
+    reader.SetHalt(&halt);
+    reader.AddLine(line);
+    EXPECT_GT(given, 0u);
+    EXPECT_LT(given, numbers / 2);
+
+    halt = false;
+    TAmountSheet sheet([&](std::size_t, std::size_t) { return line; });
+    sheet.SetCorrections([&](std::size_t, std::string_view) -> const TLineCorrection* {
+        halt = true;  // the wish comes as the line is begun
+        return nullptr;
+    });
+    sheet.ReplaceLines(0, sheet.LineCount(), 1);
+    sheet.Finish(&halt);
+    EXPECT_EQ(sheet.UnreadLines(), 1u) << "a reading stopped leaves the sheet as it was";
+    EXPECT_TRUE(sheet.Totals().total.IsZero());
+    sheet.SetCorrections({});
+    halt = false;
+    sheet.Finish(&halt);
+    EXPECT_EQ(sheet.UnreadLines(), 0u);
+    EXPECT_EQ(sheet.Totals().total, TDecimal::Integer(7 * static_cast<long long>(numbers)));
 }
 
 // Amounts whose sum passes what an amount holds: the total says it overflowed,

@@ -431,6 +431,33 @@ TEST(History, SkipsWhatIsKeptAlreadyOrCannotFitAndKeepsDescriptions)
     EXPECT_EQ(EntryCount(temp.Path("described.history")), 2 * THistory::kMaxVersions);
 }
 
+// A link in the history folder's place (to a folder elsewhere) is no folder
+// of the program's: a version is not kept through it, nor described, nor are
+// the files there dropped as the oldest versions.
+TEST(History, KeepsNothingThroughALinkInTheFolderItsPlace)
+{
+    const TTempDir temp;
+    ASSERT_TRUE(temp.Made());
+    const std::string elsewhere = temp.Path("elsewhere");
+    THistory outside(elsewhere);
+    for (int i = 0; i < static_cast<int>(THistory::kMaxVersions); ++i)
+        ASSERT_EQ(outside.Keep("v" + std::to_string(i), 1000 + i), THistory::TKept::Kept);
+    const std::size_t entries = EntryCount(elsewhere);
+    ASSERT_EQ(symlink(elsewhere.c_str(), temp.Path("kelvoro.history").c_str()), 0);
+
+    THistory history(temp.Path("kelvoro.history"));
+    EXPECT_EQ(history.Keep("new", 5000, "new　合計 0", "{\"corrections\": []}"), THistory::TKept::Failed);
+    const std::vector<THistory::TVersion> versions = history.Versions();  // read through it, as the menu may
+    ASSERT_EQ(versions.size(), THistory::kMaxVersions);
+    history.Describe(versions.back(), "written through");
+    EXPECT_EQ(EntryCount(elsewhere), entries);
+    for (const THistory::TVersion& v : outside.Versions())
+        EXPECT_NE(v.description, std::optional<std::string>("written through")) << v.path;
+    struct stat st {};
+    ASSERT_EQ(lstat(temp.Path("kelvoro.history").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 // The history folder is the program's: a link found there, where a version's
 // description or corrections go, is replaced by the file, and the file it
 // points to is left as it was, whether the menu describes a version or a

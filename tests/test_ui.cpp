@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStringList>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "BuildInfo.h"
 #include "LineReportModel.h"
@@ -45,6 +49,7 @@
 #include "calc/iCalc.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "platform/TextFile.h"
 #include "rtl/Codec.h"
 #include "ui/About.h"
 #include "ui/AmountCorrections.h"
@@ -1309,6 +1314,56 @@ TEST(InputReport, AReadingOfManyLinesIsMadeAwayAndTheEditsMeanwhileReadAfter)
     EXPECT_TRUE(report.Current());
     ASSERT_TRUE(QTest::qWaitFor([&] { return report.MeantCurrent(); }, 10000));
     EXPECT_EQ(report.Meant().total.Text(), "163200");
+}
+
+// Long lines are read away as many lines are, and the report going (the
+// window closing) stops that reading: it waits for no more than the piece
+// under way, however much is left.
+TEST(InputReport, ALongLinesReadingAwayStopsWhenTheReportGoes)
+{
+    const QString line = QString("1 ").repeated(1 << 16);  // 128 KB: two pieces
+    const QString text = QStringList(16, line).join('\n');
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<bool> started = false, closing = false;
+    std::atomic<std::size_t> lines = 0;  // read away: the corrections are asked once a line
+    bool began = false;
+    {
+        QTextDocument doc;
+        TInputReport report(&doc);
+        report.SetCorrections(
+            [&](std::size_t, std::string_view) -> const TLineCorrection* {
+                if (std::this_thread::get_id() == window)
+                    return nullptr;
+                ++lines;
+                started = true;
+                while (!closing)  // the first line is under way as the report goes
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return nullptr;
+            },
+            {});
+        report.PutText(text, [&] { doc.setPlainText(text); });
+        EXPECT_FALSE(report.MeantCurrent());
+        began = QTest::qWaitFor([&] { return started.load(); }, 10000);
+        closing = true;
+    }
+    ASSERT_TRUE(began);
+    EXPECT_LT(lines.load(), 3u);
+}
+
+// Closed while a long line is read away: the window does not wait for the
+// reading, and the input is saved whole.
+TEST_F(MainWindow, ClosedWhileALongLineIsReadTheInputIsSavedWhole)
+{
+    const QString line = QString::fromUtf8("1 ２ 3,000円 ").repeated(1 << 15);  // 360 Ki characters on one line
+    {
+        TMainForm f;
+        Show(f);
+        P::Report(f).SetAwayLines(1000);  // the line weighs as 5,760 lines
+        f.SetInputText(line);
+        EXPECT_FALSE(P::Report(f).MeantCurrent()) << "the reading is away as the window closes";
+        f.close();
+    }
+    EXPECT_TRUE(LoadTextFile(DataFileName(), "\n") == line.toStdString());
 }
 
 // Amounts that add up past what the sum holds: the bar says so, and Ctrl+Shift+C copies no wrong total.

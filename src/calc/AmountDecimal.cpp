@@ -42,13 +42,6 @@ TDecimal TDecimal::Integer(long long v)
     return d;
 }
 
-TDecimal TDecimal::Negated() const
-{
-    TDecimal d = *this;
-    d.FUnits = -d.FUnits;
-    return d;
-}
-
 bool TDecimal::Rescale(TUnits& units, int from, int to)
 {
     for (; from < to; ++from)
@@ -57,7 +50,7 @@ bool TDecimal::Rescale(TUnits& units, int from, int to)
     return true;
 }
 
-bool TDecimal::Add(const TDecimal& other)
+bool TDecimal::AddRescaled(const TDecimal& other)
 {
     const int scale = std::max(FScale, other.FScale);
     TUnits a = FUnits, b = other.FUnits, sum = 0;
@@ -77,7 +70,7 @@ std::optional<TDecimal> TDecimal::Times(const TDecimal& other) const
     return d;
 }
 
-bool TDecimal::operator==(const TDecimal& other) const
+bool TDecimal::EqualRescaled(const TDecimal& other) const
 {
     const int scale = std::max(FScale, other.FScale);
     TUnits a = FUnits, b = other.FUnits;

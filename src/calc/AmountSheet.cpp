@@ -149,6 +149,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         block.counted += IsCounted(n.reading) ? 1 : 0;
     });
     reader.SetCorrections(FCorrections);
+    reader.SetHalt(halt);
     if (block.carry)
         reader.Resume(*block.carry, line);
     const auto close = [&] {
@@ -176,6 +177,8 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         for (std::size_t k = 0; k < n && keepFrom == FBlocks.size(); ++k) {
             const std::size_t stop = std::min(text.find('\n', start), text.size());
             reader.AddLine(std::string_view(text).substr(start, stop - start));
+            if (halt != nullptr && halt->load(std::memory_order_relaxed))
+                return;  // maybe inside a long line
             start = stop + 1;
             ++line;
             if (!reader.AtListEnd() || line == lines)

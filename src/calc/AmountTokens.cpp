@@ -240,13 +240,12 @@ void TTokenizer::Read(const TChars& c, const std::vector<TField>& ranges, bool f
             continue;  // taken by the number before: 1万2千
         const bool dotted = DottedDate(c, s.begin, s.end);
         if ((hints[k] & kShapes) != 0 || c.code[s.begin] == '(' || dotted) {
-            TToken t;
+            TToken& t = out.tokens.emplace_back();
             t.field = s.field;
             t.cb = t.db = s.begin;
             t.ce = t.de = s.end;
             t.hints = hints[k];
             t.dottedDate = dotted;
-            out.tokens.push_back(t);
             continue;
         }
         // Any other shape is cut into its plain numbers.
@@ -256,7 +255,7 @@ void TTokenizer::Read(const TChars& c, const std::vector<TField>& ranges, bool f
                 ++i;
                 continue;
             }
-            TToken t;
+            TToken& t = out.tokens.emplace_back();
             t.field = s.field;
             t.db = i;
             t.hints = hints[k];
@@ -272,7 +271,6 @@ void TTokenizer::Read(const TChars& c, const std::vector<TField>& ranges, bool f
             ReadMarksAfter(range, t);
             if (t.negative && t.parsed)
                 t.value = t.value.Negated();
-            out.tokens.push_back(t);
         }
     }
 }

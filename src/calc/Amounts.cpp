@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 #include "calc/AmountStages.h"
@@ -136,6 +137,49 @@ namespace {
 constexpr std::size_t kListLines = 1024;
 constexpr std::size_t kListBytes = std::size_t{1} << 18;
 
+// A line longer than this is read in pieces, so that a hostile line (many
+// megabytes of `1 `) costs the memory of a piece, not a record per number
+// of the whole line. Each piece reads as a line of its own: only a line no
+// person writes can read otherwise than it would whole.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+
+// Digits, and the commas and points between them, half- or full-width.
+bool IsNumberAt(std::string_view text, std::size_t i, std::size_t width)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (width == 1)
+        return (b(0) >= '0' && b(0) <= '9') || b(0) == ',' || b(0) == '.';
+    return (b(0) == 0x82 && b(1) >= 0x4F && b(1) <= 0x58) || (b(0) == 0x81 && (b(1) == 0x43 || b(1) == 0x44));
+}
+
+bool IsBlankAt(std::string_view text, std::size_t i, std::size_t width)
+{
+    return width == 1 ? text[i] == ' ' || text[i] == '\t' : text[i] == '\x81' && text[i + 1] == '\x40';  // 　
+}
+
+// Where the piece of `text` that starts at byte `from` ends, and its length
+// in characters: after a blank once the piece is long enough, else outside
+// a number, else anywhere, so that a number is cut only in a line that has
+// no other place to cut.
+std::pair<std::size_t, std::size_t> PieceEnd(std::string_view text, std::size_t from)
+{
+    std::size_t i = from, chars = 0;
+    bool lastNumber = false, lastBlank = false;
+    while (i < text.size()) {
+        const std::size_t width = IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        const bool number = IsNumberAt(text, i, width);
+        const std::size_t length = i - from;
+        if (length >= kPieceBytes &&
+            (lastBlank || (length >= 2 * kPieceBytes && !(lastNumber && number)) || length >= 3 * kPieceBytes))
+            break;
+        lastNumber = number;
+        lastBlank = IsBlankAt(text, i, width);
+        i += width;
+        ++chars;
+    }
+    return {i, chars};
+}
+
 }  // namespace
 
 bool SameCarry(const TAmountCarry& a, const TAmountCarry& b) { return a == b; }
@@ -165,6 +209,7 @@ struct TAmountReader::TState : TAmountCarry {
     TAmountTotals totals;
     TList list;
     std::size_t lineNumber = 0;
+    const std::atomic<bool>* halt = nullptr;
     // Buffers kept from line to line: no allocation per line in the common case.
     TChars chars;
     TLine current;
@@ -178,11 +223,16 @@ struct TAmountReader::TState : TAmountCarry {
     void Settle() { SettleList(list, *this, totals, onNumber); }
 
 private:
+    // Where a piece of a long line starts in it; a line read whole is one piece at 0.
+    struct TPieceAt {
+        std::size_t byte = 0, column = 0;
+    };
+    void ReadPiece(std::string_view text, const TLineCorrection* fix, TPieceAt at);
     void Sections(bool blank, bool hasDigit);
     void Asks();
-    bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit);
+    bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit, TPieceAt at);
     void ReadPlainLine();
-    void Keep(std::string_view text, const TLineCorrection* fix);
+    void Keep(std::string_view text, const TLineCorrection* fix, TPieceAt at);
     TLineContext Context() const { return TLineContext{counting, deductions, income, aside, title}; }
     bool title = false;
 };
@@ -250,7 +300,7 @@ void TAmountReader::TState::Asks()
 }
 
 // A row under a table's header; false when the line is no row and ends the table.
-bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit)
+bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit, TPieceAt at)
 {
     const TMoneyWords& m = Money();
     if (!table.active || !hasDigit)
@@ -293,7 +343,7 @@ bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorre
             list.headers.push_back(table.header);
         current.header = static_cast<int>(list.headers.size() - 1);
     }
-    Keep(text, fix);
+    Keep(text, fix, at);
     return true;
 }
 
@@ -314,12 +364,32 @@ void TAmountReader::TState::ReadPlainLine()
 
 void TAmountReader::TState::AddLine(std::string_view text)
 {
+    // Asked once a line: a lookup may weigh the whole line's text.
+    const TLineCorrection* fix = corrections ? corrections(lineNumber, text) : nullptr;
+    if (text.size() <= kPieceBytes) {
+        ReadPiece(text, fix, {});
+        ++lineNumber;
+        return;
+    }
+    for (TPieceAt at; at.byte < text.size();) {
+        if (halt != nullptr && halt->load(std::memory_order_relaxed))
+            break;  // the reading is no longer wanted: what it holds is dropped
+        const auto [end, count] = PieceEnd(text, at.byte);
+        ReadPiece(text.substr(at.byte, end - at.byte), fix, at);
+        at = {end, at.column + count};
+    }
+    ++lineNumber;
+}
+
+// A line, or a piece of a long one starting at `at`.
+void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrection* fix, TPieceAt at)
+{
     TLine& line = current;
     line.tokens.clear();
     line.labelled = false;
     line.opensPart = false;
     line.header = -1;
-    line.number = lineNumber++;
+    line.number = lineNumber;
     DecodeLine(text, chars);
     line.tick = TickOf(chars);
     Asks();
@@ -328,21 +398,22 @@ void TAmountReader::TState::AddLine(std::string_view text)
         blank = blank && IsBlankCode(x);
         hasDigit = hasDigit || IsDigit(x);
     }
+    if (blank && at.byte > 0)
+        return;  // blanks inside a line: no blank line
     Sections(blank, hasDigit);
     title = !blank && !titled;
     titled = titled || !blank;
-    const TLineCorrection* fix = corrections ? corrections(line.number, text) : nullptr;
     if (ReadHeader(chars, text, fix, table, screen)) {
         partAhead = true;  // a table starts a part of its own: what a total above settled is behind it
-        Keep(text, fix);
+        Keep(text, fix, at);
         return;
     }
-    if (ReadTableRow(text, fix, hasDigit))
+    if (ReadTableRow(text, fix, hasDigit, at))
         return;
     if (blank && table.active && table.rows)
         table.active = false;
     ReadPlainLine();
-    Keep(text, fix);
+    Keep(text, fix, at);
     // Two blank lines end a list, and what a total closed in it.
     if (blank && blankRun == 2) {
         Settle();
@@ -354,22 +425,23 @@ void TAmountReader::TState::AddLine(std::string_view text)
 
 // Puts a line with numbers in the list, its numbers' bytes, texts and columns
 // taken while its characters are at hand; settles a list grown too long.
-void TAmountReader::TState::Keep(std::string_view text, const TLineCorrection* fix)
+void TAmountReader::TState::Keep(std::string_view text, const TLineCorrection* fix, TPieceAt piece)
 {
     TLine& line = current;
     std::size_t column = 0, at = 0;
     for (TToken& t : line.tokens) {
-        t.begin = chars.byte[t.cb];
-        t.end = chars.byte[t.ce];
+        const std::size_t begin = chars.byte[t.cb];
+        t.begin = piece.byte + begin;
+        t.end = piece.byte + chars.byte[t.ce];
         if (!onNumber && fix == nullptr)
             continue;  // nobody asks where the numbers are
         if (onNumber) {
             t.text = list.text.size();
-            list.text.append(text.substr(t.begin, t.end - t.begin));
+            list.text.append(text.substr(begin, t.end - t.begin));
         }
-        for (; at < t.begin; ++column)
+        for (; at < begin; ++column)
             at += IsCp932LeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-        t.at = column;
+        t.at = piece.column + column;
         if (fix == nullptr)
             continue;
         t.hand = fix->leaveLine ? TToken::THand::Leave : TToken::THand::None;
@@ -404,6 +476,8 @@ const TAmountTotals& TAmountReader::Finish()
 }
 
 void TAmountReader::SetCorrections(TCorrectionsOf corrections) { FState->corrections = std::move(corrections); }
+
+void TAmountReader::SetHalt(const std::atomic<bool>* halt) { FState->halt = halt; }
 
 void TAmountReader::EndBlock() { FState->Settle(); }
 

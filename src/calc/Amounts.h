@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -201,11 +202,27 @@ public:
 
     bool IsZero() const { return FUnits == 0; }
     bool Negative() const { return FUnits < 0; }
-    TDecimal Negated() const;
-    // False, leaving this as it was, when the result would not fit.
-    bool Add(const TDecimal& other);
+    TDecimal Negated() const
+    {
+        TDecimal d = *this;
+        d.FUnits = -d.FUnits;
+        return d;
+    }
+    // False, leaving this as it was, when the result would not fit. Inline
+    // for the common case of one scale: the reading adds several times a number.
+    bool Add(const TDecimal& other)
+    {
+        TUnits sum = 0;
+        if (FScale != other.FScale || __builtin_add_overflow(FUnits, other.FUnits, &sum))
+            return AddRescaled(other);
+        FUnits = sum;
+        return true;
+    }
     std::optional<TDecimal> Times(const TDecimal& other) const;
-    bool operator==(const TDecimal& other) const;
+    bool operator==(const TDecimal& other) const
+    {
+        return FScale == other.FScale ? FUnits == other.FUnits : EqualRescaled(other);
+    }
     // Plain digits, an ASCII minus, no grouping, no trailing zeros: "-1980.5".
     std::string Text() const;
     // Near enough, for weighing one sum against another: never for adding.
@@ -219,6 +236,8 @@ private:
     int FScale = 0;
     static constexpr int kMaxScale = 12;
     static bool Rescale(TUnits& units, int from, int to);
+    bool AddRescaled(const TDecimal& other);
+    bool EqualRescaled(const TDecimal& other) const;
 };
 
 // One number the reading saw.
@@ -303,6 +322,9 @@ public:
 
     // The corrections to follow from the next line on.
     void SetCorrections(TCorrectionsOf corrections);
+    // Another thread's wish to stop, looked at inside a long line: once it
+    // is set, what AddLine reads is incomplete, and the reading is for dropping.
+    void SetHalt(const std::atomic<bool>* halt);
     // For reading a text in pieces: settles the lines read so far, whose
     // numbers are then given (at a list's end there are none); what it
     // carries to the next line; and a reading that resumes from such a carry

@@ -49,6 +49,14 @@ bool ParseVersionName(const std::string& name, std::int64_t& unixSeconds)
     return true;
 }
 
+// Whether `folder` is a folder itself, not a link to one elsewhere, where
+// what the history writes and drops would land outside the program's folder.
+bool IsOwnFolder(const std::string& folder)
+{
+    struct stat st {};
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 std::vector<THistory::TVersion> THistory::Versions() const
@@ -77,7 +85,8 @@ std::vector<THistory::TVersion> THistory::Versions() const
 
 void THistory::Describe(const TVersion& version, std::string_view description) const
 {
-    ReplaceEntryAtomically(AboutPath(version.path), description);
+    if (IsOwnFolder(FFolder))
+        ReplaceEntryAtomically(AboutPath(version.path), description);
 }
 
 std::string THistory::CorrectionsPath(const std::string& versionPath)
@@ -99,7 +108,7 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
         if (std::string newest; ReadWholeFile(versions.front().path, newest) && newest == bytes)
             return TKept::Same;
     }
-    if (mkdir(FFolder.c_str(), 0700) != 0 && errno != EEXIST)
+    if ((mkdir(FFolder.c_str(), 0700) != 0 && errno != EEXIST) || !IsOwnFolder(FFolder))
         return TKept::Failed;
     RemoveLeftoverTemporariesIn(FFolder);  // what a write cut short left
     std::string path;

@@ -24,7 +24,7 @@ public:
         Kept,
         Same,      // equal to the newest version: nothing new to keep
         TooLarge,  // over kMaxBytes alone: not kept, and no older version dropped for it
-        Failed,    // could not be written (a full disk, a folder that cannot be made)
+        Failed,    // could not be written (a full disk, a folder that cannot be made, a link in its place)
     };
     // Keeps `bytes`, a saved input's file as it was, as the newest version,
     // written whole or not at all, with `description` (what the menu says of

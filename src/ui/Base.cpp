@@ -384,7 +384,12 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == focusWidget()) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* control = static_cast<QWidget*>(watched);
+        const bool shown = isVisible();
         RunHandler(this, [&] { ControlKey(control, key->key(), key->modifiers()); });
+        // A key that closed the window is the window's alone: the input pane
+        // would lay its text out again for it, minutes for a line of megabytes.
+        if (shown && !isVisible())
+            return true;
     }
     return QWidget::eventFilter(watched, event);  // the control's own handling follows
 }

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -32,6 +33,9 @@ namespace {
 
 // How often the window looks whether the reading away is done.
 constexpr int kAwayPollMs = 30;
+// Long lines weigh as the lines of this many characters they hold: one line
+// of megabytes is read away as many lines are.
+constexpr std::size_t kAwayLineChars = 64;
 
 // The fallback works, but a load then takes longer: worth a line for whoever looks.
 void SayComputedAgain(const char* why)
@@ -161,7 +165,9 @@ void TInputReport::PutText(const QString& text, const std::function<void()>& put
     }
     TakeFixes();  // the text is read whole with them
     // A large text's amount reading is made on a thread of its own, and comes when it comes.
-    const bool away = known && known->starts.size() > FAwayLines;
+    const bool away =
+        known && std::max<std::size_t>(known->starts.size(),
+                                       static_cast<std::size_t>(known->text.size()) / kAwayLineChars) > FAwayLines;
     if (away) {
         FAway.reset();
         ReadAway(known);
@@ -287,7 +293,7 @@ void TInputReport::Calculate()
     FLineReport.Finish(GetTickCount() - start);
     // While a reading is away, what is left is read once it comes back.
     if (!FAway) {
-        if (FAmounts.UnreadLines() > FAwayLines)
+        if (ReadsAway())
             ReadAway();
         else
             FAmounts.Finish();
@@ -361,7 +367,7 @@ void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<
             FAmounts.Reread(line);
     if (FCalcStart || FAway)
         return;  // the coming calculation, or the reading away's return, reads them
-    if (FAmounts.UnreadLines() > FAwayLines) {
+    if (ReadsAway()) {
         ReadAway();
     } else {
         FAmounts.Finish();
@@ -391,6 +397,17 @@ void TInputReport::TakeFixes()
     // The lines an edit moved are not read again: their corrections moved with them.
     FCorrections = FFixes->Reader();
     FAmounts.SetCorrections(FCorrections);
+}
+
+bool TInputReport::ReadsAway() const
+{
+    const std::size_t lines = FAmounts.UnreadLines();
+    if (lines == 0 || FInput == nullptr)
+        return false;
+    // Their characters, by the document's mean line.
+    const auto mean = static_cast<std::size_t>(FInput->characterCount()) /
+                      static_cast<std::size_t>(std::max(1, FInput->blockCount()));
+    return std::max(lines, lines * mean / kAwayLineChars) > FAwayLines;
 }
 
 void TInputReport::ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added)
@@ -458,7 +475,7 @@ void TInputReport::TakeReadingFromAway()
     if (FCalcStart)
         return;  // the coming calculation reads what is left
     // The text moved on meanwhile: what is left is read again.
-    if (FAmounts.UnreadLines() > FAwayLines)
+    if (ReadsAway())
         ReadAway();
     else
         FAmounts.Finish();

@@ -76,8 +76,9 @@ public:
     const TAmountTotals& Meant() const { return FAmounts.Totals(); }
     // False while the reading is being made on the second thread.
     bool MeantCurrent() const { return !FAway; }
-    // Edits that leave more lines than this to read have them read on the
-    // second thread. Tests set a small one.
+    // Edits that leave more lines than this to read (a long line weighing as
+    // the lines of 64 characters it holds) have them read on the second
+    // thread. Tests set a small one.
     void SetAwayLines(std::size_t lines) { FAwayLines = lines; }
     std::vector<TAmountSheet::TMark> MarksOf(std::size_t line) const { return FAmounts.MarksOf(line); }
     // The numbers of an input line as the reading gave them.
@@ -173,6 +174,8 @@ signals:
 private:
     // Input lines as the line report reads them.
     std::string InputLines(std::size_t first, std::size_t count);
+    // Whether the lines left to read for money are many enough to read away.
+    bool ReadsAway() const;
     // Lines of the reading replaced, as a reading away will be told too.
     void ReplaceAmountLines(std::size_t first, std::size_t removed, std::size_t added);
     // FFixes follow an edit that replaced lines [first, first + removed) by `added`.
