@@ -287,15 +287,18 @@ void TAmountReader::TState::Asks()
     std::size_t colon = 0;
     while (colon < chars.size() && colon < 8 && chars.code[colon] != m.colon && chars.code[colon] != ':')
         ++colon;
-    const bool in = ContainsAny(chars, 0, chars.size(), m.incomeSection),
-               out = ContainsAny(chars, 0, chars.size(), m.spendingSection);
     if (colon < chars.size() && colon < 8) {
         if (ContainsAny(chars, 0, colon, m.incomeSection))
             current.part = TPart::In;
         else if (ContainsAny(chars, 0, colon, m.spendingSection))
             current.part = TPart::Out;
     }
-    if (in != out && ContainsAny(chars, 0, chars.size(), m.asks))
+    // Every line passes here: the rare question word first, the sides only where one is asked.
+    if (!ContainsAny(chars, 0, chars.size(), m.asks))
+        return;
+    const bool in = ContainsAny(chars, 0, chars.size(), m.incomeSection),
+               out = ContainsAny(chars, 0, chars.size(), m.spendingSection);
+    if (in != out)
         list.asked = in ? TPart::In : TPart::Out;
 }
 
