@@ -44,7 +44,8 @@ TAmountReading Read(std::string_view utf8) { return ReadAmounts(Utf8ToCp932(utf8
 // The lists' check as a line: "agreeing/lists stated by".
 std::string CheckText(const TStatedCheck& c)
 {
-    return std::to_string(c.agree) + "/" + std::to_string(c.lists) + " " + c.stated.Text() + " " + c.by.Text();
+    return std::to_string(c.agree) + "/" + std::to_string(c.lists) + " " + c.stated.Text() + " " + c.by.Text() +
+           (c.statedTaken ? " taken" : "");
 }
 
 TEST(Decimal, AddsExactlyAndWritesPlainDigits)
@@ -136,12 +137,13 @@ TEST(Amounts, EachListIsCheckedAgainstTheTotalItStates)
         std::string text, check;
     } const cases[] = {
         {a, "1/1 352 0"},
-        {bShort, "0/1 340 -10"},
+        // A total the numbers miss is counted in their place, and says so.
+        {bShort, "0/1 340 -10 taken"},
         {a + "\n\n" + b, "2/2 330 0"},
         {a + "\n\n\n\n" + b + "\n\n" + a, "3/3 352 0"},
-        {a + "\n\n" + bShort, "1/2 340 -10"},
-        {bShort + "\n\n" + a, "1/2 340 -10"},
-        {a + "\n\n" + bShort + "\n\n" + c, "1/3 340 -10"},
+        {a + "\n\n" + bShort, "1/2 340 -10 taken"},
+        {bShort + "\n\n" + a, "1/2 340 -10 taken"},
+        {a + "\n\n" + bShort + "\n\n" + c, "1/3 340 -10 taken"},
         // Notes without a total of their own weigh on no list.
         {"メモ 1,200\n\n\n" + b, "1/1 330 0"},
         {"メモ 1,200\n", "0/0 0 0"},
@@ -152,6 +154,8 @@ TEST(Amounts, EachListIsCheckedAgainstTheTotalItStates)
     }
     // Both receipts count: the second's prices are no balance after the first's total.
     EXPECT_EQ(Read(a + "\n\n" + b).totals.total.Text(), "682");
+    EXPECT_EQ(Read(a + "\n\n" + bShort).totals.total.Text(), "692");
+    EXPECT_EQ(Read(a + "\n\n" + bShort + "\n\n" + c).totals.check.taken, 2U);
 }
 
 TEST(Amounts, TableCountsItsMoneyColumnAndGivesThePaidInBeside)
@@ -699,6 +703,33 @@ TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.back().header, lines[5]);
     EXPECT_EQ(row[1].field, 2);  // 1000 under 出金
+}
+
+// A stated total counted in place of the numbers that miss it gives way to
+// one correction on it: the numbers come back, and the check says they differ.
+TEST(AmountSheet, ATakenStatedTotalGivesWayToACorrectionOnIt)
+{
+    std::vector<std::string> lines;
+    for (const char* line : {"パン 220", "お茶 110", "合計 300"})
+        lines.push_back(Utf8ToCp932(line));
+    std::map<std::size_t, TLineCorrection> fixes;
+    TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
+    sheet.SetCorrections([&](std::size_t line, std::string_view) {
+        const auto it = fixes.find(line);
+        return it == fixes.end() ? nullptr : &it->second;
+    });
+    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+    sheet.Finish();
+    EXPECT_EQ(sheet.Totals().total.Text(), "300");
+    EXPECT_EQ(CheckText(sheet.Totals().check), "0/1 300 30 taken");
+    EXPECT_EQ(sheet.MarksOf(0)[0].reading, TReading::Summary);
+
+    fixes[2] = {{{3, false}}, false, std::nullopt};  // 合計's 300 left out
+    sheet.Reread(2);
+    sheet.Finish();
+    EXPECT_EQ(sheet.Totals().total.Text(), "330");
+    EXPECT_EQ(sheet.MarksOf(0)[0].reading, TReading::Amount);
+    EXPECT_EQ(sheet.MarksOf(2)[0].reading, TReading::Excluded);
 }
 
 // The window's wish to stop (it is closing) is heard inside a long line, not

@@ -330,18 +330,22 @@ TEST(ReportTool, AmountsShowTheTextAsWritten)
 }
 
 // The STATED line weighs each list against the total it states: one list
-// as before, several counted with the first that differs named.
+// as before, several counted with the first that differs named, and a total
+// counted in place of the numbers that miss it said to be taken.
 TEST(ReportTool, StatedLineChecksEachListOnItsOwn)
 {
     const std::string agrees = "パン 220\nお茶 110\n合計 330\n\n\n", differs = "パン 220\nお茶 110\n合計 300\n\n\n";
+    const std::string estimate = "パン 220\nお茶 110\n合計 だいたい300\n\n\n";
     const struct {
         std::string text, stated;
     } cases[] = {
         {agrees, "STATED\t330\tagrees\n"},
-        {differs, "STATED\t300\tdiffers by 30\n"},
+        {differs, "STATED\t300\ttaken, differs by 30\n"},
+        {estimate, "STATED\t300\tdiffers by 30\n"},
         {"メモ 5\n\n\n" + agrees, "STATED\t330\tagrees\n"},  // the notes above are no part of it
         {agrees + agrees, "STATED\t2 lists\t2 agree\n"},
-        {agrees + differs + agrees, "STATED\t3 lists\t2 agree\t300 differs by 30\n"},
+        {agrees + differs + agrees, "STATED\t3 lists\t2 agree\t1 taken\t300 taken, differs by 30\n"},
+        {agrees + estimate, "STATED\t2 lists\t1 agree\t300 differs by 30\n"},
         {"メモ 5\n", ""},
     };
     for (const auto& c : cases) {

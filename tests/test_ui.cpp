@@ -1479,10 +1479,16 @@ TEST_F(MainWindow, AReceiptShowsItsMeantTotalAgreeingWithItsOwn)
     EXPECT_NE(P::Report(f).Tip({0, 0}, true).indexOf(QString::fromUtf8("日付なので金額に入れていません。")), -1)
         << P::Report(f).Tip({0, 0}, true).toStdString();
 
-    // A total that differs says by how much.
+    // A total that differs says by how much; one counted in place of the
+    // numbers that miss it says so too.
+    in->selectAll();
+    Paste(in, QString::fromUtf8("パン 220\nお茶 110\n合計 だいたい300"));
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 330　文中の合計 300 より 30 多い")))
+        << BarText(f).toStdString();
     in->selectAll();
     Paste(in, QString::fromUtf8("パン 220\nお茶 110\n合計 300"));
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 330　文中の合計 300 より 30 多い")))
+    EXPECT_TRUE(
+        BarText(f).startsWith(QString::fromUtf8("金額の合計 300　文中の合計 300 を使用（数の和はこれより 30 多い）")))
         << BarText(f).toStdString();
 }
 
@@ -1609,8 +1615,8 @@ TEST_F(MainWindow, PastedReceiptsAreEachCheckedAgainstTheirOwnTotal)
         {a, "金額の合計 356　文中の合計と一致　｜"},
         {a + b, "金額の合計 686　文中の合計 2 件と一致　｜"},
         {a + b + a, "金額の合計 1,042　文中の合計 3 件と一致　｜"},
-        {bShort, "金額の合計 330　文中の合計 300 より 30 多い　｜"},
-        {a + bShort + b, "金額の合計 1,016　文中の合計 300 より 30 多い（3 件中 2 件一致）　｜"},
+        {bShort, "金額の合計 300　文中の合計 300 を使用（数の和はこれより 30 多い）　｜"},
+        {a + bShort + b, "金額の合計 986　文中の合計 300 を使用（数の和はこれより 30 多い）（3 件中 2 件一致）　｜"},
     };
     for (const auto& c : cases) {
         in->selectAll();

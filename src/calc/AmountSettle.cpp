@@ -275,18 +275,19 @@ std::vector<std::size_t> OnlyChoice(const std::vector<TDecimal>& change, const T
 // Where the text states its total and the numbers above it add up to
 // another, the fewest of their doubtful readings whose change makes the two
 // agree: one, else two; changed only when no other choice of as few would.
-void Reconcile(std::vector<TToken*>& scope, const TDecimal& sum, const TDecimal& stated)
+bool Reconcile(std::vector<TToken*>& scope, const TDecimal& sum, const TDecimal& stated)
 {
     constexpr std::size_t kMostWeighed = 256;
     if (scope.size() > kMostWeighed)
-        return;
+        return false;
     TDecimal needed = stated;
     needed.Add(sum.Negated());
     std::vector<TDecimal> change;  // what changing each does to the sum
     change.reserve(scope.size());
     for (const TToken* t : scope)
         change.push_back(IsCounted(t->reading) ? Adds(*t).Negated() : t->value);
-    for (const std::size_t i : OnlyChoice(change, needed)) {
+    const std::vector<std::size_t> choice = OnlyChoice(change, needed);
+    for (const std::size_t i : choice) {
         TToken& t = *scope[i];
         if (IsCounted(t.reading)) {
             t.Decide(TReading::Balance, TAmountRule::StatedOut);
@@ -295,28 +296,102 @@ void Reconcile(std::vector<TToken*>& scope, const TDecimal& sum, const TDecimal&
             t.amount = t.value;
         }
     }
+    return !choice.empty();
+}
+
+// A stated total on a line of its own: not one column of a table's total
+// row (whose other figures make an equation with it), nor beside other
+// money than an estimate or its working.
+bool StandsAlone(const TLine& line, const TToken& stated)
+{
+    if (line.header >= 0)
+        return false;
+    for (const TToken& t : line.tokens)
+        if (&t != &stated && !t.about && (t.reading != TReading::Working || t.rule == TAmountRule::Equation) &&
+            (IsCounted(t.reading) || t.reading >= TReading::Summary))
+            return false;
+    return true;
+}
+
+// A stated total that sums only a part of the numbers above it (the
+// deductions alone, or the money in before money out) or carries on a total stated before it (差引
+// after 控除合計) is one of the text's own steps, not a total they miss.
+bool SumsAPart(const std::vector<TToken*>& scope, const TDecimal& stated, const std::optional<TDecimal>& before)
+{
+    TDecimal tail, plus, minus;
+    for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
+        if (!IsCounted((*it)->reading))
+            continue;
+        const TDecimal adds = Adds(**it);
+        tail.Add(adds);
+        (adds.Negative() ? minus : plus).Add(adds);
+        if (tail.Negated() == stated)
+            return true;
+    }
+    if (plus == stated || minus.Negated() == stated)
+        return true;
+    if (before) {
+        TDecimal carried = *before;
+        carried.Add(tail);
+        return carried == stated;
+    }
+    return false;
+}
+
+// The side of an account the counted numbers stand in, where they name one.
+bool OtherSide(const std::vector<const TLine*>& lines, const TLine& stated)
+{
+    if (stated.part == TPart::None)
+        return false;
+    for (const TLine* line : lines)
+        if (line->part != TPart::None && line->part != stated.part)
+            return true;
+    return false;
+}
+
+// Where no such choice exists, the text knows what it sums better than the
+// reading does: the stated total counts in place of the numbers above it.
+// Not for an estimate, a total of one side where the text asks for the
+// other, or a total the user has corrected either way.
+void TakeStated(std::vector<TToken*>& scope, TToken& stated, const TLine& line, const TList& list)
+{
+    if (stated.about || stated.hand != TToken::THand::None || stated.value.Negative() || !StandsAlone(line, stated) ||
+        list.asked != TPart::None)
+        return;
+    for (TToken* t : scope)
+        if (IsCounted(t->reading))
+            t->Decide(TReading::Summary, TAmountRule::UnderStated);
+    stated.Decide(TReading::Amount, TAmountRule::StatedTaken);
+    stated.amount = stated.value;
 }
 
 // Each stated total against the numbers above it, since the last one.
 void CheckStated(TList& list)
 {
     std::vector<TToken*> scope;
+    std::vector<const TLine*> lines;  // of the counted numbers in `scope`
     TDecimal sum;
-    std::size_t counted = 0;
+    std::optional<TDecimal> before;
+    bool byHand = false;  // a correction in the scope: the user reads it, not the text's total
     for (std::size_t i = 0; i < list.used; ++i)
         for (TToken& t : list.lines[i].tokens) {
             if (t.rule == TAmountRule::LabelStated && t.parsed) {
-                if (counted >= 2 && !(sum == t.value))
-                    Reconcile(scope, sum, t.value);
+                if (lines.size() >= 2 && !(sum == t.value) && !Reconcile(scope, sum, t.value) && !byHand &&
+                    !SumsAPart(scope, t.value, before) && !OtherSide(lines, list.lines[i]))
+                    TakeStated(scope, t, list.lines[i], list);
+                before = t.value;
                 scope.clear();
+                lines.clear();
                 sum = TDecimal();
-                counted = 0;
+                byHand = false;
             } else if (Doubtful(t)) {
                 scope.push_back(&t);
                 if (IsCounted(t.reading)) {
                     sum.Add(Adds(t));
-                    ++counted;
+                    lines.push_back(&list.lines[i]);
                 }
+            } else {
+                byHand = byHand || t.hand != TToken::THand::None;
             }
         }
 }
@@ -342,8 +417,9 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
     }
     CheckStated(list);
-    TDecimal sum;  // the list's own, weighed against the total it states
+    TDecimal sum;  // the list's own as read, weighed against the total it states
     bool fits = true;
+    bool taken = false;
     std::optional<TDecimal> stated;
     for (std::size_t i = 0; i < list.used; ++i) {
         TLine& line = list.lines[i];
@@ -351,15 +427,20 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
             ApplyHand(t);
             const TDecimal amount = Adds(t);
             totals.overflow = !totals.total.Add(amount) || totals.overflow;
-            fits = sum.Add(amount) && fits;
-            if (t.rule == TAmountRule::LabelStated && t.parsed)
+            const bool isTaken = t.rule == TAmountRule::StatedTaken;
+            if (t.rule == TAmountRule::UnderStated)
+                fits = sum.Add(t.amount) && fits;
+            else if (!isTaken)
+                fits = sum.Add(amount) && fits;
+            if ((t.rule == TAmountRule::LabelStated || isTaken) && t.parsed)
                 stated = t.value;
+            taken = taken || isTaken;
             if (onNumber)
                 Give(list, line, t, amount, onNumber, n);
         }
     }
     if (stated && fits)
-        totals.check.AddList(sum, *stated);
+        totals.check.AddList(sum, *stated, taken);
     if (carry.lastStated)
         totals.stated = carry.lastStated;
     list.Clear();

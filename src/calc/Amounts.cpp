@@ -62,6 +62,8 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::AboutAbove:
     case TAmountRule::StatedOut:
     case TAmountRule::StatedIn:
+    case TAmountRule::StatedTaken:
+    case TAmountRule::UnderStated:
     case TAmountRule::AfterTotal:
     case TAmountRule::IncomeSection:
     case TAmountRule::AsideHeading:
@@ -103,7 +105,7 @@ std::string ReadingNote(const TAmountNumber& n)
 
 // ---- The stated totals -----------------------------------------------------
 
-void TStatedCheck::AddList(const TDecimal& sum, const TDecimal& total)
+void TStatedCheck::AddList(const TDecimal& sum, const TDecimal& total, bool countedInPlace)
 {
     TStatedCheck one;
     one.lists = 1;
@@ -112,6 +114,8 @@ void TStatedCheck::AddList(const TDecimal& sum, const TDecimal& total)
     if (!one.by.Add(total.Negated()))
         return;  // past what an amount holds: the list's sum is no figure to weigh
     one.agree = one.by.IsZero() ? 1 : 0;
+    one.taken = countedInPlace && one.agree == 0 ? 1 : 0;
+    one.statedTaken = one.taken == 1;
     Add(one);
 }
 
@@ -122,9 +126,11 @@ void TStatedCheck::Add(const TStatedCheck& later)
     if (agree == lists) {  // none differs yet: the later part's figure is the one to name
         stated = later.stated;
         by = later.by;
+        statedTaken = later.statedTaken;
     }
     lists += later.lists;
     agree += later.agree;
+    taken += later.taken;
 }
 
 // ---- The reader ------------------------------------------------------------

@@ -144,6 +144,8 @@ enum class TAmountRule : std::uint8_t {
     AfterTotal,
     StatedOut,
     StatedIn,
+    StatedTaken,
+    UnderStated,
     IncomeSection,
     AsideHeading,
     CrossedOut,
@@ -282,12 +284,15 @@ std::string ReadingNote(const TAmountNumber& n);
 struct TStatedCheck {
     std::size_t lists = 0;  // lists that state a total
     std::size_t agree = 0;  // of them, those whose numbers add up to it
+    std::size_t taken = 0;  // of the others, those whose total was counted in place of its numbers
     // The stated total of the first list that does not agree, or where all
     // agree of the last one, and what that list's numbers add up to past it
     // (negative when they fall short).
     TDecimal stated, by;
-    // A list whose numbers add up to `sum` and that states `total`.
-    void AddList(const TDecimal& sum, const TDecimal& total);
+    bool statedTaken = false;  // that total was counted in place of the numbers
+    // A list whose numbers add up to `sum` and that states `total`, counted
+    // in their place where `countedInPlace`.
+    void AddList(const TDecimal& sum, const TDecimal& total, bool countedInPlace = false);
     // The lists of a later part of the text.
     void Add(const TStatedCheck& later);
     bool operator==(const TStatedCheck&) const = default;

@@ -190,16 +190,18 @@ void WarnReplaced(const char* name, std::uint64_t replaced)
 
 // The report of a text held whole, read by the rule the window follows.
 // The check of the stated totals: one list as "STATED\t352\tagrees" or
-// "...\tdiffers by D"; several as "STATED\t3 lists\t2 agree", and the first
-// that differs after a tab as "340 differs by -10".
+// "...\tdiffers by D" ("taken, differs by D" where the total was counted in
+// place of its numbers); several as "STATED\t3 lists\t2 agree", then
+// "\t1 taken" where any was, and the first that differs after a tab as
+// "340 differs by -10".
 std::string StatedLine(const TStatedCheck& check)
 {
-    const std::string differs = check.stated.Text() + " differs by " + check.by.Text();
+    const std::string by = (check.statedTaken ? "taken, differs by " : "differs by ") + check.by.Text();
     if (check.lists == 1)
-        return "STATED\t" + check.stated.Text() + "\t" +
-               (check.agree == 1 ? std::string("agrees") : "differs by " + check.by.Text()) + "\n";
+        return "STATED\t" + check.stated.Text() + "\t" + (check.agree == 1 ? std::string("agrees") : by) + "\n";
     return "STATED\t" + std::to_string(check.lists) + " lists\t" + std::to_string(check.agree) + " agree" +
-           (check.agree == check.lists ? std::string() : "\t" + differs) + "\n";
+           (check.taken > 0 ? "\t" + std::to_string(check.taken) + " taken" : std::string()) +
+           (check.agree == check.lists ? std::string() : "\t" + check.stated.Text() + " " + by) + "\n";
 }
 
 int TextReport(std::string_view fileBytes, const char* name, TTextEncoding encoding, bool totalOnly)

@@ -38,6 +38,8 @@ constexpr TWords kOfAgree{" 件中 ", "件中"};
 constexpr TWords kAgreeClose{" 件一致）", "件一致）"};
 constexpr TWords kMore{" 多い", " 多い"};
 constexpr TWords kLess{" 少ない", " 少ない"};
+constexpr TWords kTaken{" を使用（数の和はこれより ", " を使用（和は "};
+constexpr TWords kTakenClose{"）", "）"};
 constexpr TWords kPaidIn{"入金の合計 ", "入金 ", "　", " "};
 constexpr TWords kItems{"項目 ", "項目"};
 constexpr TWords kItemsAfterTotal{"項目 ", "項目", "　｜　", " ｜ "};
@@ -146,12 +148,15 @@ void TStatusBar::AddMeant(TPieces& pieces, const TAmountTotals& meant) const
             AddWords(pieces, kAgreeEnd);
         }
     } else if (check.lists > 0) {
+        // A total counted in place of numbers that miss it says so, and by how much.
         AddWords(pieces, kStated);
         AddFigure(pieces, Money(check.stated), QString::fromStdString(check.stated.Text()));
-        AddWords(pieces, kThan);
+        AddWords(pieces, check.statedTaken ? kTaken : kThan);
         const TDecimal by = check.by.Negative() ? check.by.Negated() : check.by;
         AddFigure(pieces, Money(by), QString::fromStdString(by.Text()));
         AddWords(pieces, check.by.Negative() ? kLess : kMore);
+        if (check.statedTaken)
+            AddWords(pieces, kTakenClose);
         if (check.lists > 1) {
             AddWords(pieces, kOf);
             AddFigure(pieces, QString::number(check.lists));
