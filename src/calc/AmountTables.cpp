@@ -33,6 +33,11 @@ TColumn ColumnOf(const TChars& c, const TField& f, int& sumRank)
             sumRank = static_cast<int>(m.sumHeaders.size());
             return TColumn::Sum;
         }
+    if (f.to > f.from &&
+        std::find(m.moneyEndings.begin(), m.moneyEndings.end(), c.code[f.to - 1]) != m.moneyEndings.end()) {
+        sumRank = static_cast<int>(m.sumHeaders.size()) + 1;
+        return TColumn::Sum;
+    }
     if (has(m.countHeaders))
         return TColumn::Count;
     if (has(m.dateHeaders))
@@ -70,13 +75,22 @@ bool ReadHeader(const TChars& c, std::string_view text, const TLineCorrection* f
     for (std::size_t f = 0; f < fields.size(); ++f) {
         int rank = INT_MAX;
         const TColumn col = ColumnOf(c, fields[f], rank);
-        if (col == TColumn::Sum && rank < bestRank) {
+        // Of names that only end as money's do, the last: what is paid stands right of what it comes from.
+        const bool lastOfEndings = rank == bestRank && rank == static_cast<int>(Money().sumHeaders.size()) + 1;
+        if (col == TColumn::Sum && (rank < bestRank || lastOfEndings)) {
             bestRank = rank;
             sumAt = static_cast<int>(f);
         }
         named += col != TColumn::None ? 1 : 0;
         money += col == TColumn::Sum || col == TColumn::PaidIn || col == TColumn::Balance ? 1 : 0;
         columns.push_back(col);
+    }
+    // A name that only ends as money's does gives way to money in (入金額 beside 共益費).
+    const int endings = static_cast<int>(Money().sumHeaders.size()) + 1;
+    if (bestRank == endings && std::count(columns.begin(), columns.end(), TColumn::PaidIn) == 1) {
+        for (TColumn& col : columns)
+            col = col == TColumn::Sum ? TColumn::Other : col;
+        sumAt = -1;
     }
     // Money in alone (a rent roll's 入金額): that is the money the rows hold.
     if (sumAt < 0 && (fix == nullptr || !fix->sumField)) {

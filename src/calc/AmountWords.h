@@ -70,6 +70,8 @@ struct TMoneyWords {
     TWordList surcharges =
         TWordList({"大盛", "増量", "追加料金", "トッピング", "オプション", "延長", "割増", "加算", "超過", "深夜"});
     TCode day = Word("日")[0];
+    // A field ending in one of these names money (査定額, 保険金, 診療費) where no better name is.
+    TWord moneyEndings = Word("額金費料代");
     // A line's first mark: done (○), or not (×).
     std::vector<TCode> doneTicks = Word("○◯◎"), notTicks = Word("×");
     // Marks that end a phrase, and dashes between digits.
@@ -143,7 +145,8 @@ struct TMoneyWords {
     TWordList sumFields = TWordList({"支払", "支払い", "年額", "小計", "合計", "計", "料金", "代金", "価格", "税込",
                                      "JPY", "円", "Amount", "Total"});
     TWordList paidInHeaders = TWordList({"入金", "お預入れ", "お預入", "預入"});
-    TWordList balanceHeaders = TWordList({"残高", "残額", "累計", "差引残高", "予算", "差額", "差異", "見積"});
+    TWordList balanceHeaders =
+        TWordList({"残高", "残額", "残り", "のこり", "累計", "差引残高", "予算", "差額", "差異", "見積"});
     TWordList countHeaders = TWordList({"数量", "個数", "回数", "数"});
     TWordList unitPriceHeaders = TWordList({"単価"});
     TWordList dateHeaders = TWordList({"日付", "年月日", "取引日", "ご利用日", "利用日", "お取引日", "日"});
