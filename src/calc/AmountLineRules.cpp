@@ -327,6 +327,22 @@ bool BesideTimes(const TLineView& v, const TToken& t)
     return times(v.c.at(a)) || (b > 0 && times(v.c.code[b - 1]));
 }
 
+// Four digits or more, with no money's marks or commas, that fill the
+// brackets glued to a name are its code: トヨタ自動車（7203）.
+bool FillsBracketsAfterName(const TLineView& v, const TToken& t)
+{
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    if (t.yen || t.negative || !t.parsed || t.de - t.db < 4 || t.cb < 2 || t.cb != t.db || t.ce != t.de)
+        return false;
+    for (std::size_t q = t.db; q < t.de; ++q)
+        if (!IsDigit(c.code[q]))
+            return false;
+    const TCode open = c.code[t.cb - 1], before = c.code[t.cb - 2];
+    return (open == '(' || open == m.openLens) && (c.at(t.ce) == ')' || c.at(t.ce) == m.closeLens) &&
+           !IsBlankCode(before) && !IsDigit(before);
+}
+
 // In brackets: a small number is how many (（小3）, (4人分)); after an amount
 // of the line, that amount's working (36,900（コース4,500×7 + ドリンク 5,400）);
 // a line all in brackets is a remark.
@@ -334,6 +350,8 @@ TVerdict ByBrackets(const TLineView& v, const TToken& t)
 {
     if (v.depth[t.cb] == 0)
         return std::nullopt;
+    if (FillsBracketsAfterName(v, t))
+        return TDecision{TReading::Code, TAmountRule::BracketCode};
     if (!t.yen && !t.negative && t.de - t.db <= 2 && t.parsed && v.after(t) != Money().yen && v.c.at(t.ce) != '.')
         return TDecision{TReading::Count, TAmountRule::BracketCount};
     if (v.aside)

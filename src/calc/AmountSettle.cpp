@@ -16,10 +16,12 @@ namespace {
 struct TRunning {
     TDecimal sum;
     std::size_t count = 0;
+    bool less = false;  // something was taken off
     void Add(const TDecimal& amount)
     {
         sum.Add(amount);
         ++count;
+        less = less || amount.Negative();
     }
 };
 
@@ -171,7 +173,9 @@ void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnT
         if (r == TReading::Amount && !t.negative) {
             if (carry.lastStated && t.value == *carry.lastStated)
                 r = TReading::Summary, rule = TAmountRule::RepeatsStated;
-            else if (!line.labelled && money == 1 && running.count >= 2 && t.value == running.sum)
+            // Labelled, it is a net figure only after something was taken off
+            // (受渡金額 after fees): round gifts add up to one another by chance.
+            else if ((!line.labelled || running.less) && money == 1 && running.count >= 2 && t.value == running.sum)
                 r = TReading::Summary, rule = TAmountRule::SumsAbove;
             else if (t.about && running.count >= 2 && Close(t.value, running.sum))
                 r = TReading::Summary, rule = TAmountRule::AboutAbove;

@@ -94,6 +94,7 @@ enum class TAmountRule : std::uint8_t {
     ListNumber,
     UnitPrice,
     BracketCount,
+    BracketCode,
     Aside,
     BracketWorking,
     // The arithmetic of the line.
