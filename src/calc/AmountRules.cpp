@@ -315,8 +315,11 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"パン 300\nお茶 150\n合計 450\n田中さん 【200】", "", "", ""},
      {"", "", ""}},
     {TAmountRule::StatedOut, "stated-out", "文中の合計と合うように外したので",
-     "the one counted number whose leaving out makes the numbers above a stated total add up to it",
-     {"パン 300\nお茶 150\nメモ 【2】\n合計 450", "", "", ""},
+     "the one counted number whose leaving out makes the numbers above a stated total add up to it (above the "
+     "list's last stated total, across earlier ones too)",
+     {"パン 300\nお茶 150\nメモ 【2】\n合計 450",
+      "死亡保険金額 【5,000,000】円\n払込保険料総額 3,022,080円\n解約返戻金 2,874,350円\n配当金 23,118円\n差引お支払額 2,897,468円",
+      "", ""},
      {"パン 300\nお茶 150\nジュース 150\n合計 450", "", ""}},
     {TAmountRule::StatedIn, "stated-in", "文中の合計と合うように数えたので",
      "the one number left out for its words whose counting makes the numbers above a stated total add up to it",

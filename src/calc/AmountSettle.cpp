@@ -400,6 +400,34 @@ void CheckStated(TList& list)
         }
 }
 
+// The list's last stated total against all the numbers above it, as the
+// check weighs them: a figure above an earlier total (保険金額 above 総額)
+// may be the one that keeps them apart.
+void CheckList(TList& list)
+{
+    std::vector<TToken*> scope, above;
+    TDecimal sum, sumAbove;
+    const TLine* statedLine = nullptr;
+    TToken* stated = nullptr;
+    for (std::size_t i = 0; i < list.used; ++i)
+        for (TToken& t : list.lines[i].tokens) {
+            if (t.hand != TToken::THand::None || t.rule == TAmountRule::StatedTaken)
+                return;
+            if (t.rule == TAmountRule::LabelStated && t.parsed) {
+                stated = &t;
+                statedLine = &list.lines[i];
+                above = scope;
+                sumAbove = sum;
+            } else if (Doubtful(t)) {
+                scope.push_back(&t);
+            }
+            if (IsCounted(t.reading))
+                sum.Add(Adds(t));
+        }
+    if (stated != nullptr && StandsAlone(*statedLine, *stated) && !(sumAbove == stated->value))
+        Reconcile(above, sumAbove, stated->value);
+}
+
 }  // namespace
 
 void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const TAmountReader::TOnNumber& onNumber)
@@ -421,6 +449,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         SettleLine(line, carry, running, taxOnTop, statedFrom[i + 1]);
     }
     CheckStated(list);
+    CheckList(list);
     TDecimal sum;  // the list's own as read, weighed against the total it states
     bool fits = true;
     bool taken = false;
