@@ -155,6 +155,8 @@ TEST(Amounts, EachListIsCheckedAgainstTheTotalItStates)
     // Both receipts count: the second's prices are no balance after the first's total.
     EXPECT_EQ(Read(a + "\n\n" + b).totals.total.Text(), "682");
     EXPECT_EQ(Read(a + "\n\n" + bShort).totals.total.Text(), "692");
+    // A total taken in place of its numbers leaves those of a total above it that agreed.
+    EXPECT_EQ(Read("ガム 100\nお茶 150\n合計 250\n" + bShort).totals.total.Text(), "590");
     EXPECT_EQ(Read(a + "\n\n" + bShort + "\n\n" + c).totals.check.taken, 2U);
 }
 

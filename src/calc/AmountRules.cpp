@@ -331,8 +331,12 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"パン 300\nお茶 150\nメモ 12\n合計 【1,000】", "", "", ""},
      {"パン 300\nお茶 150\n合計 450", "パン 300\nお茶 150\nメモ 12\n合計 だいたい 1,000", "健康保険 ▲12,000\n厚生年金 ▲27,000\n雇用保険 ▲1,800\n控除合計 40,800"}},
     {TAmountRule::UnderStated, "under-stated", "文中の合計に含まれるので",
-     "money above a stated total that is counted in its place (`stated-taken`)",
-     {"パン 【300】\nお茶 150\nメモ 12\n合計 1,000", "", "", ""},
+     "money above a stated total that is counted in its place (`stated-taken`), and above earlier totals it did not "
+     "add up to",
+     {"パン 【300】\nお茶 150\nメモ 12\n合計 1,000",
+      "給与収入 【4,200,000】\n社会保険料控除 ▲612,340\n基礎控除 ▲430,000\n控除合計 1,042,340\n所得割 101,340\n均等割 "
+      "3,000\n年税額合計 161,300",
+      "", ""},
      {"パン 300\nお茶 150\n合計 450", "", ""}},
     {TAmountRule::IncomeSection, "income", "収入の欄なので",
      "money in an account's 収入 section",

@@ -374,15 +374,28 @@ void CheckStated(TList& list)
 {
     std::vector<TToken*> scope;
     std::vector<const TLine*> lines;  // of the counted numbers in `scope`
+    // Counted numbers above earlier totals that they did not add up to: the
+    // working of a notice (収入, 控除) that a total taken further down sums too.
+    std::vector<TToken*> unsettled;
     TDecimal sum;
     std::optional<TDecimal> before;
     bool byHand = false;  // a correction in the scope: the user reads it, not the text's total
     for (std::size_t i = 0; i < list.used; ++i)
         for (TToken& t : list.lines[i].tokens) {
             if (t.rule == TAmountRule::LabelStated && t.parsed) {
-                if (lines.size() >= 2 && !(sum == t.value) && !Reconcile(scope, sum, t.value) && !byHand &&
-                    !SumsAPart(scope, t.value, before) && !OtherSide(lines, list.lines[i]))
+                const bool agrees =
+                    lines.empty() || sum == t.value || (lines.size() >= 2 && Reconcile(scope, sum, t.value));
+                if (!agrees && lines.size() >= 2 && !byHand && !SumsAPart(scope, t.value, before) &&
+                    !OtherSide(lines, list.lines[i])) {
+                    scope.insert(scope.end(), unsettled.begin(), unsettled.end());
                     TakeStated(scope, t, list.lines[i], list);
+                }
+                if (agrees || t.rule == TAmountRule::StatedTaken)
+                    unsettled.clear();
+                else
+                    for (TToken* u : scope)
+                        if (IsCounted(u->reading))
+                            unsettled.push_back(u);
                 before = t.value;
                 scope.clear();
                 lines.clear();
