@@ -340,7 +340,7 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"パン 300\nお茶 150\n合計 450", "", ""}},
     {TAmountRule::IncomeSection, "income", "収入の欄なので",
      "money in an account's 収入 section",
-     {"収入の部\n会費 【30,000】", "", "", ""},
+     {"収入の部\n会費 【30,000】", "■収入\n参加費 【18,000】円×24名", "", ""},
      {"", "", ""}},
     {TAmountRule::AsideHeading, "aside-heading", "残りや参考の見出しの下なので",
      "money under a heading that names a remainder, a reference or money kept apart (■残額, ■経費（参考・別会計）), "

@@ -161,6 +161,9 @@ void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnT
     const std::size_t money = OpenMoney(line);
     for (TToken& t : line.tokens) {
         if (t.decided) {
+            // A product under words that set its line's money aside (■収入, 予算) is set aside too.
+            if (t.reading == TReading::Product && t.label == TLabel::Balance)
+                t.Decide(TReading::Balance, t.labelRule);
             if (carry.closed && IsCounted(t.reading))
                 t.Decide(TReading::Balance, TAmountRule::AfterTotal);
             if (IsCounted(t.reading) && !t.amount.IsZero())

@@ -116,7 +116,7 @@ struct TMoneyWords {
     TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
     TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});
     // A question for a total: 今日の経費いくら？
-    TWordList asks = TWordList({"いくら", "知りたい", "出したい", "教えて"});
+    TWordList asks = TWordList({"いくら", "知りたい", "出したい", "出して", "教えて", "計算して", "求めて"});
     TCode year = Word("年")[0], kin = Word("均")[0];
     TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
