@@ -311,6 +311,15 @@ TVerdict ByUnitMark(const TLineView& v, const TToken& t, std::size_t k)
                      (v.after(t) == '/' && StartsWithAny(c, t.ce + 1, m.perCounters));
     if (at || word || per)
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
+    // Glued by × to a name rather than to a price, and written without a
+    // price's commas: how many (ジュエル×6480).
+    const bool priceBefore = k > 0 && v.tokens[k - 1].ce + 2 >= t.cb;
+    const bool commas = std::find(c.code.begin() + static_cast<std::ptrdiff_t>(t.db),
+                                  c.code.begin() + static_cast<std::ptrdiff_t>(t.de),
+                                  TCode{','}) != c.code.begin() + static_cast<std::ptrdiff_t>(t.de);
+    if (!t.yen && !t.negative && !commas && t.cb >= 2 && c.code[t.cb - 1] == m.times && !priceBefore &&
+        !IsDigit(c.code[t.cb - 2]) && !IsBlankCode(c.code[t.cb - 2]) && c.code[t.cb - 2] != m.yen)
+        return TDecision{TReading::Count, TAmountRule::NameTimes};
     return std::nullopt;
 }
 

@@ -90,7 +90,7 @@ struct TMoneyWords {
         TWordList({"kWh", "kW", "Wh",     "kg", "mg", "g",   "ml",  "mL", "L",  "cm", "mm", "m",
                    "km",  "GB", "MB",     "TB", "h",  "min", "sec", "ha", "㎡", "㎥", "㎏", "㎝",
                    "㎜",  "㎞", "インチ", "型", "cc", "mAh", "Hz",  "℃",  "度", "席", "曲", "カット"});
-    TWordList countAfter = TWordList({"桁", "か月", "ヶ月", "カ月", "ヵ月", "ケ月", "回目", "年目"});
+    TWordList countAfter = TWordList({"桁", "か月", "ヶ月", "カ月", "ヵ月", "ケ月", "回目", "年目", "倍", "連"});
     // A heading's first character, and the word of a section: 【支出の部】, ■内訳.
     std::vector<TCode> headingMarks = Word("【■□◆◇●▼");
     TWord section = Word("の部");
@@ -109,6 +109,8 @@ struct TMoneyWords {
     TWordList leftOut = TWordList({"含まない", "含まず", "含まれ", "入れない", "別管理", "対象外", "除外", "取消",
                                    "取り消", "キャンセル済", "キャンセルした", "取引キャンセル", "キャンセル）",
                                    "キャンセル)", "見込み", "キャンセル（", "キャンセル(", "決済エラー", "決済失敗"});
+    // A line alone below a record's money that says it was undone.
+    TWordList undoneBelow = TWordList({"返金済", "返金しました", "返品済", "キャンセル済", "取消済", "取り消し済"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // A heading over money that is no spending of the text's: what is left, a reference.
     TWordList asideHeadings = TWordList({"残額", "残高", "差額", "参考", "別会計", "繰越", "残金"});

@@ -265,6 +265,12 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
         if (heading)
             aside =
                 ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.asideHeadings);
+        // A record's own note below its money that it was undone (返金済み).
+        if (!heading && list.used > 0 && list.lines[list.used - 1].number + 1 == lineNumber &&
+            ContainsAny(chars, 0, chars.size(), m.undoneBelow))
+            for (TToken& t : list.lines[list.used - 1].tokens)
+                if (t.parsed && !t.negative && (!t.decided || t.reading == TReading::Product))
+                    t.Label(TLabel::Balance, TAmountRule::LeftOutWord);
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
         if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
             income = true, part = TPart::In;

@@ -95,6 +95,7 @@ enum class TAmountRule : std::uint8_t {
     UnitPrice,
     BracketCount,
     BracketCode,
+    NameTimes,
     Aside,
     BracketWorking,
     // The arithmetic of the line.
