@@ -43,8 +43,9 @@ bool ResultAtEnd(const TChars& c, const std::vector<TToken>& ts, std::size_t b, 
     bool equals = false;
     for (std::size_t e = std::max(ts[b].ce, last.cb > 8 ? last.cb - 8 : 0); e < last.cb && !equals; ++e)
         equals = c.code[e] == '=';
-    TDecimal off = product;
-    off.Add(last.value.Negated());
+    // A stake or a refund writes its result with a minus: 2点×300円 -600.
+    TDecimal off = product.Negative() ? product.Negated() : product;
+    off.Add(last.value.Negative() ? last.value : last.value.Negated());
     if (off.Negative())
         off = off.Negated();
     TDecimal one = TDecimal::Integer(1);

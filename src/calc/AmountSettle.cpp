@@ -95,6 +95,27 @@ void CrossedOut(TList& list)
                     t.Label(TLabel::Balance, TAmountRule::CrossedOut);
 }
 
+// A list written mostly with signs on both sides (収支: -1,000 stakes,
+// +3,400 payouts) adds its + money in with the rest: it is no paid-in
+// beside unsigned spending.
+void SignedList(TList& list)
+{
+    std::size_t minus = 0, plus = 0, bare = 0;
+    for (std::size_t i = 0; i < list.used; ++i)
+        for (const TToken& t : list.lines[i].tokens) {
+            if (!t.parsed || (t.decided && t.reading != TReading::Product) || t.column != TColumn::None)
+                continue;
+            minus += t.negative ? 1 : 0;
+            plus += t.plus ? 1 : 0;
+            bare += !t.negative && !t.plus && t.label == TLabel::None ? 1 : 0;
+        }
+    if (minus < 2 || plus == 0 || bare * 2 >= minus)
+        return;
+    for (std::size_t i = 0; i < list.used; ++i)
+        for (TToken& t : list.lines[i].tokens)
+            t.plus = false;
+}
+
 // Where a question asks for one side of an account, the other side's money is left out,
 // and the income it asks for is no longer set aside as income.
 void AskedPart(TList& list)
@@ -454,6 +475,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
     ResultsBelow(list);
     CrossedOut(list);
     AskedPart(list);
+    SignedList(list);
     const bool taxOnTop = list.onTop || !list.inside;
     TRunning running;
     TAmountNumber n;

@@ -178,6 +178,9 @@ void ReadMarksBefore(const TRange& r, TToken& t)
                 --b;
             }
         }
+    } else if (b > from && c.code[b - 1] == m.longVowel && (b - 1 == from || IsBlankCode(c.code[b - 2]))) {
+        t.negative = true;  // ー500 after a blank: no word's long vowel
+        --b;
     } else if (b > from) {
         // ▲ and △ stand apart from their number at times.
         std::size_t q = b;

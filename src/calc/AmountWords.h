@@ -27,6 +27,7 @@ struct TWordList {
 struct TMoneyWords {
     TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
     TCode triangle = Word("▲")[0], whiteTriangle = Word("△")[0], minus = Word("−")[0];
+    TCode longVowel = Word("ー")[0];  // typed for a minus on a phone: ー500
     TCode times = Word("×")[0], divide = Word("÷")[0], at = '@', ideoSpace = Word("　")[0];
     TCode dai = Word("第")[0];
     TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
