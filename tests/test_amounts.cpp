@@ -97,6 +97,8 @@ TEST(Amounts, ReadsEachNumberAsAPersonDoes)
         {"品番 AB-120K 980円", {{"120", "", "code"}, {"980円", "980", "amount"}}},
         {"残高 52,000", {{"52,000", "", "balance"}}},
         {"3万円", {{"3万円", "30000", "amount"}}},
+        {"土地 1億2000万円", {{"1億2000万円", "120000000", "amount"}}},
+        {"人身傷害 1億円", {{"1億円", "100000000", "amount"}}},
         // A minus after a closing bracket is the sign of the amount after it.
         {"（上限 3,000円）-3,000円", {{"3,000円", "", "balance"}, {"-3,000円", "-3000", "discount"}}},
         {"割引）▲3,000円", {{"▲3,000円", "-3000", "discount"}}},

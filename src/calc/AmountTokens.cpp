@@ -124,10 +124,34 @@ std::size_t ReadDigits(const TRange& r, std::size_t end, TToken& t)
     return p;
 }
 
+// 億, with the 万 after it: 1億円, 1億2000万円.
+void ReadHundredMillions(const TRange& r, TToken& t)
+{
+    const TMoneyWords& m = Money();
+    if (!t.parsed || r.at(t.ce) != m.oku)
+        return;
+    const auto v = t.value.Times(TDecimal::Integer(100000000));
+    if (!v)
+        return;
+    t.value = *v;
+    t.ce = t.de = t.ce + 1;
+    std::size_t q = t.ce;
+    std::string more;
+    while (q < r.to && IsDigit(r.c.code[q]))
+        more += static_cast<char>(r.c.code[q++]);
+    if (more.empty() || r.at(q) != m.man)
+        return;
+    const auto extra = TDecimal::Parse(more);
+    const auto tenThousands = extra ? extra->Times(TDecimal::Integer(10000)) : std::nullopt;
+    if (tenThousands && t.value.Add(*tenThousands))
+        t.ce = t.de = q + 1;
+}
+
 // 万 and 千: 3万, 1万2千, 1.5万円.
 void ReadTenThousands(const TRange& r, TToken& t)
 {
     const TMoneyWords& m = Money();
+    ReadHundredMillions(r, t);
     if (!t.parsed || (r.at(t.ce) != m.man && r.at(t.ce) != m.sen))
         return;
     const bool man = r.at(t.ce) == m.man;

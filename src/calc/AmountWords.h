@@ -26,6 +26,7 @@ struct TWordList {
 // The words a person reads money by, folded as the line is.
 struct TMoneyWords {
     TCode yenSign = '\\', dollar = '$', yen = Word("円")[0], man = Word("万")[0], sen = Word("千")[0];
+    TCode oku = Word("億")[0];
     TCode triangle = Word("▲")[0], whiteTriangle = Word("△")[0], minus = Word("−")[0];
     TCode longVowel = Word("ー")[0];  // typed for a minus on a phone: ー500
     TCode times = Word("×")[0], divide = Word("÷")[0], at = '@', ideoSpace = Word("　")[0];
