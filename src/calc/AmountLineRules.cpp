@@ -303,12 +303,16 @@ TVerdict ByUnitMark(const TLineView& v, const TToken& t, std::size_t k)
     const TChars& c = v.c;
     if (k > 0 && PerOne(v, v.tokens[k - 1], t))
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
+    // The one a price is for: 1 USD = 152.00 JPY, 1泊 10,000円.
+    if (k + 1 < v.tokens.size() && PerOne(v, t, v.tokens[k + 1]))
+        return TDecision{TReading::Count, TAmountRule::Quantity};
     const TCode b = v.before(t);
     const bool at = b == m.at || (t.cb >= 2 && b == m.yenSign && c.code[t.cb - 2] == m.at);
     const bool word =
         EndsWithAny(c, t.cb, m.unitPriceBefore) || EndsWithAny(c, t.cb > 0 ? t.cb - 1 : 0, m.unitPriceBefore);
-    const bool per = WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
-                     (v.after(t) == '/' && StartsWithAny(c, t.ce + 1, m.perCounters));
+    const bool per =
+        WordAt(c, t.ce, m.perUnit) || WordAt(c, t.ce, m.perUnit2) || WordAt(c, t.ce, m.perUnit3) ||
+        (v.after(t) == '/' && (StartsWithAny(c, t.ce + 1, m.perCounters) || StartsWithAny(c, t.ce + 1, m.unitsAfter)));
     if (at || word || per)
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
     // Glued by × to a name rather than to a price, and written without a

@@ -68,8 +68,9 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"型式 AB-【120】K", "席 #【12】", "", ""},
      {"", "", ""}},
     {TAmountRule::Quantity, "quantity", "数量なので",
-     "a number before a counter word (3個, 2枚), by the hints' rule, or before a unit (1,200kWh, 2kg)",
-     {"りんご 【3】個 360", "使用量 【1,200】kWh 3,450円", "", ""},
+     "a number before a counter word (3個, 2枚), by the hints' rule, before a unit (1,200kWh, 2kg), or the one a "
+     "price or a rate is for (1 USD = 152.00 JPY)",
+     {"りんご 【3】個 360", "使用量 【1,200】kWh 3,450円", "Rate: 【1】 USD = 152.00 JPY", ""},
      {"", "", ""}},
     {TAmountRule::CodeLabel, "code-label", "番号の見出しが前にあるので",
      "a number after a label that names a code: 会員番号, 口座, 担当, 席",
@@ -120,9 +121,9 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"【1】. ランチ 980", "(【2】) 電車 230", "", ""},
      {"1,980", "", ""}},
     {TAmountRule::UnitPrice, "unit-price", "単価なので",
-     "a price per unit: @248, 単158, 100gあたり, 248円/個, a price for one night or one person (1泊あたり 10,000円, 1人1,500円ずつ), "
-     "an exchange rate (1 USD = 152.00 JPY)",
-     {"@【98】", "【248】円/個", "宿泊 1泊あたり 【10,000】円", "Rate: 1 USD = 【152.00】 JPY"},
+     "a price per unit: @248, 単158, 100gあたり, 248円/個, 31円/kWh, a price for one night or one person (1泊あたり "
+     "10,000円, 1人1,500円ずつ), an exchange rate (1 USD = 152.00 JPY)",
+     {"@【98】", "FIT 【31】円/kWh", "宿泊 1泊あたり 【10,000】円", "Rate: 1 USD = 【152.00】 JPY"},
      {"焼きそば材料 18,400円／わたあめ 1,280円", "ホテル 1泊（素泊まり） 9,800", "子供 96,000円 × 1名 = 96,000円"}},
     {TAmountRule::BracketCount, "bracket-count", "括弧の中の数なので",
      "a small number in brackets: （小3）, (4人分)",
