@@ -351,9 +351,10 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"収入の部\n会費 【30,000】", "■収入\n参加費 【18,000】円×24名", "", ""},
      {"", "", ""}},
     {TAmountRule::AsideHeading, "aside-heading", "残りや参考の見出しの下なので",
-     "money under a heading that names a remainder, a reference or money kept apart (■残額, ■経費（参考・別会計）), "
-     "up to the next heading or blank line",
-     {"■残額\n300,000 − 289,630 ＝ 【10,370】円", "■経費（参考・別会計で処理）\n焼きそば材料 【18,400】円", "", ""},
+     "money under a heading that names a remainder, a reference, an estimate or money kept apart (■残額, "
+     "■経費（参考・別会計）, ■支給見込額), up to the next heading or blank line",
+     {"■残額\n300,000 − 289,630 ＝ 【10,370】円", "■経費（参考・別会計で処理）\n焼きそば材料 【18,400】円",
+      "■支給見込額\n317,900円 × 20% ＝ 【63,580】円", ""},
      {"■内訳\nパン 300", "■参考\n\n\nパン 300", ""}},
     {TAmountRule::CrossedOut, "crossed-out", "× の付いた行なので",
      "money on a line opening with × in a list whose other lines open with ○: not bought, not sold",

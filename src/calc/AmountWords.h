@@ -116,7 +116,8 @@ struct TMoneyWords {
     TWordList undoneBelow = TWordList({"返金済", "返金しました", "返品済", "キャンセル済", "取消済", "取り消し済"});
     TWordList countSection = TWordList({"勤怠", "勤務"});
     // A heading over money that is no spending of the text's: what is left, a reference.
-    TWordList asideHeadings = TWordList({"残額", "残高", "差額", "参考", "別会計", "繰越", "残金"});
+    TWordList asideHeadings =
+        TWordList({"残額", "残高", "差額", "参考", "別会計", "繰越", "残金", "見込", "予定額", "試算"});
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
     TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});
