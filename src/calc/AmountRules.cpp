@@ -207,9 +207,10 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"自動車税 36,000 【3,000】\n町内会費 4,800 400", "", "", ""},
      {"パン 1,200 100", "", ""}},
     {TAmountRule::ColumnSum, "column", "表の金額の列なので",
-     "a number in a table's money column: the one its name says best, else the last whose name ends as money's "
-     "does (額, 金, 費, 料, 代) unless a paid-in column is there",
-     {"日付,内容,金額\n12/1,ランチ,【980】", "No.  商品名  定価  査定額\n1  絵本  1,980  【300】", "", ""},
+     "a number in a table's money column: the one its name says best (the side paid out, あげた, beside the side "
+     "received), else the last whose name ends as money's does (額, 金, 費, 料, 代) unless a paid-in column is there",
+     {"日付,内容,金額\n12/1,ランチ,【980】", "No.  商品名  定価  査定額\n1  絵本  1,980  【300】",
+      "日付\t相手\t内容\tあげた\tもらった\n3/03\tゆか\t出産祝い\t【10,000】\t", ""},
      {"", "", ""}},
     {TAmountRule::RowOfOne, "row-of-one", "表の中の金額だけの行なので",
      "the one number of a table row (値引, 送料): an amount whatever its column",

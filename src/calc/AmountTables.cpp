@@ -21,7 +21,7 @@ TColumn ColumnOf(const TChars& c, const TField& f, int& sumRank)
         return TColumn::Date;
     if (has(m.unitPriceHeaders))
         return TColumn::UnitPrice;
-    if (has(m.paidInHeaders) && !Contains(c, f.from, f.to, m.inOut))
+    if ((has(m.paidInHeaders) && !Contains(c, f.from, f.to, m.inOut)) || has(m.incomeSection))
         return TColumn::PaidIn;
     for (std::size_t r = 0; r < m.sumHeaders.size(); ++r)
         if (Contains(c, f.from, f.to, m.sumHeaders[r])) {
@@ -33,6 +33,11 @@ TColumn ColumnOf(const TChars& c, const TField& f, int& sumRank)
             sumRank = static_cast<int>(m.sumHeaders.size());
             return TColumn::Sum;
         }
+    // The side paid out (あげた beside もらった) names the money as a whole name does.
+    if (has(m.givenHeaders)) {
+        sumRank = static_cast<int>(m.sumHeaders.size());
+        return TColumn::Sum;
+    }
     if (f.to > f.from &&
         std::find(m.moneyEndings.begin(), m.moneyEndings.end(), c.code[f.to - 1]) != m.moneyEndings.end()) {
         sumRank = static_cast<int>(m.sumHeaders.size()) + 1;

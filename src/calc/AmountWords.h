@@ -121,6 +121,8 @@ struct TMoneyWords {
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
     TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});
+    // A table's column of the side paid out, beside the side received.
+    TWordList givenHeaders = TWordList({"経費", "あげた", "渡した", "払った"});
     // A question for a total: 今日の経費いくら？
     TWordList asks = TWordList({"いくら", "知りたい", "出したい", "出して", "教えて", "計算して", "求めて"});
     TCode year = Word("年")[0], kin = Word("均")[0];

@@ -272,9 +272,12 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
                 if (t.parsed && !t.negative && (!t.decided || t.reading == TReading::Product))
                     t.Label(TLabel::Balance, TAmountRule::LeftOutWord);
         counting = ContainsAny(chars, 0, chars.size(), m.countSection);
-        if (ContainsAny(chars, 0, chars.size(), m.incomeSection))
+        // A line naming both sides (a table's あげた and もらった) opens neither.
+        const bool in = ContainsAny(chars, 0, chars.size(), m.incomeSection),
+                   out = ContainsAny(chars, 0, chars.size(), m.spendingSection);
+        if (in && !out)
             income = true, part = TPart::In;
-        else if (ContainsAny(chars, 0, chars.size(), m.spendingSection))
+        else if (out && !in)
             income = false, part = TPart::Out;
         if (ContainsAny(chars, 0, chars.size(), m.deductionSection))
             deductions = true;
