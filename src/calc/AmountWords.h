@@ -36,8 +36,9 @@ struct TMoneyWords {
     TWordList unitPriceBefore = TWordList({"単価", "単", "時給", "日給"});
     TWordList measuresBefore = TWordList({"大さじ", "小さじ", "大匙", "小匙"});
     // A label's role for the amount right after it, looked for in this order.
-    TWordList discounts = TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイントご利用", "ポイント値引",
-                                     "ポイント充当", "ポイント使用", "返金", "返品", "おまとめ値引"});
+    TWordList discounts =
+        TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイントご利用", "ポイント値引", "ポイント充当",
+                   "ポイント使用", "返金", "返品", "おまとめ値引", "払戻金額", "払戻額", "払い戻し額", "払戻し額"});
     TWordList insideTax = TWordList({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
     TWordList stated =
         TWordList({"合計",         "総額",         "見積金額",   "見積額",     "現計",         "お買上額",
