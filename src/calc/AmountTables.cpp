@@ -210,6 +210,28 @@ void DecideByColumn(TToken& t, std::optional<TDecimal>& paidIn)
     }
 }
 
+// A row whose money field is left empty, with a unit price and a count
+// filled in (a form: 防災ずきん 3,520 ○ 1): their product is its amount.
+void ProductOfEmptyRow(TLine& line)
+{
+    TToken *unit = nullptr, *count = nullptr;
+    for (TToken& t : line.tokens) {
+        if (!t.parsed || t.column == TColumn::Sum)
+            return;
+        if (t.column == TColumn::UnitPrice)
+            unit = unit == nullptr ? &t : nullptr;
+        else if (t.column == TColumn::Count)
+            count = count == nullptr ? &t : nullptr;
+    }
+    if (unit == nullptr || count == nullptr || count->value.Negative() || count->value.IsZero())
+        return;
+    if (const auto product = unit->value.Times(count->value)) {
+        unit->Decide(TReading::Product, TAmountRule::UnitTimesCount);
+        unit->amount = *product;
+        unit->factor = count->value;
+    }
+}
+
 }  // namespace
 
 // Rows are read in two steps around the line's own rules (AmountReader):
@@ -234,6 +256,7 @@ void DecideRow(std::optional<TDecimal>& paidIn, TLine& line)
             continue;  // a date, a phone number: what it is, whatever its column
         DecideByColumn(t, paidIn);
     }
+    ProductOfEmptyRow(line);
 }
 
 }  // namespace kelvoro
