@@ -376,6 +376,26 @@ TVerdict ByBrackets(const TLineView& v, const TToken& t)
     return std::nullopt;
 }
 
+// A line that opens with a price list's name and a colon (価格：シャツ
+// 4,180円／パンツ 2,530円) lists what things cost, not what was spent.
+void PriceList(const TChars& c, TLine& line)
+{
+    const TMoneyWords& m = Money();
+    std::size_t colon = 0;
+    while (colon < c.size() && colon < 16 && c.code[colon] != m.colon && c.code[colon] != ':')
+        ++colon;
+    if (colon >= c.size() || colon >= 16 || !c.japanese || !ContainsAny(c, 0, colon, m.priceLists))
+        return;
+    std::size_t money = 0;
+    for (const TToken& t : line.tokens)
+        money += t.parsed && !t.decided && t.cb > colon ? 1 : 0;
+    if (money < 2)
+        return;
+    for (TToken& t : line.tokens)
+        if (t.parsed && !t.decided && t.cb > colon)
+            t.Decide(TReading::UnitPrice, TAmountRule::PriceList);
+}
+
 // The rules in the order they are tried: the first that decides, decides.
 TVerdict Decide(const TLineView& v, const TToken& t, std::size_t k)
 {
@@ -604,6 +624,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
             t.Label(TLabel::Balance, TAmountRule::LeftOutWord);
         v.moneyBefore = v.moneyBefore || depth[t.cb] == 0;
     }
+    PriceList(c, out);
 }
 
 }  // namespace kelvoro

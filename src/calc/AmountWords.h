@@ -34,11 +34,12 @@ struct TMoneyWords {
     TWord perUnit = Word("あたり"), perUnit2 = Word("当たり"), perUnit3 = Word("当り");
     TWord hiki = Word("引");
     TWordList unitPriceBefore = TWordList({"単価", "単", "時給", "日給"});
+    TWordList priceLists = TWordList({"価格", "料金表", "単価", "値段", "定価", "価格表"});
     TWordList measuresBefore = TWordList({"大さじ", "小さじ", "大匙", "小匙"});
     // A label's role for the amount right after it, looked for in this order.
-    TWordList discounts =
-        TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイントご利用", "ポイント値引", "ポイント充当",
-                   "ポイント使用", "返金", "返品", "おまとめ値引", "払戻金額", "払戻額", "払い戻し額", "払戻し額"});
+    TWordList discounts = TWordList({"値引", "割引", "クーポン", "ポイント利用", "ポイントご利用", "ポイント値引",
+                                     "ポイント充当", "ポイント使用", "返金", "返品", "おまとめ値引", "払戻金額",
+                                     "払戻額", "払い戻し額", "払戻し額", "相殺"});
     TWordList insideTax = TWordList({"内税", "内消費税", "(内", "内訳", "税込合計", "うち消費税"});
     TWordList stated =
         TWordList({"合計",         "総額",         "見積金額",   "見積額",     "現計",         "お買上額",

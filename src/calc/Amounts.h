@@ -96,6 +96,7 @@ enum class TAmountRule : std::uint8_t {
     BracketCount,
     BracketCode,
     NameTimes,
+    PriceList,
     Aside,
     BracketWorking,
     // The arithmetic of the line.
