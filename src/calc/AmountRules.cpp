@@ -325,7 +325,8 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"", "", ""}},
     {TAmountRule::AfterTotal, "after-total", "合計のあとの額なので",
      "money after a stated total closed the list: change, shares, who pays whom",
-     {"パン 300\nお茶 150\n合計 450\n田中さん 【200】", "", "", ""},
+     {"パン 300\nお茶 150\n合計 450\n田中さん 【200】",
+      "所得割 101,340\n調整 ▲4,540\n年税額 96,800\n森林環境税 1,000\n年税額合計 97,800\n第1期 【24,450】", "", ""},
      {"", "", ""}},
     {TAmountRule::StatedOut, "stated-out", "文中の合計と合うように外したので",
      "the one counted number whose leaving out makes the numbers above a stated total add up to it (above the "

@@ -162,8 +162,9 @@ std::pair<TReading, TAmountRule> FromLabel(const TToken& t, TAmountCarry& carry,
     case TLabel::Summary: return {TReading::Summary, t.labelRule};
     case TLabel::Stated:
         if (money >= 1) {
+            // A total after another one sums them: it closes the list, however little came between.
+            carry.closed = carry.closed || running.count > 1 || (carry.lastStated && running.count > 0);
             carry.lastStated = t.value;
-            carry.closed = carry.closed || running.count > 1;
         }
         return {TReading::Summary, TAmountRule::LabelStated};
     case TLabel::Balance: return {TReading::Balance, t.labelRule};
@@ -407,9 +408,14 @@ void CheckStated(TList& list)
     for (std::size_t i = 0; i < list.used; ++i)
         for (TToken& t : list.lines[i].tokens) {
             if (t.rule == TAmountRule::LabelStated && t.parsed) {
-                const bool agrees =
-                    lines.empty() || sum == t.value || (lines.size() >= 2 && Reconcile(scope, sum, t.value));
-                if (!agrees && lines.size() >= 2 && !byHand && !SumsAPart(scope, t.value, before) &&
+                // A total with nothing counted since the last (a second column's, 差引) settles nothing.
+                if (lines.empty()) {
+                    before = t.value;
+                    continue;
+                }
+                const bool agrees = sum == t.value || (lines.size() >= 2 && Reconcile(scope, sum, t.value));
+                const std::size_t own = scope.size();
+                if (!agrees && lines.size() + unsettled.size() >= 2 && !byHand && !SumsAPart(scope, t.value, before) &&
                     !OtherSide(lines, list.lines[i])) {
                     scope.insert(scope.end(), unsettled.begin(), unsettled.end());
                     TakeStated(scope, t, list.lines[i], list);
@@ -417,9 +423,9 @@ void CheckStated(TList& list)
                 if (agrees || t.rule == TAmountRule::StatedTaken)
                     unsettled.clear();
                 else
-                    for (TToken* u : scope)
-                        if (IsCounted(u->reading))
-                            unsettled.push_back(u);
+                    for (std::size_t u = 0; u < own; ++u)
+                        if (IsCounted(scope[u]->reading))
+                            unsettled.push_back(scope[u]);
                 before = t.value;
                 scope.clear();
                 lines.clear();
