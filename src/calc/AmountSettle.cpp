@@ -205,6 +205,7 @@ void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal&
           const TAmountReader::TOnNumber& onNumber, TAmountNumber& n)
 {
     n.amount = amount;
+    n.value = t.value;
     n.line = line.number;
     n.begin = t.begin;
     n.end = t.end;
@@ -426,6 +427,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         for (TToken& t : line.tokens) {
             ApplyHand(t);
             const TDecimal amount = Adds(t);
+            totals.toCheck += ToCheck(t.reading, t.rule) ? 1 : 0;
             totals.overflow = !totals.total.Add(amount) || totals.overflow;
             const bool isTaken = t.rule == TAmountRule::StatedTaken;
             if (t.rule == TAmountRule::UnderStated)

@@ -43,7 +43,7 @@ struct TAmountSheet::TBlock {
     std::optional<TDecimal> paidIn, stated;
     TStatedCheck check;
     bool overflow = false;
-    std::size_t counted = 0;
+    std::size_t counted = 0, toCheck = 0;
     struct TPlaced {
         std::uint32_t line;  // from the block's start
         TMark mark;
@@ -160,6 +160,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         block.stated = totals.stated;
         block.check = totals.check;
         block.overflow = totals.overflow;
+        block.toCheck = totals.toCheck;
         fresh.push_back(std::move(block));
         block = TBlock(0, reader.Carry(), false);
         blockFrom = line;
@@ -218,6 +219,7 @@ void TAmountSheet::Add()
             FTotals.paidIn->Add(*b.paidIn);
         }
         FTotals.check.Add(b.check);
+        FTotals.toCheck += b.toCheck;
         FCounted += b.counted;
     }
     FTotals.stated = FBlocks.back().stated;
