@@ -1390,29 +1390,30 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     TInputMemo* in = P::memIn(f);
     const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
     f.SetInputText("10 20 1/0 30\n40 50");
-    EXPECT_EQ(bar(), "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150");
+    EXPECT_EQ(bar(), "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150");
     in->setTextCursor(CursorAt(in, 3));  // before 20
     in->setFocus();
     QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);  // to before 50: line 1, column 3
-    EXPECT_EQ(
-        bar(),
-        "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 1）　計算の合計 90");
+    EXPECT_EQ(bar(),
+              "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
+              "1）　計算の合計 90");
     EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + 1));
     EXPECT_EQ(P::memOut(f)->BandCount(), 4u);
     QTest::keyClick(in, Qt::Key_Right, Qt::ShiftModifier);  // into 50
     EXPECT_EQ(bar(),
-              "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
+              "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
               "1）　計算の合計 90　途中で切れた 1 項目を除く");
     QTest::keyClick(in, Qt::Key_Right);  // no selection: the report again
-    EXPECT_EQ(bar(), "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150");
+    EXPECT_EQ(bar(), "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150");
     EXPECT_EQ(P::memOut(f)->BandCount(), 1u);  // the caret's item, 50
 
     // A selection in the report: the item lines it touches.
     TReportView* out = P::memOut(f);
     out->SetCaret({TLineReport::kItemLinesStart + 3, 0});
     out->SetCaret({TLineReport::kItemLinesStart + 4, 2}, true);
-    EXPECT_EQ(bar(),
-              "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 2　計算の合計 70");
+    EXPECT_EQ(
+        bar(),
+        "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 2　計算の合計 70");
 }
 
 // Pasted as a user pastes (Ctrl+V), over the selection or at the caret.
@@ -1546,7 +1547,7 @@ TEST_F(MainWindow, TheCorrectionsMenuNamesItsNumberAndAHandCorrectionLooksCorrec
         design::clHandMark);
 
     ChooseAt(in, 1, "金額の修正をすべて取り消す (2 件)");
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 2,210　｜"))) << BarText(f).toStdString();
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 2,210　要確認 1　｜"))) << BarText(f).toStdString();
     EXPECT_EQ(undoAll(MenuAt(in, lunch)), "");
 }
 
@@ -1615,14 +1616,44 @@ TEST_F(MainWindow, PastedReceiptsAreEachCheckedAgainstTheirOwnTotal)
         {a, "金額の合計 356　文中の合計と一致　｜"},
         {a + b, "金額の合計 686　文中の合計 2 件と一致　｜"},
         {a + b + a, "金額の合計 1,042　文中の合計 3 件と一致　｜"},
-        {bShort, "金額の合計 300　文中の合計 300 を使用（数の和はこれより 30 多い）　｜"},
-        {a + bShort + b, "金額の合計 986　文中の合計 300 を使用（数の和はこれより 30 多い）（3 件中 2 件一致）　｜"},
+        {bShort, "金額の合計 300　文中の合計 300 を使用（数の和はこれより 30 多い）　要確認 3　｜"},
+        {a + bShort + b,
+         "金額の合計 986　文中の合計 300 を使用（数の和はこれより 30 多い）（3 件中 2 件一致）　要確認 5　｜"},
     };
     for (const auto& c : cases) {
         in->selectAll();
         Paste(in, c.text);
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << BarText(f).toStdString();
     }
+}
+
+// Where no stated total vouches for the reading, the bar says after the
+// meant total how many numbers were read from their words or the lines
+// around them; where every stated total agrees it stays quiet.
+TEST_F(MainWindow, TheBarSaysHowManyNumbersToCheckWhereNoStatedTotalAgrees)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const struct {
+        const char* text;
+        const char* bar;
+    } cases[] = {
+        {"昼食 850\n電車 230", "金額の合計 1,080　｜"},
+        {"りんご 3個 360円\n小計 360円", "金額の合計 360　要確認 2　｜"},
+        {"パン 220\nお茶 110\n3個\n合計 330", "金額の合計 330　文中の合計と一致　｜"},
+        {"パン 220\nお茶 110\n3個\n合計 だいたい300", "金額の合計 330　文中の合計 300 より 30 多い　要確認 1　｜"},
+    };
+    for (const auto& c : cases) {
+        in->selectAll();
+        Paste(in, QString::fromUtf8(c.text));
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << c.text << "\n" << BarText(f).toStdString();
+    }
+    // Corrected by hand, the number is the user's word: no longer to check.
+    const int count = static_cast<int>(in->toPlainText().indexOf(u'3'));
+    ChooseAt(in, count + 1, "3 を金額に入れる");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 333　文中の合計 300 より 33 多い　｜")))
+        << BarText(f).toStdString();
 }
 
 // Money handed over and its change settle a receipt but are no total: their
@@ -1662,7 +1693,8 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         // An edit elsewhere, then undone.
         in->setTextCursor(CursorAt(in, 0));
         QTest::keyClicks(in, "1 ");
-        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　要確認 1　｜")))
+            << BarText(f).toStdString();
         while (in->toPlainText() != notes && in->document()->isUndoAvailable())
             QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
@@ -2009,14 +2041,15 @@ TEST_F(MainWindow, ACsvColumnPickGivesThatColumnsTotal)
         "取引日,摘要,出金,入金,残高\n20261201,食費,1000,,5000\n20261202,給与,,20000,25000\n"
         "20261203,電気,3000,,22000");
     Paste(in, csv);
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　要確認 6　入金の合計 20,000　｜")))
         << BarText(f).toStdString();
     ChooseAt(in, static_cast<int>(csv.indexOf(QString::fromUtf8("20000"))) + 1, "この列を合計する");
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　｜"))) << BarText(f).toStdString();
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　要確認 6　｜")))
+        << BarText(f).toStdString();
     // The pick is a step of the undo history: Ctrl+Z takes it back, not the paste.
     QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(in->toPlainText(), csv);
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　要確認 6　入金の合計 20,000　｜")))
         << BarText(f).toStdString();
 }
 
@@ -2179,7 +2212,7 @@ TEST_F(MainWindow, TheBarCopiesTheFigureClickedAndTheCommaOffersItsFix)
         {"金額の合計 ", "4,460", "4460"},
         {"注意を除く合計 ", "1980", "1980"},
         {"（失敗 ", "1", "1"},
-        {"金額の合計 4,460　", "｜", "4460"},  // words: the meant total
+        {"要確認 2　", "｜", "4460"},  // words: the meant total
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
