@@ -848,6 +848,22 @@ TEST(Amounts, NumbersToCheckAreThoseReadFromTheirWordsOrTheLinesAround)
     }
 }
 
+// A number counted by hand is in the sum a stated total is weighed
+// against: were it not, the reading would count another number of the same
+// value to make up for it, and the total would pass the stated one.
+TEST(Amounts, ANumberCountedByHandIsInTheSumTheStatedTotalIsWeighedAgainst)
+{
+    const char* const lines[] = {"りんご 3個 360円", "パン 2個 200円", "送料 @100", "手数料 @100", "合計 660"};
+    const TLineCorrection count{{{4, true}}, false, std::nullopt};  // 送料's 100
+    TAmountReader reader;
+    reader.SetCorrections([&](std::size_t line, std::string_view) { return line == 2 ? &count : nullptr; });
+    for (const char* line : lines)
+        reader.AddLine(Utf8ToCp932(line));
+    const TAmountTotals& totals = reader.Finish();
+    EXPECT_EQ(totals.total.Text(), "660");
+    EXPECT_EQ(CheckText(totals.check), "1/1 660 0");
+}
+
 // Found by the window's random edits: eight characters that are not eight
 // digits where a date is looked for threw, and the window's calculation stopped.
 TEST(Amounts, EightCharactersWithAPointAreNoDate)

@@ -393,6 +393,11 @@ void CheckStated(TList& list)
                 }
             } else {
                 byHand = byHand || t.hand != TToken::THand::None;
+                // A number the user counts is in the sum, or another would be counted to make up for it.
+                if (t.hand == TToken::THand::Count && t.parsed) {
+                    sum.Add(IsCounted(t.reading) ? Adds(t) : t.value);
+                    lines.push_back(&list.lines[i]);
+                }
             }
         }
 }
