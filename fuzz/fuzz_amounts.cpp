@@ -124,7 +124,7 @@ std::string Held(const TAmountSheet& sheet)
     for (std::size_t line = 0; line < sheet.LineCount(); ++line)
         for (const TAmountSheet::TMark& m : sheet.MarksOf(line))
             held += std::to_string(line) + ":" + std::to_string(m.column) + "+" + std::to_string(m.length) + " " +
-                    std::string(ReadingName(m.reading)) + "\n";
+                    std::string(ReadingName(m.reading)) + (m.check ? " check" : "") + "\n";
     return held;
 }
 

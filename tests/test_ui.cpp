@@ -2075,6 +2075,64 @@ TEST_F(MainWindow, F8WalksTheNumbersJudgedFromTheirWordsWhenAskedTo)
     EXPECT_EQ(selected(), "¥360");
 }
 
+// A receipt whose stated total differs by 100 from its numbers, two unit
+// prices of 100 left out (either would mend it, so the reading picks
+// neither) and two counts: F8 walks the numbers to check, the two that would
+// mend the total first, then the others in text order, then round again.
+const char* const kTwoWaysToMend = "りんご 3個 360円\nパン 2個 200円\n送料 @100\n手数料 @100\n合計 だいたい660";
+
+// The walked number's reading, as the tip beside it and the input's
+// accessible description say it; empty where neither does.
+std::string SaidOfWalked(TInputMemo* in)
+{
+    const QString described = in->accessibleDescription();
+    if (!QToolTip::isVisible() || QToolTip::text() != described)
+        return "tip: " + QToolTip::text().toStdString() + " / described: " + described.toStdString();
+    return described.toStdString();
+}
+
+TEST_F(MainWindow, F8WalksTheNumbersToCheckThoseThatWouldMendAStatedTotalFirst)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString text = QString::fromUtf8(kTwoWaysToMend);
+    f.SetInputText(text);
+    ASSERT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 560　文中の合計 660 より 100 少ない　要確認 4")))
+        << BarText(f).toStdString();
+    P::Hints(f).WalkReading()->setChecked(true);
+    in->setTextCursor(CursorAt(in, 0));
+    const auto walked = [&] {
+        const QTextCursor c = in->textCursor();
+        return std::to_string(c.block().blockNumber()) + ":" + c.selectedText().toStdString();
+    };
+    const char* const forward[] = {"2:100", "3:100", "0:3", "1:2", "2:100"};
+    for (const char* expected : forward) {
+        Key(in, Qt::Key_F8);
+        EXPECT_EQ(walked(), expected);
+    }
+    Key(in, Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(walked(), "3:100");  // back round the first two
+    // The reason is shown beside the number, without the pointer on it, and
+    // a screen reader has it as the input's description.
+    EXPECT_EQ(SaidOfWalked(in), "100: 単価なので金額に入れていません");
+    Key(in, Qt::Key_F8);
+    EXPECT_EQ(walked(), "0:3");
+    EXPECT_EQ(SaidOfWalked(in), "3: 数量なので金額に入れていません");
+    // Once the caret moves, the description goes with the walk.
+    QTest::keyClick(in, Qt::Key_Right);
+    EXPECT_EQ(in->accessibleDescription(), QString());
+
+    // Where every stated total agrees, or none is stated, the walk is in text order from the caret.
+    f.SetInputText(QString::fromUtf8("りんご 3個 360円\n小計 360円\n送料 @100"));
+    in->setTextCursor(CursorAt(in, static_cast<int>(in->toPlainText().indexOf(u'\n')) + 1));
+    const char* const plain[] = {"1:360円", "2:100", "0:3"};
+    for (const char* expected : plain) {
+        Key(in, Qt::Key_F8);
+        EXPECT_EQ(walked(), expected);
+    }
+}
+
 // With a selection the bar adds its meant total, the whole text's staying first.
 TEST_F(MainWindow, ASelectionsMeantTotalFollowsTheWholeOne)
 {
