@@ -2133,6 +2133,78 @@ TEST_F(MainWindow, F8WalksTheNumbersToCheckThoseThatWouldMendAStatedTotalFirst)
     }
 }
 
+// Space on the number F8 selected counts it or leaves it out, as its menu
+// entry does, one undo step each, the text untouched; once the caret has
+// moved, Space types a space again. Shift+F10 and the menu key open the
+// corrections' menu at the caret.
+TEST_F(MainWindow, SpaceCorrectsTheWalkedNumberAndShiftF10OpensTheMenuAtTheCaret)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString text = QString::fromUtf8(kTwoWaysToMend);
+    f.SetInputText(text);
+    P::Hints(f).WalkReading()->setChecked(true);
+    in->setTextCursor(CursorAt(in, 0));
+    Key(in, Qt::Key_F8);  // 送料's 100, which alone mends the total
+    const QTextCursor walked = in->textCursor();
+    ASSERT_EQ(walked.selectedText(), "100");
+    const auto bar = [&](const char* expected) {
+        return BarText(f).startsWith(QString::fromUtf8(expected)) ? std::string() : BarText(f).toStdString();
+    };
+    Key(in, Qt::Key_Space);
+    EXPECT_EQ(in->toPlainText(), text);
+    EXPECT_EQ(bar("金額の合計 660　文中の合計と一致　｜"), "");
+    EXPECT_EQ(SaidOfWalked(in), "100: 手で金額に入れました。金額 100 として数えています");
+    EXPECT_EQ(in->textCursor().selectedText(), "100");  // still walked: Space again turns it back
+    Key(in, Qt::Key_Space);                             // left out by hand: 手数料's 100 alone mends the total now
+    EXPECT_EQ(bar("金額の合計 660　文中の合計と一致　｜"), "");
+    EXPECT_EQ(SaidOfWalked(in), "100: 手で金額から外しました");
+    EXPECT_EQ(P::Report(f).NumbersOf(3).at(0).rule, TAmountRule::StatedIn);
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bar("金額の合計 660　文中の合計と一致"), "");
+    EXPECT_EQ(P::Report(f).NumbersOf(2).at(0).rule, TAmountRule::HandCount);
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bar("金額の合計 560　文中の合計 660 より 100 少ない　要確認 4"), "");
+    EXPECT_EQ(in->toPlainText(), text);
+
+    // The caret moved: Space is a space.
+    QTest::keyClick(in, Qt::Key_Right);
+    in->setTextCursor(walked);
+    const int start = walked.selectionStart();
+    Key(in, Qt::Key_Space);
+    EXPECT_EQ(in->toPlainText(), QString(text).replace(start, 3, u' '));
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(in->toPlainText(), text);
+
+    // The menu at the caret, in 手数料's 100, by Shift+F10 and by the menu
+    // key (whose keyboard menu event the platform sends to the focus, at the caret).
+    const int fee = static_cast<int>(text.indexOf(QString::fromUtf8("手数料 @100"))) + 6;
+    for (const bool menuKey : {false, true}) {
+        SCOPED_TRACE(menuKey ? "menu key" : "Shift+F10");
+        in->setTextCursor(CursorAt(in, fee));
+        QStringList entries;
+        QTimer readMenu;
+        readMenu.setSingleShot(true);
+        QObject::connect(&readMenu, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* a : menu->actions())
+                    entries << a->text();
+                menu->close();
+            }
+        });
+        readMenu.start(0);
+        if (menuKey) {
+            const QPoint caret = in->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, caret, in->mapToGlobal(caret));
+            QApplication::sendEvent(in, &event);
+        } else {
+            Key(in, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        EXPECT_TRUE(entries.contains(QString::fromUtf8("100 を金額に入れる"))) << entries.join(u'|').toStdString();
+    }
+}
+
 // With a selection the bar adds its meant total, the whole text's staying first.
 TEST_F(MainWindow, ASelectionsMeantTotalFollowsTheWholeOne)
 {

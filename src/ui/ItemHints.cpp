@@ -1,7 +1,10 @@
 #include "ui/ItemHints.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,6 +54,7 @@ TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputRepor
         connect(walk, &QAction::triggered, this, [this, forward] { Walk(forward); });
         window->addAction(walk);
     }
+    FInput->installEventFilter(this);
     FInput->viewport()->installEventFilter(this);
     FOutput->viewport()->installEventFilter(this);
     connect(FInput->document(), &QTextDocument::contentsChange, this, [this] { ForgetWalk(); });
@@ -261,6 +265,22 @@ void TItemHints::Fix(THintKind kind, std::optional<TItemPlace> item)
 
 bool TItemHints::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FInput && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && WalkedNumber()) {
+            emit CorrectionAsked(FWalked->first);
+            SayWalkedReading();
+            return true;
+        }
+        // The menu key opens the menu at the caret on its own; Shift+F10 is the other way to it.
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            const QPoint caret = FInput->cursorRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, FInput->viewport()->mapToGlobal(caret));
+            QCoreApplication::sendEvent(FInput->viewport(), &menu);
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::ToolTip)
         return QObject::eventFilter(watched, event);
     const QPoint point = static_cast<QHelpEvent*>(event)->pos();

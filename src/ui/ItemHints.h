@@ -1,9 +1,10 @@
 // The hints in the window: 「注意を表示」, which shows or hides them; the tips
 // of items in the input and of their lines in the report; F8 and Shift+F8,
 // which select the next and the previous hinted item, or the next number
-// of the amount reading to check, its reason shown beside it; and the quick
-// fixes the input's context menu offers for split numbers, × and ÷, and
-// cut-off signs.
+// of the amount reading to check, its reason shown beside it and Space
+// correcting it; Shift+F10, which opens the input's menu at the caret; and
+// the quick fixes the input's context menu offers for split numbers, × and
+// ÷, and cut-off signs.
 #pragma once
 
 #include <QObject>
@@ -53,6 +54,11 @@ public:
     // Applies the fixes of `kind` to one item, or to every item when none is
     // given, as one undo step.
     void Fix(THintKind kind, std::optional<TItemPlace> item);
+
+signals:
+    // Space on a number the walk selected: its correction, counted or left
+    // out, is to be turned round. `position` is a character of the number.
+    void CorrectionAsked(int position);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
