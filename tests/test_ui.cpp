@@ -1649,6 +1649,16 @@ TEST_F(MainWindow, TheBarSaysHowManyNumbersToCheckWhereNoStatedTotalAgrees)
         Paste(in, QString::fromUtf8(c.text));
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << c.text << "\n" << BarText(f).toStdString();
     }
+    // The first-start window's bar has the short words; 要確認 stays whole in them.
+    f.resize(design::kMainBounds.size());
+    in->selectAll();
+    Paste(in, QString::fromUtf8(cases[1].text));
+    QApplication::processEvents();
+    const QString shown = P::stsBar(f)->ShownLines().join(u' ');
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("金額 360 要確認2"))) << shown.toStdString();
+    in->selectAll();
+    Paste(in, QString::fromUtf8(cases[3].text));
+
     // Corrected by hand, the number is the user's word: no longer to check.
     const int count = static_cast<int>(in->toPlainText().indexOf(u'3'));
     ChooseAt(in, count + 1, "3 を金額に入れる");

@@ -40,7 +40,7 @@ constexpr TWords kMore{" 多い", " 多い"};
 constexpr TWords kLess{" 少ない", " 少ない"};
 constexpr TWords kTaken{" を使用（数の和はこれより ", " を使用（和は "};
 constexpr TWords kTakenClose{"）", "）"};
-constexpr TWords kToCheck{"要確認 ", "確認", "　", " "};
+constexpr TWords kToCheck{"要確認 ", "要確認", "　", " "};  // 確認 alone would read as checked
 constexpr TWords kPaidIn{"入金の合計 ", "入金 ", "　", " "};
 constexpr TWords kItems{"項目 ", "項目"};
 constexpr TWords kItemsAfterTotal{"項目 ", "項目", "　｜　", " ｜ "};
