@@ -62,6 +62,7 @@ void Check(std::string_view text, bool lineByLine)
 
     TDecimal sum;
     bool overflowed = false;
+    std::size_t toCheck = 0;
     const TAmountNumber* previous = nullptr;
     for (const TAmountNumber& n : whole.numbers) {
         FUZZ_CHECK(n.line < lines.size(), "a number on a line the text does not have");
@@ -79,12 +80,14 @@ void Check(std::string_view text, bool lineByLine)
             overflowed = !sum.Add(n.amount) || overflowed;  // in the reader's order: the total must say so
         else
             FUZZ_CHECK(n.amount.IsZero(), "an amount for a number left out");
+        toCheck += ToCheck(n.reading, n.rule) ? 1 : 0;
         previous = &n;
     }
     if (sum.Text() != whole.totals.total.Text())
         std::fprintf(stderr, "total %s, numbers' sum %s\n", whole.totals.total.Text().c_str(), sum.Text().c_str());
     FUZZ_CHECK(sum.Text() == whole.totals.total.Text(), "total is not the sum of the counted amounts");
     FUZZ_CHECK(overflowed == whole.totals.overflow, "an amount the total could not hold, and no overflow said");
+    FUZZ_CHECK(toCheck == whole.totals.toCheck, "the numbers to check are not those the numbers say");
     if (!lineByLine)
         return;
 
@@ -109,18 +112,19 @@ void Check(std::string_view text, bool lineByLine)
     FUZZ_CHECK(totals.total.Text() == whole.totals.total.Text(), "line by line, another total");
     FUZZ_CHECK(Same(totals.stated, whole.totals.stated), "line by line, another stated total");
     FUZZ_CHECK(Same(totals.paidIn, whole.totals.paidIn), "line by line, another paid-in total");
+    FUZZ_CHECK(totals.toCheck == whole.totals.toCheck, "line by line, another count of numbers to check");
 }
 
 // What the sheet holds: its totals and every line's marks, as text.
 std::string Held(const TAmountSheet& sheet)
 {
     const TAmountTotals& t = sheet.Totals();
-    std::string held =
-        t.total.Text() + " " + (t.stated ? t.stated->Text() : "-") + " " + (t.paidIn ? t.paidIn->Text() : "-") + "\n";
+    std::string held = t.total.Text() + " " + (t.stated ? t.stated->Text() : "-") + " " +
+                       (t.paidIn ? t.paidIn->Text() : "-") + " " + std::to_string(t.toCheck) + "\n";
     for (std::size_t line = 0; line < sheet.LineCount(); ++line)
         for (const TAmountSheet::TMark& m : sheet.MarksOf(line))
             held += std::to_string(line) + ":" + std::to_string(m.column) + "+" + std::to_string(m.length) + " " +
-                    std::string(ReadingName(m.reading)) + "\n";
+                    std::string(ReadingName(m.reading)) + (m.check ? " check" : "") + "\n";
     return held;
 }
 
@@ -141,6 +145,7 @@ void CheckSheet(std::string_view text, std::uint8_t cut)
     FUZZ_CHECK(sheet.Totals().total.Text() == whole.totals.total.Text(), "the sheet's total is not the text's");
     FUZZ_CHECK(Same(sheet.Totals().stated, whole.totals.stated), "the sheet's stated total is not the text's");
     FUZZ_CHECK(Same(sheet.Totals().paidIn, whole.totals.paidIn), "the sheet's paid-in total is not the text's");
+    FUZZ_CHECK(sheet.Totals().toCheck == whole.totals.toCheck, "the sheet's numbers to check are not the text's");
     // Lines taken out and put back, as a cut and its undo.
     const std::size_t from = cut % lines.size(), count = std::min<std::size_t>(cut / 16 + 1, lines.size() - from);
     const std::vector<std::string> taken(lines.begin() + static_cast<long>(from),

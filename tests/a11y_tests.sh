@@ -2,7 +2,8 @@
 # The window as a screen reader reads it: the real program in Xvfb, with its
 # own session bus and accessibility bus (at-spi2-core), read through pyatspi
 # as Orca reads it. Names of the panes, the tabs and the logo, and the
-# report's text, also after keys typed into the input.
+# report's text, also after keys typed into the input; the reading of the
+# number F8 walks to, as the input's description.
 # usage: a11y_tests.sh KELVORO_EXECUTABLE KELVORO_REPORT_EXECUTABLE
 set -u
 exe=$1
@@ -26,6 +27,7 @@ bus=$!
 trap 'kill $pid $bus $DBUS_SESSION_BUS_PID $xvfb 2>/dev/null; sleep 0.5; rm -rf "$work" 2>/dev/null' EXIT
 cp "$exe" "$work/kelvoro"
 printf '120 3\r\n10 20' > "$work/kelvoro.dat"
+printf '[TMainForm]\r\nWalkReading=1\r\n' > "$work/kelvoro.ini"  # F8 walks the numbers to check
 LANG=ja_JP.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/kelvoro" >"$work/stderr" 2>&1 &
 pid=$!
 
@@ -49,6 +51,24 @@ def walk(o):
 for app in pyatspi.Registry.getDesktop(0):
     if app is not None and app.name == "Kelvoro":
         walk(app)
+PY
+}
+describe_input() {  # prints the input pane's description
+  /usr/bin/python3 - <<'PY'
+import pyatspi
+def find(o):
+    if o.getRoleName() == "text" and o.name == "入力":
+        return o
+    for c in o:
+        found = find(c) if c is not None else None
+        if found is not None:
+            return found
+    return None
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "Kelvoro":
+        found = find(app)
+        if found is not None:
+            print(found.description)
 PY
 }
 tree=""
@@ -97,7 +117,26 @@ expected=$(printf '%s' "$input" | "$report_tool" | sed 1,3d)
 check "after edits at the start and the middle, the bus holds the input's whole report" \
   "$([ -n "$expected" ] && [ "$shown" = "$expected" ]; echo $?)"
 
+# F8 walks to the number to check; its reading is the input's description.
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" '850'
+xdotool key --window "$window" Return
+xdotool type --window "$window" '@100'
+xdotool key --window "$window" ctrl+Home F8
+described=""
+for _ in $(seq 50); do
+  described=$(describe_input 2>/dev/null)
+  [ -n "$described" ] && break
+  sleep 0.2
+done
+check "the number F8 selects and its reading are the input's description on the bus" \
+  "$([ "$described" = "100: 単価なので金額に入れていません" ]; echo $?)"
+xdotool key --window "$window" Right
+sleep 0.5
+check "and the description goes once the caret moves" "$([ -z "$(describe_input 2>/dev/null)" ]; echo $?)"
+
 if [ "$failed" -ne 0 ]; then
+  echo "the input's description: $described"
   echo "what the bus shows:"; echo "$tree" | head -40
   echo "the program's standard error:"; tail -20 "$work/stderr"
 fi

@@ -368,7 +368,8 @@ TEST(AmountCorpus, MeantTotalsAndReadingsAsDecidedByHand)
                 f.push_back(x);
             if (f[0] == "TOTAL")
                 total = f[1];
-            if (f.size() < 4 || f[0] == "TOTAL" || f[0] == "STATED" || f[0] == "PAID-IN" || f[2].empty())
+            if (f.size() < 4 || f[0] == "TOTAL" || f[0] == "STATED" || f[0] == "PAID-IN" || f[0] == "CHECK" ||
+                f[2].empty())
                 continue;
             if (f[2] != "0")
                 counted.emplace(std::stoul(f[0]), f[2]);
@@ -537,6 +538,7 @@ TEST(AmountSheet, EditsAnywhereReadAsTheWholeTextDoes)
         EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << "edit " << edit;
         EXPECT_EQ(CheckText(sheet.Totals().check), CheckText(whole.totals.check)) << "edit " << edit;
         EXPECT_EQ(sheet.Totals().paidIn, whole.totals.paidIn) << "edit " << edit;
+        EXPECT_EQ(sheet.Totals().toCheck, whole.totals.toCheck) << "edit " << edit;
         TMarkRows expected;
         for (const TAmountNumber& n : whole.numbers) {
             std::size_t chars = 0;
@@ -614,6 +616,7 @@ TEST(AmountSheet, TheCorpusInARowReadsAsTheToolReadsIt)
         EXPECT_EQ(sheet.Totals().total, whole.totals.total) << what;
         EXPECT_EQ(sheet.Totals().stated, whole.totals.stated) << what;
         EXPECT_EQ(CheckText(sheet.Totals().check), CheckText(whole.totals.check)) << what;
+        EXPECT_EQ(sheet.Totals().toCheck, whole.totals.toCheck) << what;
     };
     std::vector<std::string> all;
     for (const auto& path : CorpusFiles(".txt")) {
@@ -808,6 +811,61 @@ TEST(Amounts, NotesSayHowEachNumberWasRead)
     EXPECT_EQ(notes[6], "金額 1,176,000 として数えています。");
     EXPECT_EQ(TDecimal::Parse("1234567.25")->Negated().Grouped(), "-1,234,567.25");
     EXPECT_EQ(TDecimal::Parse("980")->Grouped(), "980");
+}
+
+// The numbers to check are those read from their words or the lines around
+// them, counted or left out: never a shape (a date, a phone number), a plain
+// amount, the stated total the others are weighed against, or a number the
+// user corrected.
+TEST(Amounts, NumbersToCheckAreThoseReadFromTheirWordsOrTheLinesAround)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> toCheck;
+    } cases[] = {
+        {"昼食 850\n電車 230", {}},
+        {"2026/12/16 TEL 03-1234-5678\n〒167-0051 50%", {}},
+        {"りんご 3個 360円\n小計 360円", {"3", "360円"}},
+        {"パン 220\nお茶 110\n合計 330", {}},
+        {"パン 220\nお茶 110\n合計 300", {"220", "110", "300"}},  // the total counted in place of the numbers
+        {"ランチ 1,100×2", {"1,100", "2"}},
+        {"本 1,200\n消費税 120", {"120"}},
+        {"単価 @1,980 数量 2 金額 3,960", {"1,980", "2"}},
+    };
+    for (const auto& c : cases) {
+        const TAmountReading r = Read(c.text);
+        std::vector<std::string> toCheck;
+        for (const TAmountNumber& n : r.numbers)
+            if (ToCheck(n.reading, n.rule))
+                toCheck.push_back(Cp932ToUtf8(n.text));
+        EXPECT_EQ(toCheck, c.toCheck) << c.text;
+        EXPECT_EQ(r.totals.toCheck, c.toCheck.size()) << c.text;
+    }
+    // Corrected by hand, either way, a number is the user's word: no longer to check.
+    for (const bool count : {false, true}) {
+        TAmountReader reader;
+        const TLineCorrection fix{{{4, count}}, false, std::nullopt};  // りんご's 3
+        reader.SetCorrections([&](std::size_t line, std::string_view) { return line == 0 ? &fix : nullptr; });
+        for (const char* line : {"りんご 3個 360円", "小計 360円"})
+            reader.AddLine(Utf8ToCp932(line));
+        EXPECT_EQ(reader.Finish().toCheck, 1u) << count;
+    }
+}
+
+// A number counted by hand is in the sum a stated total is weighed
+// against: were it not, the reading would count another number of the same
+// value to make up for it, and the total would pass the stated one.
+TEST(Amounts, ANumberCountedByHandIsInTheSumTheStatedTotalIsWeighedAgainst)
+{
+    const char* const lines[] = {"りんご 3個 360円", "パン 2個 200円", "送料 @100", "手数料 @100", "合計 660"};
+    const TLineCorrection count{{{4, true}}, false, std::nullopt};  // 送料's 100
+    TAmountReader reader;
+    reader.SetCorrections([&](std::size_t line, std::string_view) { return line == 2 ? &count : nullptr; });
+    for (const char* line : lines)
+        reader.AddLine(Utf8ToCp932(line));
+    const TAmountTotals& totals = reader.Finish();
+    EXPECT_EQ(totals.total.Text(), "660");
+    EXPECT_EQ(CheckText(totals.check), "1/1 660 0");
 }
 
 // Found by the window's random edits: eight characters that are not eight

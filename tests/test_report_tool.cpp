@@ -352,7 +352,31 @@ TEST(ReportTool, StatedLineChecksEachListOnItsOwn)
         const ToolRun run = RunTool("--amounts", c.text);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::size_t at = run.out.find("STATED\t");
-        EXPECT_EQ(at == std::string::npos ? "" : run.out.substr(at), c.stated) << c.text;
+        const std::size_t check = run.out.find("CHECK\t");
+        EXPECT_EQ(at == std::string::npos ? "" : run.out.substr(at, check - at), c.stated) << c.text;
+    }
+}
+
+// The last line counts the numbers to check over every list: those read
+// from their words or the lines around (a count, a 小計, a total counted
+// in place of the numbers under it), not the plain amounts nor the shapes.
+TEST(ReportTool, AmountsEndWithTheNumbersToCheck)
+{
+    const std::string agrees = "パン 220\nお茶 110\n合計 330\n\n\n", differs = "パン 220\nお茶 110\n合計 300\n\n\n";
+    const struct {
+        std::string text, last;
+    } cases[] = {
+        {"昼食 850\n電車 230\n2026/12/16\n", "TOTAL\t1080\nCHECK\t0\n"},
+        {"りんご 3個 ¥360\n小計 ¥360\n", "TOTAL\t360\nCHECK\t2\n"},
+        {agrees, "STATED\t330\tagrees\nCHECK\t0\n"},
+        {agrees + differs + "りんご 3個 ¥360\n", "CHECK\t4\n"},
+        {"", "TOTAL\t0\nCHECK\t0\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool("--amounts", c.text);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_GE(run.out.size(), c.last.size()) << c.text;
+        EXPECT_EQ(run.out.substr(run.out.size() - c.last.size()), c.last) << c.text;
     }
 }
 

@@ -1390,29 +1390,30 @@ TEST_F(MainWindow, TheStatusBarTellsTheSelectionsItemsAndTotal)
     TInputMemo* in = P::memIn(f);
     const auto bar = [&] { return P::stsBar(f)->text().toStdString(); };
     f.SetInputText("10 20 1/0 30\n40 50");
-    EXPECT_EQ(bar(), "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150");
+    EXPECT_EQ(bar(), "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150");
     in->setTextCursor(CursorAt(in, 3));  // before 20
     in->setFocus();
     QTest::keyClick(in, Qt::Key_Down, Qt::ShiftModifier);  // to before 50: line 1, column 3
-    EXPECT_EQ(
-        bar(),
-        "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 1）　計算の合計 90");
+    EXPECT_EQ(bar(),
+              "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
+              "1）　計算の合計 90");
     EXPECT_EQ(P::memOut(f)->Band(), std::optional<std::size_t>(TLineReport::kItemLinesStart + 1));
     EXPECT_EQ(P::memOut(f)->BandCount(), 4u);
     QTest::keyClick(in, Qt::Key_Right, Qt::ShiftModifier);  // into 50
     EXPECT_EQ(bar(),
-              "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
+              "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 4（失敗 "
               "1）　計算の合計 90　途中で切れた 1 項目を除く");
     QTest::keyClick(in, Qt::Key_Right);  // no selection: the report again
-    EXPECT_EQ(bar(), "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150");
+    EXPECT_EQ(bar(), "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150");
     EXPECT_EQ(P::memOut(f)->BandCount(), 1u);  // the caret's item, 50
 
     // A selection in the report: the item lines it touches.
     TReportView* out = P::memOut(f);
     out->SetCaret({TLineReport::kItemLinesStart + 3, 0});
     out->SetCaret({TLineReport::kItemLinesStart + 4, 2}, true);
-    EXPECT_EQ(bar(),
-              "金額の合計 80　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 2　計算の合計 70");
+    EXPECT_EQ(
+        bar(),
+        "金額の合計 80　要確認 5　｜　項目 6（失敗 1）　計算の合計 150　｜　選択 金額の合計 30　項目 2　計算の合計 70");
 }
 
 // Pasted as a user pastes (Ctrl+V), over the selection or at the caret.
@@ -1546,7 +1547,7 @@ TEST_F(MainWindow, TheCorrectionsMenuNamesItsNumberAndAHandCorrectionLooksCorrec
         design::clHandMark);
 
     ChooseAt(in, 1, "金額の修正をすべて取り消す (2 件)");
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 2,210　｜"))) << BarText(f).toStdString();
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 2,210　要確認 1　｜"))) << BarText(f).toStdString();
     EXPECT_EQ(undoAll(MenuAt(in, lunch)), "");
 }
 
@@ -1615,14 +1616,54 @@ TEST_F(MainWindow, PastedReceiptsAreEachCheckedAgainstTheirOwnTotal)
         {a, "金額の合計 356　文中の合計と一致　｜"},
         {a + b, "金額の合計 686　文中の合計 2 件と一致　｜"},
         {a + b + a, "金額の合計 1,042　文中の合計 3 件と一致　｜"},
-        {bShort, "金額の合計 300　文中の合計 300 を使用（数の和はこれより 30 多い）　｜"},
-        {a + bShort + b, "金額の合計 986　文中の合計 300 を使用（数の和はこれより 30 多い）（3 件中 2 件一致）　｜"},
+        {bShort, "金額の合計 300　文中の合計 300 を使用（数の和はこれより 30 多い）　要確認 3　｜"},
+        {a + bShort + b,
+         "金額の合計 986　文中の合計 300 を使用（数の和はこれより 30 多い）（3 件中 2 件一致）　要確認 5　｜"},
     };
     for (const auto& c : cases) {
         in->selectAll();
         Paste(in, c.text);
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << BarText(f).toStdString();
     }
+}
+
+// Where no stated total vouches for the reading, the bar says after the
+// meant total how many numbers were read from their words or the lines
+// around them; where every stated total agrees it stays quiet.
+TEST_F(MainWindow, TheBarSaysHowManyNumbersToCheckWhereNoStatedTotalAgrees)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const struct {
+        const char* text;
+        const char* bar;
+    } cases[] = {
+        {"昼食 850\n電車 230", "金額の合計 1,080　｜"},
+        {"りんご 3個 360円\n小計 360円", "金額の合計 360　要確認 2　｜"},
+        {"パン 220\nお茶 110\n3個\n合計 330", "金額の合計 330　文中の合計と一致　｜"},
+        {"パン 220\nお茶 110\n3個\n合計 だいたい300", "金額の合計 330　文中の合計 300 より 30 多い　要確認 1　｜"},
+    };
+    for (const auto& c : cases) {
+        in->selectAll();
+        Paste(in, QString::fromUtf8(c.text));
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8(c.bar))) << c.text << "\n" << BarText(f).toStdString();
+    }
+    // The first-start window's bar has the short words; 要確認 stays whole in them.
+    f.resize(design::kMainBounds.size());
+    in->selectAll();
+    Paste(in, QString::fromUtf8(cases[1].text));
+    QApplication::processEvents();
+    const QString shown = P::stsBar(f)->ShownLines().join(u' ');
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("金額 360 要確認2"))) << shown.toStdString();
+    in->selectAll();
+    Paste(in, QString::fromUtf8(cases[3].text));
+
+    // Corrected by hand, the number is the user's word: no longer to check.
+    const int count = static_cast<int>(in->toPlainText().indexOf(u'3'));
+    ChooseAt(in, count + 1, "3 を金額に入れる");
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 333　文中の合計 300 より 33 多い　｜")))
+        << BarText(f).toStdString();
 }
 
 // Money handed over and its change settle a receipt but are no total: their
@@ -1662,7 +1703,8 @@ TEST_F(MainWindow, ACorrectionByMenuKeepsThroughEditsUndoAndARestart)
         // An edit elsewhere, then undone.
         in->setTextCursor(CursorAt(in, 0));
         QTest::keyClicks(in, "1 ");
-        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
+        EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　要確認 1　｜")))
+            << BarText(f).toStdString();
         while (in->toPlainText() != notes && in->document()->isUndoAvailable())
             QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 1,080　｜"))) << BarText(f).toStdString();
@@ -2009,14 +2051,15 @@ TEST_F(MainWindow, ACsvColumnPickGivesThatColumnsTotal)
         "取引日,摘要,出金,入金,残高\n20261201,食費,1000,,5000\n20261202,給与,,20000,25000\n"
         "20261203,電気,3000,,22000");
     Paste(in, csv);
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　要確認 6　入金の合計 20,000　｜")))
         << BarText(f).toStdString();
     ChooseAt(in, static_cast<int>(csv.indexOf(QString::fromUtf8("20000"))) + 1, "この列を合計する");
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　｜"))) << BarText(f).toStdString();
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 20,000　要確認 6　｜")))
+        << BarText(f).toStdString();
     // The pick is a step of the undo history: Ctrl+Z takes it back, not the paste.
     QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(in->toPlainText(), csv);
-    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　入金の合計 20,000　｜")))
+    EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 4,000　要確認 6　入金の合計 20,000　｜")))
         << BarText(f).toStdString();
 }
 
@@ -2040,6 +2083,136 @@ TEST_F(MainWindow, F8WalksTheNumbersJudgedFromTheirWordsWhenAskedTo)
     EXPECT_EQ(selected(), "3");
     Key(in, Qt::Key_F8, Qt::ShiftModifier);
     EXPECT_EQ(selected(), "¥360");
+}
+
+// A receipt whose stated total differs by 100 from its numbers, two unit
+// prices of 100 left out (either would mend it, so the reading picks
+// neither) and two counts: F8 walks the numbers to check, the two that would
+// mend the total first, then the others in text order, then round again.
+const char* const kTwoWaysToMend = "りんご 3個 360円\nパン 2個 200円\n送料 @100\n手数料 @100\n合計 だいたい660";
+
+// The walked number's reading, as the tip beside it and the input's
+// accessible description say it; empty where neither does.
+std::string SaidOfWalked(TInputMemo* in)
+{
+    const QString described = in->accessibleDescription();
+    if (!QToolTip::isVisible() || QToolTip::text() != described)
+        return "tip: " + QToolTip::text().toStdString() + " / described: " + described.toStdString();
+    return described.toStdString();
+}
+
+TEST_F(MainWindow, F8WalksTheNumbersToCheckThoseThatWouldMendAStatedTotalFirst)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString text = QString::fromUtf8(kTwoWaysToMend);
+    f.SetInputText(text);
+    ASSERT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 560　文中の合計 660 より 100 少ない　要確認 4")))
+        << BarText(f).toStdString();
+    P::Hints(f).WalkReading()->setChecked(true);
+    in->setTextCursor(CursorAt(in, 0));
+    const auto walked = [&] {
+        const QTextCursor c = in->textCursor();
+        return std::to_string(c.block().blockNumber()) + ":" + c.selectedText().toStdString();
+    };
+    const char* const forward[] = {"2:100", "3:100", "0:3", "1:2", "2:100"};
+    for (const char* expected : forward) {
+        Key(in, Qt::Key_F8);
+        EXPECT_EQ(walked(), expected);
+    }
+    Key(in, Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(walked(), "3:100");  // back round the first two
+    // The reason is shown beside the number, without the pointer on it, and
+    // a screen reader has it as the input's description.
+    EXPECT_EQ(SaidOfWalked(in), "100: 単価なので金額に入れていません");
+    Key(in, Qt::Key_F8);
+    EXPECT_EQ(walked(), "0:3");
+    EXPECT_EQ(SaidOfWalked(in), "3: 数量なので金額に入れていません");
+    // Once the caret moves, the description goes with the walk.
+    QTest::keyClick(in, Qt::Key_Right);
+    EXPECT_EQ(in->accessibleDescription(), QString());
+
+    // Where every stated total agrees, or none is stated, the walk is in text order from the caret.
+    f.SetInputText(QString::fromUtf8("りんご 3個 360円\n小計 360円\n送料 @100"));
+    in->setTextCursor(CursorAt(in, static_cast<int>(in->toPlainText().indexOf(u'\n')) + 1));
+    const char* const plain[] = {"1:360円", "2:100", "0:3"};
+    for (const char* expected : plain) {
+        Key(in, Qt::Key_F8);
+        EXPECT_EQ(walked(), expected);
+    }
+}
+
+// Space on the number F8 selected counts it or leaves it out, as its menu
+// entry does, one undo step each, the text untouched; once the caret has
+// moved, Space types a space again. Shift+F10 and the menu key open the
+// corrections' menu at the caret.
+TEST_F(MainWindow, SpaceCorrectsTheWalkedNumberAndShiftF10OpensTheMenuAtTheCaret)
+{
+    TMainForm f;
+    Show(f);
+    TInputMemo* in = P::memIn(f);
+    const QString text = QString::fromUtf8(kTwoWaysToMend);
+    f.SetInputText(text);
+    P::Hints(f).WalkReading()->setChecked(true);
+    in->setTextCursor(CursorAt(in, 0));
+    Key(in, Qt::Key_F8);  // 送料's 100, which alone mends the total
+    const QTextCursor walked = in->textCursor();
+    ASSERT_EQ(walked.selectedText(), "100");
+    const auto bar = [&](const char* expected) {
+        return BarText(f).startsWith(QString::fromUtf8(expected)) ? std::string() : BarText(f).toStdString();
+    };
+    Key(in, Qt::Key_Space);
+    EXPECT_EQ(in->toPlainText(), text);
+    EXPECT_EQ(bar("金額の合計 660　文中の合計と一致　｜"), "");
+    EXPECT_EQ(SaidOfWalked(in), "100: 手で金額に入れました。金額 100 として数えています");
+    EXPECT_EQ(in->textCursor().selectedText(), "100");  // still walked: Space again turns it back
+    Key(in, Qt::Key_Space);                             // left out by hand: 手数料's 100 alone mends the total now
+    EXPECT_EQ(bar("金額の合計 660　文中の合計と一致　｜"), "");
+    EXPECT_EQ(SaidOfWalked(in), "100: 手で金額から外しました");
+    EXPECT_EQ(P::Report(f).NumbersOf(3).at(0).rule, TAmountRule::StatedIn);
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bar("金額の合計 660　文中の合計と一致"), "");
+    EXPECT_EQ(P::Report(f).NumbersOf(2).at(0).rule, TAmountRule::HandCount);
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bar("金額の合計 560　文中の合計 660 より 100 少ない　要確認 4"), "");
+    EXPECT_EQ(in->toPlainText(), text);
+
+    // The caret moved: Space is a space.
+    QTest::keyClick(in, Qt::Key_Right);
+    in->setTextCursor(walked);
+    const int start = walked.selectionStart();
+    Key(in, Qt::Key_Space);
+    EXPECT_EQ(in->toPlainText(), QString(text).replace(start, 3, u' '));
+    QTest::keyClick(in, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(in->toPlainText(), text);
+
+    // The menu at the caret, in 手数料's 100, by Shift+F10 and by the menu
+    // key (whose keyboard menu event the platform sends to the focus, at the caret).
+    const int fee = static_cast<int>(text.indexOf(QString::fromUtf8("手数料 @100"))) + 6;
+    for (const bool menuKey : {false, true}) {
+        SCOPED_TRACE(menuKey ? "menu key" : "Shift+F10");
+        in->setTextCursor(CursorAt(in, fee));
+        QStringList entries;
+        QTimer readMenu;
+        readMenu.setSingleShot(true);
+        QObject::connect(&readMenu, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* a : menu->actions())
+                    entries << a->text();
+                menu->close();
+            }
+        });
+        readMenu.start(0);
+        if (menuKey) {
+            const QPoint caret = in->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, caret, in->mapToGlobal(caret));
+            QApplication::sendEvent(in, &event);
+        } else {
+            Key(in, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        EXPECT_TRUE(entries.contains(QString::fromUtf8("100 を金額に入れる"))) << entries.join(u'|').toStdString();
+    }
 }
 
 // With a selection the bar adds its meant total, the whole text's staying first.
@@ -2179,7 +2352,7 @@ TEST_F(MainWindow, TheBarCopiesTheFigureClickedAndTheCommaOffersItsFix)
         {"金額の合計 ", "4,460", "4460"},
         {"注意を除く合計 ", "1980", "1980"},
         {"（失敗 ", "1", "1"},
-        {"金額の合計 4,460　", "｜", "4460"},  // words: the meant total
+        {"要確認 2　", "｜", "4460"},  // words: the meant total
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);

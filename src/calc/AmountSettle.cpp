@@ -234,6 +234,7 @@ void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal&
           const TAmountReader::TOnNumber& onNumber, TAmountNumber& n)
 {
     n.amount = amount;
+    n.value = t.value;
     n.line = line.number;
     n.begin = t.begin;
     n.end = t.end;
@@ -439,6 +440,11 @@ void CheckStated(TList& list)
                 }
             } else {
                 byHand = byHand || t.hand != TToken::THand::None;
+                // A number the user counts is in the sum, or another would be counted to make up for it.
+                if (t.hand == TToken::THand::Count && t.parsed) {
+                    sum.Add(IsCounted(t.reading) ? Adds(t) : t.value);
+                    lines.push_back(&list.lines[i]);
+                }
             }
         }
 }
@@ -503,6 +509,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         for (TToken& t : line.tokens) {
             ApplyHand(t);
             const TDecimal amount = Adds(t);
+            totals.toCheck += ToCheck(t.reading, t.rule) ? 1 : 0;
             totals.overflow = !totals.total.Add(amount) || totals.overflow;
             const bool isTaken = t.rule == TAmountRule::StatedTaken;
             if (t.rule == TAmountRule::UnderStated)

@@ -43,7 +43,7 @@ struct TAmountSheet::TBlock {
     std::optional<TDecimal> paidIn, stated;
     TStatedCheck check;
     bool overflow = false;
-    std::size_t counted = 0;
+    std::size_t counted = 0, toCheck = 0;
     struct TPlaced {
         std::uint32_t line;  // from the block's start
         TMark mark;
@@ -143,9 +143,10 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
     TBlock block(0, first == 0 ? nullptr : FBlocks[first].carry, false);
     std::size_t blockFrom = line;
     TAmountReader reader([&](const TAmountNumber& n) {
-        block.marks.push_back({static_cast<std::uint32_t>(n.line - blockFrom),
-                               {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading,
-                                n.rule == TAmountRule::HandCount || n.rule == TAmountRule::HandLeave}});
+        block.marks.push_back(
+            {static_cast<std::uint32_t>(n.line - blockFrom),
+             {Clamped<std::uint32_t>(n.column), Clamped<std::uint16_t>(CharCount(n.text)), n.reading,
+              n.rule == TAmountRule::HandCount || n.rule == TAmountRule::HandLeave, ToCheck(n.reading, n.rule)}});
         block.counted += IsCounted(n.reading) ? 1 : 0;
     });
     reader.SetCorrections(FCorrections);
@@ -160,6 +161,7 @@ void TAmountSheet::Finish(const std::atomic<bool>* halt)
         block.stated = totals.stated;
         block.check = totals.check;
         block.overflow = totals.overflow;
+        block.toCheck = totals.toCheck;
         fresh.push_back(std::move(block));
         block = TBlock(0, reader.Carry(), false);
         blockFrom = line;
@@ -218,6 +220,7 @@ void TAmountSheet::Add()
             FTotals.paidIn->Add(*b.paidIn);
         }
         FTotals.check.Add(b.check);
+        FTotals.toCheck += b.toCheck;
         FCounted += b.counted;
     }
     FTotals.stated = FBlocks.back().stated;
@@ -249,7 +252,7 @@ std::vector<TAmountSheet::TMark> TAmountSheet::MarksOf(std::size_t line) const
 }
 
 std::optional<TAmountSheet::TPlacedMark> TAmountSheet::NextMark(std::size_t line, std::size_t column, bool forward,
-                                                                const std::function<bool(TReading)>& pick) const
+                                                                const std::function<bool(const TMark&)>& pick) const
 {
     // Every number read, in text order, once round: those past the place
     // first, then those before it.
@@ -257,7 +260,7 @@ std::optional<TAmountSheet::TPlacedMark> TAmountSheet::NextMark(std::size_t line
     std::size_t start = 0;
     for (const TBlock& b : FBlocks) {
         for (const TBlock::TPlaced& p : b.marks) {
-            if (b.dirty || !pick(p.mark.reading))
+            if (b.dirty || !pick(p.mark))
                 continue;
             const TPlacedMark m{start + p.line, p.mark};
             const bool past = m.line > line || (m.line == line && m.mark.column >= column);

@@ -53,17 +53,18 @@ public:
         std::uint32_t column = 0;
         std::uint16_t length = 0;  // characters, at most 65535
         TReading reading = TReading::Amount;
-        bool hand = false;  // counted or left out by the user's correction
+        bool hand : 1 = false;   // counted or left out by the user's correction
+        bool check : 1 = false;  // a number to check (ToCheck)
     };
     std::vector<TMark> MarksOf(std::size_t line) const;
     // The first number after column `column` of line `line` (forward) or the
-    // last before it whose reading `pick` takes, going round the text's end.
+    // last before it that `pick` takes, going round the text's end.
     struct TPlacedMark {
         std::size_t line;
         TMark mark;
     };
     std::optional<TPlacedMark> NextMark(std::size_t line, std::size_t column, bool forward,
-                                        const std::function<bool(TReading)>& pick) const;
+                                        const std::function<bool(const TMark&)>& pick) const;
     // The numbers of lines [first, last] as the reading gave them, read again.
     std::vector<TAmountNumber> NumbersOf(std::size_t first, std::size_t last) const;
     // The total of the counted numbers from (line, column) up to (toLine,

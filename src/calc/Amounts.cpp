@@ -517,6 +517,7 @@ TAmountTotals TAmountReader::TakeTotals()
     TAmountTotals taken = FState->totals;
     FState->totals.total = TDecimal();
     FState->totals.paidIn.reset();
+    FState->totals.toCheck = 0;
     FState->totals.overflow = false;
     FState->totals.check = TStatedCheck();
     return taken;

@@ -190,6 +190,15 @@ constexpr bool IsJudged(TReading r)
     default: return false;
     }
 }
+// A number to check: counted or left out by what its words or the lines
+// around it say, which a reading can mistake, rather than by its shape (a
+// date, a phone number), by looking like a plain amount, or by the user's
+// correction. The stated total the others are weighed against is not one.
+constexpr bool ToCheck(TReading r, TAmountRule rule)
+{
+    return rule > TAmountRule::YearShape && rule < TAmountRule::HandCount && rule != TAmountRule::LabelStated &&
+           r != TReading::Excluded;
+}
 // Its name, as kelvoro-report --amounts prints it: "unit-price".
 std::string_view ReadingName(TReading r);
 // Its label in the window, in Japanese (UTF-8): 「単価」.
@@ -252,6 +261,7 @@ struct TAmountNumber {
     std::size_t begin = 0, end = 0;  // its bytes in the line (code page 932), sign and marks included
     std::string text;                // as written (code page 932)
     TDecimal amount;                 // what it adds to the total; zero when left out
+    TDecimal value;                  // as written, with its sign, counted or not
     TReading reading = TReading::Amount;
     TAmountRule rule = TAmountRule::Amount;
     TDecimal factor;  // a product's other factor: 2 in 1,100×2
@@ -307,6 +317,7 @@ struct TAmountTotals {
     std::optional<TDecimal> stated;  // the text's own total, where it states one: its last
     TStatedCheck check;              // each list's stated total against the list's own numbers
     std::optional<TDecimal> paidIn;  // a table's paid-in column, beside the paid-out one counted
+    std::size_t toCheck = 0;         // numbers to check (ToCheck)
     // The counted numbers add up past what an amount can hold: `total` is
     // not their sum and must not be shown as one.
     bool overflow = false;

@@ -76,6 +76,9 @@ constexpr const char* kUsage =
     "                       each list (up to two blank lines) against its own;\n"
     "                       for K lists, STATED<TAB>K lists<TAB>A agree, then\n"
     "                       <TAB>N differs by D for the first that differs\n"
+    "                       and last CHECK<TAB>N, N the numbers to check: counted\n"
+    "                       or left out for their words or the lines around\n"
+    "                       them, not for their shape nor by hand\n"
     "  --meant              print only the amount reading's total (the meant\n"
     "                       total), in plain digits, added exactly in decimal;\n"
     "                       overflow (and a warning) where the amounts add up\n"
@@ -359,6 +362,7 @@ public:
                     FOut += "PAID-IN\t" + totals.paidIn->Text() + "\n";
                 if (totals.check.lists > 0 && !totals.overflow)
                     FOut += StatedLine(totals.check);
+                FOut += "CHECK\t" + std::to_string(totals.toCheck) + "\n";
             }
         }
         Flush();

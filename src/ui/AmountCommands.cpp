@@ -130,6 +130,19 @@ void TAmountCommands::Take(std::optional<std::size_t> line)
     FInput->viewport()->update();
 }
 
+void TAmountCommands::SetNumber(std::size_t line, const TAmountNumber& number, bool count)
+{
+    const std::string text = LineAsRead(FInput->document()->findBlockByNumber(static_cast<int>(line)).text());
+    Correct([&](TAmountCorrections& c) { c.SetNumber(line, text, number.column, count); }, line);
+}
+
+void TAmountCommands::ToggleNumber(int position)
+{
+    const std::optional<TAmountNumber> number = FReport.NumberAt(position);
+    if (number)
+        SetNumber(number->line, *number, !IsCounted(number->reading));
+}
+
 std::size_t TAmountCommands::Holding() const
 {
     if (FCorrections.Empty())
@@ -161,9 +174,7 @@ QMenu* TAmountCommands::AddTo(QMenu* menu, QPoint pos, const QList<QAction*>& af
         const int from = UnitOfReadColumn(text, number->column);
         const QString written = text.mid(from, UnitOfReadColumn(text, number->column + length) - from);
         offer(written + QString::fromUtf8(count ? " を金額に入れる" : " を金額に入れない"),
-              [this, lineNumber, line, column = number->column, count] {
-                  Correct([&](TAmountCorrections& c) { c.SetNumber(lineNumber, line, column, count); }, lineNumber);
-              });
+              [this, lineNumber, n = *number, count] { SetNumber(lineNumber, n, count); });
     }
     if (!FReport.NumbersOf(lineNumber).empty()) {
         offer(QString::fromUtf8("この行を金額に入れない"), [this, lineNumber, line] {

@@ -30,6 +30,9 @@ public:
     // Puts the corrections the number or the line at `pos` (in the input's
     // viewport) offers at the top of `menu`, then `after`; returns `menu`.
     QMenu* AddTo(QMenu* menu, QPoint pos, const QList<QAction*>& after);
+    // The number at the input's character `position` counted where it is
+    // left out and left out where it is counted, as its menu entry does.
+    void ToggleNumber(int position);
 
     // The saved input's corrections, read at start; one that cannot be read
     // is moved aside and the user told.
@@ -52,6 +55,8 @@ private:
     void Correct(const std::function<void(TAmountCorrections&)>& change, std::optional<std::size_t> line);
     // The reading follows the corrections as they are now.
     void Take(std::optional<std::size_t> line);
+    // Number `number` of input line `line` counted (`count`) or left out.
+    void SetNumber(std::size_t line, const TAmountNumber& number, bool count);
     // How many hold on the input's lines now.
     std::size_t Holding() const;
 

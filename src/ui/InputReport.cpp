@@ -338,20 +338,45 @@ std::optional<TAmountNumber> TInputReport::NumberAt(int position) const
     return found;
 }
 
-std::optional<std::pair<int, int>> TInputReport::NextJudged(int position, bool forward) const
+std::optional<std::pair<int, int>> TInputReport::NextToCheck(int position, bool forward) const
 {
     const QTextBlock block = FInput->findBlock(position);
     if (FCalcStart || FAway || !block.isValid())
         return std::nullopt;
-    const std::optional<TAmountSheet::TPlacedMark> next =
-        FAmounts.NextMark(static_cast<std::size_t>(block.blockNumber()),
-                          ReadColumn(block.text(), position - block.position()), forward, IsJudged);
+    const std::optional<TAmountSheet::TPlacedMark> next = FAmounts.NextMark(
+        static_cast<std::size_t>(block.blockNumber()), ReadColumn(block.text(), position - block.position()), forward,
+        [](const TAmountSheet::TMark& m) { return m.check; });
     const QTextBlock at = next ? FInput->findBlockByNumber(static_cast<int>(next->line)) : QTextBlock();
     if (!at.isValid())
         return std::nullopt;
     const QString text = at.text();
     const auto unit = [&](std::size_t column) { return at.position() + UnitOfReadColumn(text, column); };
     return std::pair(unit(next->mark.column), unit(next->mark.column + next->mark.length));
+}
+
+std::vector<std::pair<int, int>> TInputReport::ToAgree() const
+{
+    const TStatedCheck& check = Meant().check;
+    if (FCalcStart || FAway || check.lists == check.agree || FAmounts.LineCount() == 0)
+        return {};
+    // The numbers' sum passes the stated total by `by`: one counted that
+    // much too many, or one left out that much short.
+    const TDecimal over = check.by, under = check.by.Negated();
+    std::vector<std::pair<int, int>> found;
+    for (const TAmountNumber& n : FAmounts.NumbersOf(0, FAmounts.LineCount() - 1)) {
+        // Under a stated total counted in their place, the numbers count again once one is corrected.
+        const bool inSum = IsCounted(n.reading) || n.rule == TAmountRule::UnderStated;
+        if (!ToCheck(n.reading, n.rule) ||
+            !(inSum ? (IsCounted(n.reading) ? n.amount : n.value) == over : n.value == under))
+            continue;
+        const QTextBlock at = FInput->findBlockByNumber(static_cast<int>(n.line));
+        if (!at.isValid())
+            continue;
+        const QString text = at.text();
+        const auto unit = [&](std::size_t column) { return at.position() + UnitOfReadColumn(text, column); };
+        found.emplace_back(unit(n.column), unit(n.column + static_cast<std::size_t>(FromCp932(n.text).size())));
+    }
+    return found;
 }
 
 void TInputReport::SetCorrections(TCorrectionsOf corrections, const std::vector<std::size_t>& lines)

@@ -92,11 +92,15 @@ public:
     // The corrections whose places follow the input's edits; PutText reads
     // the text put in with them as they are then.
     void FollowCorrections(TAmountCorrections* fixes) { FFixes = fixes; }
-    // The characters [from, to) of the first number after the input's
-    // character `position` (forward) or the last before it, going round the
-    // text's end, whose reading was judged from the words around it rather
-    // than its shape (IsJudged); none when there is none, or no reading yet.
-    std::optional<std::pair<int, int>> NextJudged(int position, bool forward) const;
+    // The characters [from, to) of the first number to check (ToCheck) after
+    // the input's character `position` (forward) or the last before it,
+    // going round the text's end; none when there is none, or no reading yet.
+    std::optional<std::pair<int, int>> NextToCheck(int position, bool forward) const;
+    // Where a stated total differs, the characters of the numbers to check
+    // whose change alone would make the first that differs agree (counted
+    // and equal to the difference, or left out and equal to minus it), in
+    // text order; none where every stated total agrees.
+    std::vector<std::pair<int, int>> ToAgree() const;
     // The meant total of the selection; none without one.
     const std::optional<TDecimal>& SelectionMeant() const { return FSelectionMeant; }
 

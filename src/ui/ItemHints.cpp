@@ -1,13 +1,18 @@
 #include "ui/ItemHints.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "ui/InputLineItems.h"
 #include "ui/InputMemo.h"
@@ -49,9 +54,18 @@ TItemHints::TItemHints(TInputMemo* input, TReportView* output, const TInputRepor
         connect(walk, &QAction::triggered, this, [this, forward] { Walk(forward); });
         window->addAction(walk);
     }
+    FInput->installEventFilter(this);
     FInput->viewport()->installEventFilter(this);
     FOutput->viewport()->installEventFilter(this);
-    connect(FInput->document(), &QTextDocument::contentsChange, this, [this] { FWalked.reset(); });
+    connect(FInput->document(), &QTextDocument::contentsChange, this, [this] { ForgetWalk(); });
+    // A key that only drops the selection leaves the caret where it was.
+    const auto moved = [this] {
+        const QTextCursor caret = FInput->textCursor();
+        if (FWalked && *FWalked != std::make_pair(caret.selectionStart(), caret.selectionEnd()))
+            ForgetWalk();
+    };
+    connect(FInput, &QPlainTextEdit::cursorPositionChanged, this, moved);
+    connect(FInput, &QPlainTextEdit::selectionChanged, this, moved);
 }
 
 bool TItemHints::On() const { return FSwitch->isChecked(); }
@@ -60,16 +74,40 @@ void TItemHints::Walk(bool forward)
 {
     const QTextCursor caret = FInput->textCursor();
     if (FWalkReading->isChecked()) {
-        const std::optional<std::pair<int, int>> next =
-            FReport.NextJudged(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
-        if (!next)
+        // Where a stated total differs, the numbers that would mend it
+        // alone come first, then the others in text order.
+        const std::vector<std::pair<int, int>> first = FReport.ToAgree();
+        const std::optional<std::pair<int, int>> walked = WalkedNumber();
+        const auto at = walked ? std::find(first.begin(), first.end(), *walked) : first.end();
+        if (!first.empty() && at != first.end()) {
+            const auto i = static_cast<std::size_t>(at - first.begin());
+            if (!forward || i + 1 < first.size()) {
+                SelectWalked(first[(i + (forward ? 1 : first.size() - 1)) % first.size()]);
+                return;
+            }
+        } else if (!first.empty() && !walked) {
+            SelectWalked(forward ? first.front() : first.back());
             return;
-        QTextCursor number(FInput->document());
-        number.setPosition(next->first);
-        number.setPosition(next->second, QTextCursor::KeepAnchor);
-        FInput->setTextCursor(number);
-        FInput->ensureCursorVisible();
-        FWalked.emplace(next->first, next->second);
+        }
+        const bool fromFirst = at != first.end();
+        const int origin = fromFirst ? 0 : (forward ? caret.selectionEnd() : caret.selectionStart());
+        int from = origin;
+        // Past the first ones, which were walked already; once round at most.
+        for (std::size_t tries = 0; tries <= first.size(); ++tries) {
+            const std::optional<std::pair<int, int>> next = FReport.NextToCheck(from, forward);
+            if (!next)
+                return;
+            // Round the text's end, the walk starts again with the first ones.
+            if (!fromFirst && !first.empty() && (forward ? next->first < origin : next->second > origin)) {
+                SelectWalked(forward ? first.front() : first.back());
+                return;
+            }
+            if (std::find(first.begin(), first.end(), *next) == first.end()) {
+                SelectWalked(*next);
+                return;
+            }
+            from = forward ? next->second : next->first;
+        }
         return;
     }
     if (!On())
@@ -78,13 +116,59 @@ void TItemHints::Walk(bool forward)
         FReport.NextHinted(forward ? caret.selectionEnd() : caret.selectionStart(), forward);
     if (next && FInput->SelectItem(*next)) {
         const QTextCursor selected = FInput->textCursor();
+        ForgetWalk();
         FWalked.emplace(selected.selectionStart(), selected.selectionEnd());
     }
 }
 
+std::optional<std::pair<int, int>> TItemHints::WalkedNumber() const
+{
+    const QTextCursor caret = FInput->textCursor();
+    if (!FWalkedNumber || !FWalked || *FWalked != std::make_pair(caret.selectionStart(), caret.selectionEnd()))
+        return std::nullopt;
+    return FWalked;
+}
+
+void TItemHints::SelectWalked(std::pair<int, int> number)
+{
+    QTextCursor selection(FInput->document());
+    selection.setPosition(number.first);
+    selection.setPosition(number.second, QTextCursor::KeepAnchor);
+    FInput->setTextCursor(selection);
+    FInput->ensureCursorVisible();
+    FWalked = number;
+    FWalkedNumber = true;
+    SayWalkedReading();
+}
+
+void TItemHints::SayWalkedReading()
+{
+    const std::optional<TAmountNumber> number = FWalked ? FReport.NumberAt(FWalked->first) : std::nullopt;
+    if (!number)
+        return;
+    QString note = QString::fromStdString(ReadingNote(*number));
+    if (note.endsWith(u'。'))
+        note.chop(1);
+    // Named as the line writes it: 「1,980: 単価なので金額に入れていません」.
+    const QString said = FInput->textCursor().selectedText() + QStringLiteral(": ") + note;
+    FInput->setAccessibleDescription(said);
+    QTextCursor start(FInput->document());
+    start.setPosition(FWalked->first);
+    const QPoint below = FInput->cursorRect(start).bottomLeft();
+    QToolTip::showText(FInput->viewport()->mapToGlobal(below), said, FInput->viewport());
+}
+
+void TItemHints::ForgetWalk()
+{
+    FWalked.reset();
+    if (std::exchange(FWalkedNumber, false))
+        FInput->setAccessibleDescription(QString());
+}
+
 bool TItemHints::EndWalk()
 {
-    const std::optional<std::pair<int, int>> walked = std::exchange(FWalked, std::nullopt);
+    const std::optional<std::pair<int, int>> walked = FWalked;
+    ForgetWalk();
     QTextCursor caret = FInput->textCursor();
     if (!walked || !caret.hasSelection() || *walked != std::make_pair(caret.selectionStart(), caret.selectionEnd()))
         return false;
@@ -181,6 +265,22 @@ void TItemHints::Fix(THintKind kind, std::optional<TItemPlace> item)
 
 bool TItemHints::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FInput && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && WalkedNumber()) {
+            emit CorrectionAsked(FWalked->first);
+            SayWalkedReading();
+            return true;
+        }
+        // The menu key opens the menu at the caret on its own; Shift+F10 is the other way to it.
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            const QPoint caret = FInput->cursorRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, FInput->viewport()->mapToGlobal(caret));
+            QCoreApplication::sendEvent(FInput->viewport(), &menu);
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::ToolTip)
         return QObject::eventFilter(watched, event);
     const QPoint point = static_cast<QHelpEvent*>(event)->pos();

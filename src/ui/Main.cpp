@@ -59,7 +59,9 @@ const char* const kUsage =
     "入力した文の数をすべて足し、右に一つずつと合計を出します。\n"
     "\n"
     "F8 / Shift+F8：注意のある次 / 前の項目を選ぶ（Esc でやめる）\n"
-    "　（「F8 で読み取りを確かめる」では、前後の言葉から金額に入れなかった数を選ぶ）\n"
+    "　（「F8 で読み取りを確かめる」では、要確認の数を選んで読み取りの理由を示す。"
+    "Space でその数を金額に入れる / 入れない）\n"
+    "Shift+F10 / メニューキー：カーソルの所の修正メニューを開く\n"
     "Ctrl+Shift+C：ステータスバーの金額の合計をコピー\n"
     "　（バーの数をクリックすると、その数をコピー）\n"
     "Ctrl++ / Ctrl+- / Ctrl+ホイール：文字を大きく / 小さく\n"
@@ -241,6 +243,8 @@ void TMainForm::ConnectCommands()
     });
     FHints = new TItemHints(memIn, memOut, *FReport, this);
     connect(FHints->Switch(), &QAction::toggled, this, [this] { ShowSelection(); });
+    connect(FHints, &TItemHints::CorrectionAsked, this,
+            [this](int position) { RunHandler(this, [&] { FAmounts->ToggleNumber(position); }); });
     OfferMenu(memIn, [this](QPoint pos) {
         return FEarlier->AddTo(FAmounts->AddTo(FHints->AddFixesTo(memIn->createStandardContextMenu(pos), pos), pos,
                                                {FCopyTotal, FCopyReportTotal}));

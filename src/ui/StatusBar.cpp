@@ -40,6 +40,7 @@ constexpr TWords kMore{" 多い", " 多い"};
 constexpr TWords kLess{" 少ない", " 少ない"};
 constexpr TWords kTaken{" を使用（数の和はこれより ", " を使用（和は "};
 constexpr TWords kTakenClose{"）", "）"};
+constexpr TWords kToCheck{"要確認 ", "要確認", "　", " "};  // 確認 alone would read as checked
 constexpr TWords kPaidIn{"入金の合計 ", "入金 ", "　", " "};
 constexpr TWords kItems{"項目 ", "項目"};
 constexpr TWords kItemsAfterTotal{"項目 ", "項目", "　｜　", " ｜ "};
@@ -164,6 +165,12 @@ void TStatusBar::AddMeant(TPieces& pieces, const TAmountTotals& meant) const
             AddFigure(pieces, QString::number(check.agree));
             AddWords(pieces, kAgreeClose);
         }
+    }
+    // Where no stated total vouches for the reading, the numbers it judged
+    // from their words may be misread: the bar says how many to check.
+    if ((check.lists == 0 || check.agree < check.lists) && meant.toCheck > 0) {
+        AddWords(pieces, kToCheck);
+        AddFigure(pieces, QString::number(meant.toCheck));
     }
     if (meant.paidIn) {
         AddWords(pieces, kPaidIn);
