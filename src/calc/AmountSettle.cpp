@@ -454,7 +454,9 @@ void CheckStated(TList& list)
 // may be the one that keeps them apart.
 void CheckList(TList& list)
 {
-    std::vector<TToken*> scope, above;
+    static thread_local std::vector<TToken*> scope;
+    scope.clear();
+    std::size_t above = 0;
     TDecimal sum, sumAbove;
     const TLine* statedLine = nullptr;
     TToken* stated = nullptr;
@@ -465,7 +467,7 @@ void CheckList(TList& list)
             if (t.rule == TAmountRule::LabelStated && t.parsed) {
                 stated = &t;
                 statedLine = &list.lines[i];
-                above = scope;
+                above = scope.size();
                 sumAbove = sum;
             } else if (Doubtful(t)) {
                 scope.push_back(&t);
@@ -473,8 +475,10 @@ void CheckList(TList& list)
             if (IsCounted(t.reading))
                 sum.Add(Adds(t));
         }
-    if (stated != nullptr && StandsAlone(*statedLine, *stated) && !(sumAbove == stated->value))
-        Reconcile(above, sumAbove, stated->value);
+    if (stated != nullptr && StandsAlone(*statedLine, *stated) && !(sumAbove == stated->value)) {
+        scope.resize(above);
+        Reconcile(scope, sumAbove, stated->value);
+    }
 }
 
 }  // namespace

@@ -24,38 +24,47 @@ namespace {
 bool IsKana(TCode c) { return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396); }
 }  // namespace
 
-// Whether a word stands in [from, to), blanks inside it passed over, as a
-// receipt read by OCR spaces its labels out: お預 り. A word in hiragana
+namespace {
+
+// Whether `w` starts at `i` and ends by `to`, blanks inside it passed over, as
+// a receipt read by OCR spaces its labels out: お預 り. A word in hiragana
 // (but for the polite お and ご) starts a word of its own: うち is not the
 // うち of ちょうちん.
-bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
+bool StartsAt(const TChars& c, std::size_t i, std::size_t to, const TWord& w)
 {
     static const TCode o = Word("お")[0], go = Word("ご")[0];
     const bool own = w[0] >= 0x829F && w[0] <= 0x82F1 && w[0] != o && w[0] != go;
-    for (std::size_t i = from; i < to; ++i) {
-        if (c.code[i] != w[0] || (own && i > 0 && IsKana(c.code[i - 1])))
-            continue;
-        std::size_t q = i, k = 0;
-        while (q < to && k < w.size()) {
-            if (c.code[q] == w[k])
-                ++k, ++q;
-            else if (k > 0 && (c.code[q] == ' ' || c.code[q] == 0x8140))
-                ++q;
-            else
-                break;
-        }
-        if (k == w.size())
-            return true;
+    if (c.code[i] != w[0] || (own && i > 0 && IsKana(c.code[i - 1])))
+        return false;
+    std::size_t q = i, k = 0;
+    while (q < to && k < w.size()) {
+        if (c.code[q] == w[k])
+            ++k, ++q;
+        else if (k > 0 && (c.code[q] == ' ' || c.code[q] == 0x8140))
+            ++q;
+        else
+            break;
     }
+    return k == w.size();
+}
+
+}  // namespace
+
+bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
+{
+    for (std::size_t i = from; i < to; ++i)
+        if (StartsAt(c, i, to, w))
+            return true;
     return false;
 }
+// One pass: only where a word of the list starts are its words tried.
 bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const TWordList& words)
 {
-    // Most segments hold no character a word starts with.
-    bool any = false;
-    for (std::size_t i = from; i < to && !any; ++i)
-        any = words.first[c.code[i]];
-    return any && std::any_of(words.begin(), words.end(), [&](const TWord& w) { return Contains(c, from, to, w); });
+    for (std::size_t i = from; i < to; ++i)
+        if (words.first[c.code[i]] &&
+            std::any_of(words.begin(), words.end(), [&](const TWord& w) { return StartsAt(c, i, to, w); }))
+            return true;
+    return false;
 }
 bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
 {
