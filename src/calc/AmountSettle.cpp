@@ -383,14 +383,20 @@ bool OtherSide(const std::vector<const TLine*>& lines, const TLine& stated)
 // reading does: the stated total counts in place of the numbers above it.
 // Not for an estimate, a total of one side where the text asks for the
 // other, or a total the user has corrected either way.
-void TakeStated(std::vector<TToken*>& scope, TToken& stated, const TLine& line, const TList& list)
+bool MayTake(const TToken& stated, const TLine& line, const TList& list)
 {
-    if (stated.about || stated.hand != TToken::THand::None || stated.value.Negative() || !StandsAlone(line, stated) ||
-        list.asked != TPart::None)
-        return;
-    for (TToken* t : scope)
+    return !stated.about && stated.hand == TToken::THand::None && !stated.value.Negative() &&
+           StandsAlone(line, stated) && list.asked == TPart::None;
+}
+
+// Takes the stated total in place of the counted numbers of `scope` and `unsettled`.
+void TakeStated(const std::vector<TToken*>& scope, std::vector<TToken*>& unsettled, TToken& stated)
+{
+    unsettled.insert(unsettled.end(), scope.begin(), scope.end());
+    for (TToken* t : unsettled)
         if (IsCounted(t->reading))
             t->Decide(TReading::Summary, TAmountRule::UnderStated);
+    unsettled.clear();
     stated.Decide(TReading::Amount, TAmountRule::StatedTaken);
     stated.amount = stated.value;
 }
@@ -415,18 +421,15 @@ void CheckStated(TList& list)
                     continue;
                 }
                 const bool agrees = sum == t.value || (lines.size() >= 2 && Reconcile(scope, sum, t.value));
-                const std::size_t own = scope.size();
-                if (!agrees && lines.size() + unsettled.size() >= 2 && !byHand && !SumsAPart(scope, t.value, before) &&
-                    !OtherSide(lines, list.lines[i])) {
-                    scope.insert(scope.end(), unsettled.begin(), unsettled.end());
-                    TakeStated(scope, t, list.lines[i], list);
-                }
-                if (agrees || t.rule == TAmountRule::StatedTaken)
+                if (!agrees && lines.size() + unsettled.size() >= 2 && !byHand && MayTake(t, list.lines[i], list) &&
+                    !SumsAPart(scope, t.value, before) && !OtherSide(lines, list.lines[i]))
+                    TakeStated(scope, unsettled, t);
+                if (agrees)
                     unsettled.clear();
-                else
-                    for (std::size_t u = 0; u < own; ++u)
-                        if (IsCounted(scope[u]->reading))
-                            unsettled.push_back(scope[u]);
+                else if (t.rule != TAmountRule::StatedTaken)
+                    for (TToken* u : scope)
+                        if (IsCounted(u->reading))
+                            unsettled.push_back(u);
                 before = t.value;
                 scope.clear();
                 lines.clear();
