@@ -668,37 +668,49 @@ TEST(AmountSheet, AReceiptReadsTheSameWhereverItStartsAndWhateverWasEditedAbove)
     }
 }
 
-TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
-{
+// A sheet over lines held as code page 932, read with the corrections in `fixes`.
+struct TCorrectedSheet {
     std::vector<std::string> lines;
-    for (const char* line : {"牛乳 198", "パン 158", "2026/12/01 会費 3000", "レジ袋 5", "", "日付,内容,出金,入金,残高",
-                             "1201,食費,1000,,5000", "1202,給与,,20000,25000"})
-        lines.push_back(Utf8ToCp932(line));
     std::map<std::size_t, TLineCorrection> fixes;
-    TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
-    sheet.SetCorrections([&](std::size_t line, std::string_view) {
-        const auto it = fixes.find(line);
-        return it == fixes.end() ? nullptr : &it->second;
-    });
-    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
-    sheet.Finish();
-    EXPECT_EQ(sheet.Totals().total.Text(), "4361");
-    ASSERT_TRUE(sheet.Totals().paidIn);
+    TAmountSheet sheet{[this](std::size_t first, std::size_t count) { return Joined(lines, first, count); }};
 
-    const auto change = [&](std::size_t line, TLineCorrection fix) {
+    explicit TCorrectedSheet(std::initializer_list<const char*> utf8)
+    {
+        for (const char* line : utf8)
+            lines.push_back(Utf8ToCp932(line));
+        sheet.SetCorrections([this](std::size_t line, std::string_view) {
+            const auto it = fixes.find(line);
+            return it == fixes.end() ? nullptr : &it->second;
+        });
+        sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
+        sheet.Finish();
+    }
+    // The total once `line` is corrected by `fix`.
+    std::string Change(std::size_t line, TLineCorrection fix)
+    {
         fixes[line] = std::move(fix);
         sheet.Reread(line);
         sheet.Finish();
         return sheet.Totals().total.Text();
-    };
-    EXPECT_EQ(change(3, {{{4, false}}, false, std::nullopt}), "4356");  // レジ袋 5 left out
+    }
+};
+
+TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
+{
+    TCorrectedSheet s({"牛乳 198", "パン 158", "2026/12/01 会費 3000", "レジ袋 5", "", "日付,内容,出金,入金,残高",
+                       "1201,食費,1000,,5000", "1202,給与,,20000,25000"});
+    TAmountSheet& sheet = s.sheet;
+    EXPECT_EQ(sheet.Totals().total.Text(), "4361");
+    ASSERT_TRUE(sheet.Totals().paidIn);
+
+    EXPECT_EQ(s.Change(3, {{{4, false}}, false, std::nullopt}), "4356");  // レジ袋 5 left out
     const std::vector<TAmountSheet::TMark> bag = sheet.MarksOf(3);
     ASSERT_EQ(bag.size(), 1u);
     EXPECT_EQ(bag[0].reading, TReading::Excluded);
-    EXPECT_EQ(change(2, {{}, true, std::nullopt}), "1356");
-    EXPECT_EQ(change(5, {{}, false, 3}), "20356");  // the paid-in column summed instead
+    EXPECT_EQ(s.Change(2, {{}, true, std::nullopt}), "1356");
+    EXPECT_EQ(s.Change(5, {{}, false, 3}), "20356");  // the paid-in column summed instead
     EXPECT_FALSE(sheet.Totals().paidIn);
-    fixes.clear();
+    s.fixes.clear();
     sheet.RereadAll();
     sheet.Finish();
     EXPECT_EQ(sheet.Totals().total.Text(), "4361");
@@ -708,7 +720,7 @@ TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
     EXPECT_EQ(sheet.SumWithin(0, 3, 1, 5).Text(), "198");  // パン's 158 is cut
     const std::vector<TAmountNumber> row = sheet.NumbersOf(6, 6);
     ASSERT_FALSE(row.empty());
-    EXPECT_EQ(row.back().header, lines[5]);
+    EXPECT_EQ(row.back().header, s.lines[5]);
     EXPECT_EQ(row[1].field, 2);  // 1000 under 出金
 }
 
@@ -716,27 +728,14 @@ TEST(AmountSheet, CorrectionsCountLeaveOutAndPickAColumn)
 // one correction on it: the numbers come back, and the check says they differ.
 TEST(AmountSheet, ATakenStatedTotalGivesWayToACorrectionOnIt)
 {
-    std::vector<std::string> lines;
-    for (const char* line : {"パン 220", "お茶 110", "合計 300"})
-        lines.push_back(Utf8ToCp932(line));
-    std::map<std::size_t, TLineCorrection> fixes;
-    TAmountSheet sheet([&](std::size_t first, std::size_t count) { return Joined(lines, first, count); });
-    sheet.SetCorrections([&](std::size_t line, std::string_view) {
-        const auto it = fixes.find(line);
-        return it == fixes.end() ? nullptr : &it->second;
-    });
-    sheet.ReplaceLines(0, sheet.LineCount(), lines.size());
-    sheet.Finish();
-    EXPECT_EQ(sheet.Totals().total.Text(), "300");
-    EXPECT_EQ(CheckText(sheet.Totals().check), "0/1 300 30 taken");
-    EXPECT_EQ(sheet.MarksOf(0)[0].reading, TReading::Summary);
+    TCorrectedSheet s({"パン 220", "お茶 110", "合計 300"});
+    EXPECT_EQ(s.sheet.Totals().total.Text(), "300");
+    EXPECT_EQ(CheckText(s.sheet.Totals().check), "0/1 300 30 taken");
+    EXPECT_EQ(s.sheet.MarksOf(0)[0].reading, TReading::Summary);
 
-    fixes[2] = {{{3, false}}, false, std::nullopt};  // 合計's 300 left out
-    sheet.Reread(2);
-    sheet.Finish();
-    EXPECT_EQ(sheet.Totals().total.Text(), "330");
-    EXPECT_EQ(sheet.MarksOf(0)[0].reading, TReading::Amount);
-    EXPECT_EQ(sheet.MarksOf(2)[0].reading, TReading::Excluded);
+    EXPECT_EQ(s.Change(2, {{{3, false}}, false, std::nullopt}), "330");  // 合計's 300 left out
+    EXPECT_EQ(s.sheet.MarksOf(0)[0].reading, TReading::Amount);
+    EXPECT_EQ(s.sheet.MarksOf(2)[0].reading, TReading::Excluded);
 }
 
 // The window's wish to stop (it is closing) is heard inside a long line, not
