@@ -162,7 +162,10 @@ TEST_F(IniFileTest, ReadOnlyFileIsLeftAlone)
 
 using ReplaceTest = TempFolder;
 
-TEST_F(ReplaceTest, ALinkStaysAndItsTargetIsReplaced)
+// The program's files are its own: a link found where one goes is replaced by
+// the file, and what it points to (outside the folder, perhaps) is never
+// written, also where it does not exist yet.
+TEST_F(ReplaceTest, ALinkIsReplacedAndItsTargetNeverWritten)
 {
     ASSERT_EQ(mkdir(Path("synced").c_str(), 0755), 0);
     Put(Path("synced/k.dat"), "old");
@@ -172,13 +175,16 @@ TEST_F(ReplaceTest, ALinkStaysAndItsTargetIsReplaced)
     ASSERT_TRUE(ReplaceFileAtomically(Path("chain.dat"), "new"));
     ASSERT_TRUE(ReplaceFileAtomically(Path("k.ini"), "ini"));
     struct stat st {};
-    for (const char* link : {"k.dat", "chain.dat", "k.ini"}) {
+    for (const char* link : {"chain.dat", "k.ini"}) {
         ASSERT_EQ(lstat(Path(link).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << link;
     }
-    EXPECT_EQ(Get(Path("synced/k.dat")), "new");
-    EXPECT_EQ(Get(Path("synced/later.ini")), "ini");
-    EXPECT_EQ(EntryCount(Path("synced")), 2u);
+    EXPECT_EQ(Get(Path("chain.dat")), "new");
+    EXPECT_EQ(Get(Path("k.ini")), "ini");
+    ASSERT_EQ(lstat(Path("k.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Get(Path("synced/k.dat")), "old");
+    EXPECT_EQ(EntryCount(Path("synced")), 1u);
 }
 
 TEST_F(ReplaceTest, LeftoversOfInterruptedSavesAreRemovedAndNothingElse)
@@ -204,12 +210,12 @@ TEST_F(ReplaceTest, LeftoversOfInterruptedSavesAreRemovedAndNothingElse)
     for (const char* name : kept)
         EXPECT_EQ(access(Path(name).c_str(), F_OK), 0) << name;
     EXPECT_EQ(access(Path("k.dat.kelvoro-save.folder").c_str(), F_OK), 0);
-    // Through a link, beside the file it points to.
+    // Never through a link, beside the file it points to: that folder is not ours.
     ASSERT_EQ(mkdir(Path("t").c_str(), 0755), 0);
     Put(Path("t/real.dat.kelvoro-save.Zz9Zz9"), "half");
     ASSERT_EQ(symlink("t/real.dat", Path("link.dat").c_str()), 0);
     RemoveLeftoverTemporaries(Path("link.dat"));
-    EXPECT_NE(access(Path("t/real.dat.kelvoro-save.Zz9Zz9").c_str(), F_OK), 0);
+    EXPECT_EQ(access(Path("t/real.dat.kelvoro-save.Zz9Zz9").c_str(), F_OK), 0);
 }
 
 using TextFileTest = TempFolder;

@@ -2005,39 +2005,48 @@ TEST_F(MainWindow, AnUnreadableCorrectionsFileThatCannotMoveIsLeftUntilACorrecti
         unlink(name.c_str());
 }
 
-// A corrections file may be a link, as the saved input may: it is read
-// through it, and saved into the file it points to, the link staying, also
-// when no correction is left.
-TEST_F(MainWindow, ACorrectionsFileMayBeALink)
+// The program's files may be links to files elsewhere: they are read through
+// them, and saved in the program's folder in their place, so that nothing is
+// ever written outside it.
+TEST_F(MainWindow, LinkedFilesAreReadButNothingIsWrittenThroughThem)
 {
-    const std::string fix = ChangeFileExt(DataFileName(), ".fix");
-    const std::string target = ChangeFileExt(DataFileName(), ".target");
-    std::ofstream(DataFileName(), std::ios::binary) << "昼食 850\n電車 230";
-    std::ofstream(target, std::ios::binary)
-        << R"({"corrections": [{"text": "昼食 850", "leaveLine": true}, {"text": "gone", "leaveLine": true}]})";
-    ASSERT_EQ(symlink(target.c_str(), fix.c_str()), 0);
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const auto elsewhere = [&temp](const std::string& name) {
+        return temp.filePath(QString::fromStdString(name)).toStdString();
+    };
+    const std::string dat = DataFileName(), fix = ChangeFileExt(dat, ".fix"), ini = SettingsFileName();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {dat, "昼食 850\n電車 230"},
+        {fix, R"({"corrections": [{"text": "昼食 850", "leaveLine": true}]})"},
+        {ini, "[TMainForm]\r\nHistory=0\r\n"},
+    };
+    for (const auto& [file, bytes] : files) {
+        const std::string target = elsewhere(ExtractFileName(file));
+        std::ofstream(target, std::ios::binary) << bytes;
+        ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0) << file;
+    }
     {
         TMainForm f;
         Show(f);
         EXPECT_TRUE(BarText(f).startsWith(QString::fromUtf8("金額の合計 230　｜"))) << BarText(f).toStdString();
+        ChooseAt(P::memIn(f), 8, "この行を金額に入れない");  // 電車 230
+        P::memIn(f)->moveCursor(QTextCursor::End);
+        QTest::keyClick(P::memIn(f), Qt::Key_Return);
+        QTest::keyClicks(P::memIn(f), "1+2");
         f.close();
     }
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(FileType(fix), "link");
-    TAmountCorrections saved;
-    ASSERT_EQ(saved.Load(target), TAmountCorrections::TFound::Read);
-    EXPECT_NE(saved.Of(0, Utf8ToCp932("昼食 850")), nullptr);
-    EXPECT_EQ(saved.Of(0, "gone"), nullptr);  // its line is gone from the input
-    {
-        TMainForm f;
-        Show(f);
-        ChooseAt(P::memIn(f), 1, "金額の修正をすべて取り消す (1 件)");
-        f.close();
+    for (const auto& [file, bytes] : files) {
+        EXPECT_EQ(FileType(file), "file") << file;
+        EXPECT_EQ(Get(elsewhere(ExtractFileName(file))), bytes) << file;
     }
-    EXPECT_EQ(FileType(fix), "link");
-    ASSERT_EQ(saved.Load(target), TAmountCorrections::TFound::Read);
-    EXPECT_TRUE(saved.Empty());
-    unlink(target.c_str());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), files.size());
+    EXPECT_NE(Get(dat).find("1+2"), std::string::npos);
+    TAmountCorrections saved;
+    ASSERT_EQ(saved.Load(fix), TAmountCorrections::TFound::Read);
+    EXPECT_NE(saved.Of(0, Utf8ToCp932("昼食 850")), nullptr);
+    EXPECT_NE(saved.Of(1, Utf8ToCp932("電車 230")), nullptr);
 }
 
 // A bank's CSV: the money column is counted and the paid-in column given

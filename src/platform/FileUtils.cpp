@@ -44,29 +44,6 @@ std::string FolderOf(const std::string& path)
 
 }  // namespace
 
-std::string ResolveLinks(const std::string& path)
-{
-    std::string resolved = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return resolved;
-        char target[PATH_MAX];
-        const ssize_t n = readlink(resolved.c_str(), target, sizeof target - 1);
-        if (n <= 0)
-            return resolved;
-        const std::string link(target, static_cast<std::size_t>(n));
-        if (link.front() == '/') {
-            resolved = link;
-        } else {
-            resolved = FolderOf(resolved);
-            resolved += '/';
-            resolved += link;
-        }
-    }
-    return resolved;
-}
-
 namespace {
 
 // Removes this program's temporary files in `folder` whose name starts with
@@ -97,8 +74,7 @@ void RemoveTemporaries(const std::string& folder, const std::string& prefix)
 
 void RemoveLeftoverTemporaries(const std::string& file)
 {
-    const std::string path = ResolveLinks(file);
-    RemoveTemporaries(FolderOf(path), ExtractFileName(path) + std::string(kTempMark));
+    RemoveTemporaries(FolderOf(file), ExtractFileName(file) + std::string(kTempMark));
 }
 
 void RemoveLeftoverTemporariesIn(const std::string& folder) { RemoveTemporaries(folder, std::string()); }
@@ -249,22 +225,7 @@ bool WriteAndRename(const std::string& path, std::string_view bytes, mode_t mode
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& given, std::string_view bytes)
-{
-    // A link (to a synchronised folder, say) stays: its target is replaced.
-    const std::string path = ResolveLinks(given);
-    mode_t mode = 0644;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        if (!MayReplace(path, st, mode))
-            return false;
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    return WriteAndRename(path, bytes, mode);
-}
-
-bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes)
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)
 {
     mode_t mode = 0644;
     struct stat st {};

@@ -29,29 +29,20 @@ bool WriteAllTo(int fd, std::string_view bytes);
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit = kMaxReadBytes);
 
 // Replaces `path` with `bytes` so that a reader or a crash sees either the old
-// file or the new one, whole. The new file keeps the old one's permissions;
-// when `path` is a symbolic link, the file it points to is replaced and the
-// link stays.
+// file or the new one, whole. The new file keeps the old one's permissions.
+// The folder is the program's own, so a symbolic link at `path` is itself
+// replaced: what it points to, perhaps outside the folder, is never written.
 // Fails (false, errno set) when the folder cannot take a new file or when an
 // existing file may not be written by this user.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
-// The same in a folder of the program's own, where a link is nobody's: a
-// symbolic link at `path` is itself replaced, and what it points to is never
-// written.
-bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes);
 
 // Renames the entry `path` (a symbolic link itself, not the file it points
 // to) to `path` + `mark`, or, when that is taken, + `mark` + "-2", "-3" ...,
 // never replacing anything; returns the new name, or none when it cannot.
 std::optional<std::string> MoveAside(const std::string& path, std::string_view mark);
 
-// `path` with every symbolic link along its last component followed (at most
-// 40), also to a target that does not exist yet.
-std::string ResolveLinks(const std::string& path);
-
-// Removes what interrupted replacements of `file` left beside it (or beside
-// the file its link points to): only this program's temporary names, only
-// regular files of this user.
+// Removes what interrupted replacements of `file` left beside it: only this
+// program's temporary names, only regular files of this user.
 void RemoveLeftoverTemporaries(const std::string& file);
 // The same for every file of a folder.
 void RemoveLeftoverTemporariesIn(const std::string& folder);

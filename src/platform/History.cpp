@@ -86,7 +86,7 @@ std::vector<THistory::TVersion> THistory::Versions() const
 void THistory::Describe(const TVersion& version, std::string_view description) const
 {
     if (IsOwnFolder(FFolder))
-        ReplaceEntryAtomically(AboutPath(version.path), description);
+        ReplaceFileAtomically(AboutPath(version.path), description);
 }
 
 std::string THistory::CorrectionsPath(const std::string& versionPath)
@@ -118,12 +118,12 @@ THistory::TKept THistory::Keep(std::string_view bytes, std::int64_t unixSeconds,
             path = candidate;
     }
     // Nothing in the folder is followed where it links: its files are the program's.
-    if (path.empty() || !ReplaceEntryAtomically(path, bytes))
+    if (path.empty() || !ReplaceFileAtomically(path, bytes))
         return TKept::Failed;
     if (!description.empty())
-        ReplaceEntryAtomically(AboutPath(path), description);  // without it the menu reads the version
+        ReplaceFileAtomically(AboutPath(path), description);  // without it the menu reads the version
     if (!corrections.empty())
-        ReplaceEntryAtomically(CorrectionsPath(path), corrections);
+        ReplaceFileAtomically(CorrectionsPath(path), corrections);
     // The newest stay: the oldest go while there are too many or too much.
     std::uint64_t total = 0;
     std::size_t kept = 0;

@@ -1,6 +1,5 @@
 #include "ui/AmountCorrections.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -204,15 +203,8 @@ bool TAmountCorrections::FromBytes(const QByteArray& bytes)
 
 bool TAmountCorrections::Save(const std::string& path) const
 {
-    struct stat st {};
-    if (Empty()) {
-        if (lstat(path.c_str(), &st) != 0)
-            return errno == ENOENT;
-        if (!S_ISLNK(st.st_mode))
-            return unlink(path.c_str()) == 0;
-        if (stat(path.c_str(), &st) != 0)
-            return true;  // a link to nothing holds no corrections already
-    }
+    if (Empty())
+        return unlink(path.c_str()) == 0 || errno == ENOENT;
     return ReplaceFileAtomically(path, ToBytes().toStdString());
 }
 
