@@ -430,7 +430,7 @@ std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::s
         return {TLabel::Discount, TAmountRule::LabelDiscount};
     if (has(m.insideTax))
         return {TLabel::Inside, TAmountRule::InsideTax};
-    if (has(m.balances))
+    if (has(m.balances) && !has(m.papers))
         return {TLabel::Balance, TAmountRule::LabelBalance};
     if (has(m.stated))
         return {TLabel::Stated, TAmountRule::LabelStated};

@@ -95,6 +95,79 @@ void CrossedOut(TList& list)
                     t.Label(TLabel::Balance, TAmountRule::CrossedOut);
 }
 
+// Whether a line names an option: its heading's name (Aプラン, A案, A), the
+// same turned about (プランA), or what comes before 場合 (自分でやる of 【自分でやる場合】).
+bool NamesOption(const TWord& text, TWord name)
+{
+    const TMoneyWords& m = Money();
+    if (name.size() > m.caseWord.size() && std::equal(m.caseWord.rbegin(), m.caseWord.rend(), name.rbegin())) {
+        name.resize(name.size() - m.caseWord.size());
+        if (name.size() > 1 && name.back() == Word("の")[0])
+            name.pop_back();
+    }
+    std::vector<TWord> names = {name};
+    const TWord& plan = m.planWord;
+    if (name.size() > plan.size() && std::equal(plan.begin(), plan.end(), name.begin())) {
+        TWord turned(name.begin() + static_cast<std::ptrdiff_t>(plan.size()), name.end());
+        turned.insert(turned.end(), plan.begin(), plan.end());
+        names.push_back(turned);
+    } else if (name.size() > plan.size() && std::equal(plan.rbegin(), plan.rend(), name.rbegin())) {
+        TWord turned(plan);
+        turned.insert(turned.end(), name.begin(), name.end() - static_cast<std::ptrdiff_t>(plan.size()));
+        names.push_back(turned);
+    }
+    const auto alone = [&text](std::size_t at) {
+        return at >= text.size() || (!IsAsciiLetter(text[at]) && !IsDigit(text[at]));
+    };
+    for (const TWord& n : names)
+        for (auto at = std::search(text.begin(), text.end(), n.begin(), n.end()); at != text.end();
+             at = std::search(at + 1, text.end(), n.begin(), n.end())) {
+            const auto i = static_cast<std::size_t>(at - text.begin());
+            if (n.size() > 1 || ((i == 0 || alone(i - 1)) && alone(i + 1)))
+                return true;
+        }
+    return false;
+}
+
+// Options under headings of one mark (【Aプラン】…【Bプラン】…) and a line
+// below them that names the one taken (Bプランで申し込み): the others' money
+// is no part of what was spent.
+void NotChosenOptions(TList& list)
+{
+    for (const TList::TChoice& choice : list.choices) {
+        const TList::TOption* taken = nullptr;
+        int named = 0;
+        for (const TList::TOption& o : list.options)
+            if (o.line < choice.line && NamesOption(choice.text, o.name)) {
+                taken = &o;
+                ++named;
+            }
+        if (named != 1)
+            continue;
+        for (std::size_t k = 0; k < list.options.size(); ++k) {
+            const TList::TOption& o = list.options[k];
+            if (&o == taken || o.mark != taken->mark || o.line >= choice.line)
+                continue;
+            std::size_t end = choice.line;
+            for (std::size_t after = k + 1; after < list.options.size(); ++after)
+                if (list.options[after].mark == o.mark) {
+                    end = std::min(end, list.options[after].line);
+                    break;
+                }
+            for (std::size_t i = o.line; i < end && i < list.used; ++i)
+                for (TToken& t : list.lines[i].tokens) {
+                    if (!t.parsed)
+                        continue;
+                    if (!t.decided)
+                        t.Label(TLabel::Balance, TAmountRule::NotChosenOption);
+                    else if (t.reading == TReading::Product || t.reading == TReading::Amount)
+                        t.Decide(TReading::Balance, TAmountRule::NotChosenOption);
+                }
+        }
+        return;
+    }
+}
+
 // A list written mostly with signs on both sides (収支: -1,000 stakes,
 // +3,400 payouts) adds its + money in with the rest: it is no paid-in
 // beside unsigned spending.
@@ -493,6 +566,7 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
     StatedBelow(list, statedFrom);
     ResultsBelow(list);
     CrossedOut(list);
+    NotChosenOptions(list);
     AskedPart(list);
     SignedList(list);
     const bool taxOnTop = list.onTop || !list.inside;

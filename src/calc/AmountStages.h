@@ -170,11 +170,26 @@ struct TList {
     std::vector<std::string> headers;    // the headers of its table rows
     bool onTop = false, inside = false;  // it says its prices are without tax, or with it
     TPart asked = TPart::None;           // a question asks for one side: 今日の経費いくら？
+    // Headings of options (【Aプラン】) and lines that say which was taken
+    // (Bプランで申し込み), each at the index of the first line kept after it.
+    struct TOption {
+        std::size_t line;
+        TCode mark;
+        TWord name;
+    };
+    std::vector<TOption> options;
+    struct TChoice {
+        std::size_t line;
+        TWord text;
+    };
+    std::vector<TChoice> choices;
     void Clear()
     {
         used = lineCount = bytes = 0;
         text.clear();
         headers.clear();
+        options.clear();
+        choices.clear();
         onTop = inside = false;
         asked = TPart::None;
     }

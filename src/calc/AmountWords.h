@@ -47,18 +47,20 @@ struct TMoneyWords {
          "ご請求額",   "請求金額",   "お支払金額", "お支払額",     "お支払い金額", "お支払い合計", "お買上計",
          "お買上げ計", "お買上合計", "振込金額",   "振込額",       "お振込額",     "受取金額",     "受取額",
          "お受取額",   "受渡金額",   "年税額",     "税額合計"});
-    TWordList summaries =
-        TWordList({"小計", "総計", "総額", "現計", "総支給額", "差引支給額", "控除合計", "支給合計", "控除計", "対象",
-                   "税込計", "純額", "差引", "受け取", "受取", "合わせると", "合わせて", "全部で", "しめて"});
+    TWordList summaries = TWordList(
+        {"小計",   "総計", "総額", "現計",   "総支給額", "差引支給額", "控除合計", "支給合計", "控除計", "対象",
+         "税込計", "純額", "差引", "受け取", "受取",     "合わせると", "合わせて", "全部で",   "しめて", "ここまで"});
     // What was handed over and what came back: settled, as a summary is, but no sum of others.
     TWordList change = TWordList({"お預り", "お預かり", "預り", "預かり", "お釣", "おつり", "釣銭", "釣り銭"});
-    TWordList balances =
-        TWordList({"仮払",       "目安",     "最大",     "最低",     "残高",     "累計",     "ポイント", "予算",
-                   "上限",       "利用可能", "前回",     "先月",     "前月",     "一人",     "1人",      "ひとり",
-                   "一人あたり", "あたり",   "当たり",   "ずつ",     "各自",     "うち",     "繰越",     "限度",
-                   "目標",       "見込",     "残り",     "貯金額",   "積立額",   "残額",     "残金",     "未払",
-                   "差額",       "入金額",   "ご入金",   "次回",     "マイル",   "昨年",     "前年",     "去年",
-                   "過不足",     "入金予定", "受取予定", "収入予定", "所得金額", "課税標準", "課税所得", "評価額"});
+    TWordList balances = TWordList(
+        {"仮払",     "目安",     "最大",   "最低",     "残高",   "累計",     "ポイント", "予算",       "上限",
+         "利用可能", "前回",     "先月",   "前月",     "一人",   "1人",      "ひとり",   "一人あたり", "あたり",
+         "当たり",   "ずつ",     "各自",   "うち",     "繰越",   "限度",     "目標",     "見込",       "残り",
+         "貯金額",   "積立額",   "残額",   "残金",     "未払",   "差額",     "入金額",   "ご入金",     "次回",
+         "マイル",   "昨年",     "前年",   "去年",     "過不足", "入金予定", "受取予定", "収入予定",   "所得金額",
+         "課税標準", "課税所得", "評価額", "目的価額", "節約"});
+    // Names of a paper that is bought, for all the balance words in them: 残高証明書.
+    TWordList papers = TWordList({"残高証明"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
@@ -79,7 +81,8 @@ struct TMoneyWords {
     // A field ending in one of these names money (査定額, 保険金, 診療費) where no better name is.
     TWord moneyEndings = Word("額金費料代");
     // A line's first mark: done (○), or not (×).
-    std::vector<TCode> doneTicks = Word("○◯◎"), notTicks = Word("×");
+    // ✔ ☑ ✓, outside code page 932, arrive as ?.
+    std::vector<TCode> doneTicks = Word("○◯◎?"), notTicks = Word("×□");
     // Marks that end a phrase, and dashes between digits.
     std::vector<TCode> phraseEnds = Word("、。・「」（）"), dashes = Word("‐－―ー−");
     TWord dateWord = Word("日付");
@@ -105,8 +108,9 @@ struct TMoneyWords {
     // Words of an estimate, before and after the money: だいたい 4,900円くらい.
     TWordList aboutBefore = TWordList({"だいたい", "およそ", "約", "概算", "ざっと"});
     TWordList aboutAfter = TWordList({"くらい", "ぐらい", "ほど", "程度"});
-    // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
-    TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え", "ライン"});
+    // After money, a limit, a target or a saving rather than a sum: 15,000円以内, 2,000円以上, 3,170円安くなる.
+    TWordList limitAfter =
+        TWordList({"以内", "以上", "未満", "まで", "を超", "超え", "ライン", "安くな", "おトク", "お得"});
     // The money after it is what a line comes to, what stands before its working: 実質2,120円.
     TWord inEffect = Word("実質");
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
@@ -136,6 +140,16 @@ struct TMoneyWords {
     // After an arrow, the offer taken: → B社に決定, → Bプランにした.
     TWordList chosen =
         TWordList({"決定", "決め", "にした", "にします", "採用", "で決まり", "で申込", "に申込", "を選"});
+    // Headings of options (【Aプラン】, ■プランB, 【自分でやる場合】): their marks, the words that make a
+    // heading's name an option's, and what ends the name.
+    std::vector<TCode> optionMarks = Word("【■◆◇●［《〈");
+    TWordList optionWords = TWordList({"プラン", "案", "コース", "パック", "場合", "型", "タイプ"});
+    std::vector<TCode> optionNameEnds = Word("】］》〉（(：:、・");
+    TWord caseWord = Word("場合"), planWord = Word("プラン");
+    // A line that says which option was taken, looked for anywhere in it, also right
+    // after a name in kana or a verb: Bプランで契約, 自分でやることにした.
+    TWordList chosenOption = TWordList({"決定", "決め", "にした", "にします", "採用", "で決まり", "申込", "申し込",
+                                        "を選", "依頼", "で契約", "に切替", "に切り替", "でお願い"});
     TCode ni = Word("に")[0], de = Word("で")[0];
     TWordList onTop = TWordList({"外税", "税抜", "税別", "本体価格"});
     TWordList inside = TWordList({"内税", "税込", "内消費税"});

@@ -70,6 +70,7 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::CrossedOut:
     case TAmountRule::AskedPart:
     case TAmountRule::NotChosen:
+    case TAmountRule::NotChosenOption:
     case TAmountRule::DottedDate:
     case TAmountRule::CountAfter: return true;
     default: return false;
@@ -236,6 +237,7 @@ private:
     void ReadPiece(std::string_view text, const TLineCorrection* fix, TPieceAt at);
     void Sections(bool blank, bool hasDigit);
     void Asks();
+    void Options(bool blank);
     bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit, TPieceAt at);
     void ReadPlainLine();
     void Keep(std::string_view text, const TLineCorrection* fix, TPieceAt at);
@@ -290,6 +292,39 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
     } else {
         blankRun = 0;
     }
+}
+
+// A heading that names an option (【Aプラン】, ■プランB（…）, ◆Aプラン 148,000円), and a
+// line that says which option was taken, for the list to weigh when it settles.
+void TAmountReader::TState::Options(bool blank)
+{
+    const TMoneyWords& m = Money();
+    if (blank || !chars.japanese || chars.size() > 200)
+        return;
+    std::size_t first = 0;
+    while (first < chars.size() && IsBlankCode(chars.code[first]))
+        ++first;
+    const TCode mark = chars.at(first);
+    if (std::find(m.optionMarks.begin(), m.optionMarks.end(), mark) != m.optionMarks.end()) {
+        std::size_t end = first + 1;
+        while (end < chars.size() && !IsBlankCode(chars.code[end]) &&
+               std::find(m.optionNameEnds.begin(), m.optionNameEnds.end(), chars.code[end]) == m.optionNameEnds.end())
+            ++end;
+        const std::size_t length = end - first - 1;
+        const bool letter = length == 1 && IsAsciiLetter(chars.code[first + 1]);
+        if (length > 0 && length <= 16 && (letter || ContainsAny(chars, first + 1, end, m.optionWords)))
+            list.options.push_back({list.used, mark,
+                                    TWord(chars.code.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                                          chars.code.begin() + static_cast<std::ptrdiff_t>(end))});
+        return;
+    }
+    if (list.options.size() < 2)
+        return;
+    const auto said = [this](const TWord& w) {
+        return std::search(chars.code.begin(), chars.code.end(), w.begin(), w.end()) != chars.code.end();
+    };
+    if (std::any_of(m.chosenOption.begin(), m.chosenOption.end(), said))
+        list.choices.push_back({list.used, chars.code});
 }
 
 // A line's side: its own label (経費：…) or the heading's; and a question for one side.
@@ -419,6 +454,7 @@ void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrecti
     if (blank && at.byte > 0)
         return;  // blanks inside a line: no blank line
     Sections(blank, hasDigit);
+    Options(blank);
     title = !blank && !titled;
     titled = titled || !blank;
     if (ReadHeader(chars, text, fix, table, screen)) {

@@ -154,6 +154,7 @@ enum class TAmountRule : std::uint8_t {
     CrossedOut,
     AskedPart,
     NotChosen,
+    NotChosenOption,
     TotalRow,
     // The user's corrections.
     HandCount,

@@ -73,7 +73,7 @@ const std::array<THintRule, kHintKinds> kHintRules = {{
     {THintKind::Quantity,
      "quantity",
      "数量",
-     "a number followed, or after one blank, by a counter or a unit (個 本 枚 袋 箱 点 人 名 回 件 冊 杯 泊 日 "
+     "a number followed, or after one blank, by a counter or a unit (個 本 枚 袋 箱 点 人 名 回 件 冊 通 杯 泊 日 "
      "班 段 食 錠 階 パック 時間 号車 and the like, ml L g kg cm mm m km kWh A pt), "
      "or after × or x with no number before it",
      {"りんご 【3】個", "牛乳 【1】L", "【500】ml", "食パン 【6】枚切", "コーヒー ×【2】", ""},
@@ -117,7 +117,7 @@ struct TCodes {
                                           "対象", "預り", "預かり", "お釣", "釣銭", "釣り銭", "おつり"});
     // Labels that are summaries only as words of their own: 時計 or 税込 are not.
     std::vector<TCode> summaryAlone = Word("計税");
-    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊杯泊名日班段食錠階缶台部巻足着組皿品粒玉房切束コ分");
+    std::vector<TCode> counters = Word("個本枚袋箱点人回件冊通杯泊名日班段食錠階缶台部巻足着組皿品粒玉房切束コ分");
     // Counters of more than one character, and units written in kana.
     std::vector<TWord> counterWords =
         Words({"パック", "時間", "号車", "セット", "ケース", "ヶ月", "か月", "カ月", "箇所", "ページ", "グラム", "キロ",
