@@ -316,12 +316,15 @@ TVerdict ByUnitMark(const TLineView& v, const TToken& t, std::size_t k)
     if (at || word || per)
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
     // Glued by × to a name rather than to a price, and written without a
-    // price's commas: how many (ジュエル×6480).
+    // price's commas, or with them where the price follows in yen: how many
+    // (ジュエル×6480, ジェム×1,200 ¥2,440).
     const bool priceBefore = k > 0 && v.tokens[k - 1].ce + 2 >= t.cb;
     const bool commas = std::find(c.code.begin() + static_cast<std::ptrdiff_t>(t.db),
                                   c.code.begin() + static_cast<std::ptrdiff_t>(t.de),
                                   TCode{','}) != c.code.begin() + static_cast<std::ptrdiff_t>(t.de);
-    if (!t.yen && !t.negative && !commas && t.cb >= 2 && c.code[t.cb - 1] == m.times && !priceBefore &&
+    const bool yenAfter = std::any_of(v.tokens.begin() + static_cast<std::ptrdiff_t>(k) + 1, v.tokens.end(),
+                                      [](const TToken& u) { return u.yen; });
+    if (!t.yen && !t.negative && (!commas || yenAfter) && t.cb >= 2 && c.code[t.cb - 1] == m.times && !priceBefore &&
         !IsDigit(c.code[t.cb - 2]) && !IsBlankCode(c.code[t.cb - 2]) && c.code[t.cb - 2] != m.yen)
         return TDecision{TReading::Count, TAmountRule::NameTimes};
     return std::nullopt;
@@ -426,8 +429,10 @@ std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::s
 {
     const TMoneyWords& m = Money();
     const auto has = [&](const TWordList& ws) { return ContainsAny(c, from, to, ws); };
+    // What is left of a coupon or of points (クーポン残高) is no discount.
     if (has(m.discounts))
-        return {TLabel::Discount, TAmountRule::LabelDiscount};
+        return has(m.heldBalances) ? std::pair{TLabel::Balance, TAmountRule::LabelBalance}
+                                   : std::pair{TLabel::Discount, TAmountRule::LabelDiscount};
     if (has(m.insideTax))
         return {TLabel::Inside, TAmountRule::InsideTax};
     if (has(m.balances) && !has(m.papers))
@@ -563,6 +568,26 @@ void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> la
         t.Label(TLabel::Balance, TAmountRule::AsideHeading);
 }
 
+// A line that ends with what a discount takes off, signed (-¥100, ▲2,000):
+// the money before it names or explains that discount (アプリクーポン ¥100引,
+// クーポン（残高 3,000円 → 1,000円）) and is no figure of its own.
+void DiscountDetails(const std::vector<std::uint8_t>& depth, TLine& out)
+{
+    TToken* last = nullptr;
+    for (TToken& t : out.tokens)
+        if (t.parsed && (!t.decided || IsCounted(t.reading)))
+            last = &t;
+    if (last == nullptr || !last->negative || depth[last->cb] != 0 || last->label == TLabel::Balance)
+        return;
+    for (TToken& t : out.tokens) {
+        if (&t == last)
+            break;
+        const bool named = t.label == TLabel::Discount || depth[t.cb] > 0;
+        if (t.parsed && !t.negative && named && t.label != TLabel::Balance && (!t.decided || IsCounted(t.reading)))
+            t.Decide(TReading::Working, TAmountRule::DiscountDetail);
+    }
+}
+
 }  // namespace
 
 void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std::uint8_t>& depth, TLine& out)
@@ -625,6 +650,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
         v.moneyBefore = v.moneyBefore || depth[t.cb] == 0;
     }
     PriceList(c, out);
+    DiscountDetails(depth, out);
 }
 
 }  // namespace kelvoro

@@ -165,11 +165,15 @@ void CountsBeforePrice(std::vector<TToken>& ts)
 // A unit price and a count, alone on the line: their product is the amount (単価 120 数量 3).
 void UnitTimesCount(std::vector<TToken>& ts)
 {
-    if (ts.size() != 2)
+    // The list's number opening the line (6. 証明書 2通 @600) is no figure of it.
+    const auto listNumber = [](const TToken& t) { return t.decided && t.rule == TAmountRule::ListNumber; };
+    if (ts.size() - static_cast<std::size_t>(std::count_if(ts.begin(), ts.end(), listNumber)) != 2)
         return;
     TToken* unit = nullptr;
     TToken* count = nullptr;
     for (TToken& t : ts) {
+        if (listNumber(t))
+            continue;
         if (!t.parsed || !t.decided)
             return;
         if (t.reading == TReading::UnitPrice)

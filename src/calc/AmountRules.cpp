@@ -134,8 +134,9 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"銘柄 トヨタ自動車（【7203】） 543,100円", "", "", ""},
      {"ランチ (1200)", "会費（3000円）", ""}},
     {TAmountRule::NameTimes, "name-times", "名前に × で続く個数なので",
-     "a number glued by × to a name rather than to a price, without money's marks or commas: how many",
-     {"ジュエル×【6480】（有償）", "", "", ""},
+     "a number glued by × to a name rather than to a price, without money's marks, and without commas unless "
+     "a price in yen follows: how many",
+     {"ジュエル×【6480】（有償）", "ジェム×【1,200】 ¥2,440", "", ""},
      {"ランチ 980円×2", "ビール 600×5", "ニアピン賞 2ホール×2,000"}},
     {TAmountRule::PriceList, "price-list", "価格の一覧なので",
      "money on a line that opens with a price list's name and a colon (価格, 単価, 定価, 値段): what things cost",
@@ -375,6 +376,15 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      "the offers on a line other than the one an arrow says was taken: A社 33,000／B社 22,000 → B社に決定",
      {"写真 A社 【33,000】／B社 22,000 → B社に決定", "", "", ""},
      {"写真 A社 33,000／B社 22,000 → 検討中", "", ""}},
+    {TAmountRule::DiscountDetail, "discount-detail", "値引きの説明なので",
+     "money before a signed discount at the end of its line, labelled a discount too or in brackets: "
+     "what names or explains that discount",
+     {"アプリクーポン ¥【100】引 -¥100", "新規登録クーポン（残高 3,000円 → 【1,000】円）-2,000円", "", ""},
+     {"値引 -100 -200", "パン 300 ▲50", ""}},
+    {TAmountRule::DiscountsAbove, "discounts-above", "上の値引きの合計なので",
+     "a discount equal to two or more discounts above it: their sum told again",
+     {"石けん 398\nクーポン -79\n麦茶 256\nクーポン -100\n本日の値引額 【179】", "", "", ""},
+     {"石けん 398\nクーポン -79\n麦茶 256\n値引 100", "", ""}},
     {TAmountRule::NotChosenOption, "not-chosen-option", "選ばなかった案の行なので",
      "money under the heading of an option (■プランA, ◆自分でやる場合, ■A) when a line below the options names "
      "another one as taken (プランBに決定, Bで申し込み, 自分でやることにした)",

@@ -17,11 +17,19 @@ struct TRunning {
     TDecimal sum;
     std::size_t count = 0;
     bool less = false;  // something was taken off
+    TDecimal off;       // what was taken off, and how many times
+    std::size_t offCount = 0;
+    TDecimal offBefore;  // the same above the last stated total
+    std::size_t offBeforeCount = 0;
     void Add(const TDecimal& amount)
     {
         sum.Add(amount);
         ++count;
         less = less || amount.Negative();
+        if (amount.Negative()) {
+            off.Add(amount);
+            ++offCount;
+        }
     }
 };
 
@@ -278,6 +286,11 @@ void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnT
             else if (t.about && running.count >= 2 && Close(t.value, running.sum))
                 r = TReading::Summary, rule = TAmountRule::AboutAbove;
         }
+        // The day's discounts told again at the end (本日の値引額 179 after -79 and -100).
+        if (r == TReading::Discount && !t.negative &&
+            ((running.offCount >= 2 && t.value == running.off.Negated()) ||
+             (running.offBeforeCount >= 2 && t.value == running.offBefore.Negated())))
+            r = TReading::Summary, rule = TAmountRule::DiscountsAbove;
         if (r == TReading::Amount && t.plus && t.column == TColumn::None)
             r = TReading::OtherColumn, rule = TAmountRule::PlusSign;
         if (r == TReading::Amount && (t.negative || t.deduction))
@@ -290,7 +303,10 @@ void SettleLine(TLine& line, TAmountCarry& carry, TRunning& running, bool taxOnT
             t.amount = r == TReading::Discount && !t.value.Negative() ? t.value.Negated() : t.value;
             running.Add(t.amount);
         } else if (r == TReading::Summary && t.label == TLabel::Stated) {
-            running = TRunning();  // a subtotal leaves the list open: its tax is weighed against all of it
+            TRunning next;  // a subtotal leaves the list open: its tax is weighed against all of it
+            next.offBefore = running.off;
+            next.offBeforeCount = running.offCount;
+            running = next;
         }
     }
 }

@@ -58,17 +58,18 @@ struct TMoneyWords {
          "当たり",   "ずつ",     "各自",   "うち",     "繰越",   "限度",     "目標",     "見込",       "残り",
          "貯金額",   "積立額",   "残額",   "残金",     "未払",   "差額",     "入金額",   "ご入金",     "次回",
          "マイル",   "昨年",     "前年",   "去年",     "過不足", "入金予定", "受取予定", "収入予定",   "所得金額",
-         "課税標準", "課税所得", "評価額", "目的価額", "節約"});
+         "課税標準", "課税所得", "評価額", "目的価額", "節約",   "レート"});
+    TWordList heldBalances = TWordList({"残高"});
     // Names of a paper that is bought, for all the balance words in them: 残高証明書.
     TWordList papers = TWordList({"残高証明"});
     TWordList periodTotals = TWordList({"月計", "週計", "日計", "年計"});
     TWordList taxes = TWordList({"消費税", "外税", "税額"});
     // Labels a code follows, and labels of counts: 会員番号 123, 使用量 400.
     TWordList codeLabels =
-        TWordList({"番号",   "No",   "NO",     "no",   "№",    "口座", "普通", "当座", "店番",     "会員",
-                   "ID",     "記号", "コード", "伝票", "レジ", "品番", "型番", "注文", "登録",     "お客さま",
-                   "お客様", "契約", "郵便",   "TEL",  "Tel",  "FAX",  "電話", "卓番", "テーブル", "席",
-                   "取引",   "POS",  "部屋",   "号室", "担当", "末尾", "桁",   "内線"});
+        TWordList({"番号",     "No",     "NO",   "no",     "№",    "口座", "普通", "当座", "店番", "会員",
+                   "ID",       "Lv",     "記号", "コード", "伝票", "レジ", "品番", "型番", "注文", "登録",
+                   "お客さま", "お客様", "契約", "郵便",   "TEL",  "Tel",  "FAX",  "電話", "卓番", "テーブル",
+                   "席",       "取引",   "POS",  "部屋",   "号室", "担当", "末尾", "桁",   "内線"});
     // After digits, a part of an organisation or a place: 営業2課, 3号館.
     TWordList nameAfter = TWordList(
         {"課", "係", "班", "組", "棟", "丁目", "番", "号", "ホール", "館", "階", "番線", "号車", "ゲート", "区画"});

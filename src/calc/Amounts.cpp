@@ -71,6 +71,7 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::AskedPart:
     case TAmountRule::NotChosen:
     case TAmountRule::NotChosenOption:
+    case TAmountRule::DiscountsAbove:
     case TAmountRule::DottedDate:
     case TAmountRule::CountAfter: return true;
     default: return false;

@@ -154,6 +154,8 @@ enum class TAmountRule : std::uint8_t {
     CrossedOut,
     AskedPart,
     NotChosen,
+    DiscountDetail,
+    DiscountsAbove,
     NotChosenOption,
     TotalRow,
     // The user's corrections.

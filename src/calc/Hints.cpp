@@ -479,9 +479,20 @@ private:
             return AllDigits(t);
         return point > 0 && AllDigits(t.substr(0, point)) && (point + 1 == t.size() || AllDigits(t.substr(point + 1)));
     }
+    // Digits grouped by commas in threes, as a count of thousands is written: 8,730個.
+    static bool IsGrouped(std::string_view t)
+    {
+        const std::size_t comma = t.find(',');
+        if (comma == 0 || comma == std::string_view::npos || comma > 3 || !AllDigits(t.substr(0, comma)))
+            return false;
+        for (std::size_t at = comma; at < t.size(); at += 4)
+            if (t[at] != ',' || t.size() < at + 4 || !AllDigits(t.substr(at + 1, 3)))
+                return false;
+        return true;
+    }
     bool IsQuantity(std::size_t k) const
     {
-        if (!FItems[k].digits && !IsNumber(FItems[k].text))
+        if (!FItems[k].digits && !IsNumber(FItems[k].text) && !IsGrouped(FItems[k].text))
             return false;
         // The counter follows the number, or one blank after it.
         std::size_t at = FItems[k].end;
