@@ -296,12 +296,32 @@ bool PerOne(const TLineView& v, const TToken& one, const TToken& t)
     return currency ? equals : each;
 }
 
+// What points are worth: 10pt＝1円, 1ポイント = 1円.
+bool PointRate(const TLineView& v, const TToken& points, const TToken& t)
+{
+    const TMoneyWords& m = Money();
+    const TChars& c = v.c;
+    std::size_t q = points.ce;
+    const auto unit =
+        std::find_if(m.pointUnits.begin(), m.pointUnits.end(), [&](const TWord& w) { return WordAt(c, q, w); });
+    if (!points.parsed || points.yen || unit == m.pointUnits.end())
+        return false;
+    q += unit->size();
+    bool equals = false;
+    for (; q < t.cb; ++q) {
+        equals = equals || c.code[q] == '=';
+        if (!IsBlankCode(c.code[q]) && c.code[q] != '=' && c.code[q] != m.yenSign)
+            return false;
+    }
+    return equals;
+}
+
 // Unit prices: @248, 単158, 100gあたり (the 100 is a count), 248円/個, 1泊 10,000円.
 TVerdict ByUnitMark(const TLineView& v, const TToken& t, std::size_t k)
 {
     const TMoneyWords& m = Money();
     const TChars& c = v.c;
-    if (k > 0 && PerOne(v, v.tokens[k - 1], t))
+    if (k > 0 && (PerOne(v, v.tokens[k - 1], t) || PointRate(v, v.tokens[k - 1], t)))
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
     // The one a price is for: 1 USD = 152.00 JPY, 1泊 10,000円.
     if (k + 1 < v.tokens.size() && PerOne(v, t, v.tokens[k + 1]))
@@ -362,6 +382,9 @@ bool FillsBracketsAfterName(const TLineView& v, const TToken& t)
 // In brackets: a small number is how many (（小3）, (4人分)); after an amount
 // of the line, that amount's working (36,900（コース4,500×7 + ドリンク 5,400）);
 // a line all in brackets is a remark.
+std::pair<TLabel, TAmountRule> LabelAtDepth(const TChars& c, const std::vector<std::uint8_t>& depth, std::size_t from,
+                                            std::size_t to, std::uint8_t d);
+
 TVerdict ByBrackets(const TLineView& v, const TToken& t)
 {
     if (v.depth[t.cb] == 0)
@@ -372,6 +395,9 @@ TVerdict ByBrackets(const TLineView& v, const TToken& t)
         return TDecision{TReading::Count, TAmountRule::BracketCount};
     if (v.aside)
         return TDecision{TReading::Balance, TAmountRule::Aside};
+    // A discount signed in brackets takes off from the amount before it: 3,480円（クーポン-500円）.
+    if (t.negative && LabelAtDepth(v.c, v.depth, v.from, t.cb, v.depth[t.cb]).first == TLabel::Discount)
+        return std::nullopt;
     // A product in brackets is for the line's arithmetic to weigh: the
     // working of the amount before it, or an amount of its own ((990円×2)).
     if (v.moneyBefore && !BesideTimes(v, t))
@@ -450,7 +476,7 @@ std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::s
     for (std::size_t q = from; q < to; ++q) {
         const bool ends = c.at(q + 1) <= 0xFF || IsBlankCode(c.at(q + 1)) || c.at(q + 1) == m.colon;
         const bool alone = q == 0 || c.code[q - 1] <= 0xFF || IsBlankCode(c.code[q - 1]);
-        if (c.code[q] == m.kei && ends && (alone || !m.notTotals.first[c.code[q - 1]]))
+        if (TotalKeiAt(c, q))
             label = {TLabel::Summary, TAmountRule::LabelSummary};
         else if (c.code[q] == m.zei && ends && alone)
             label = {TLabel::Tax, TAmountRule::TaxOnTop};

@@ -71,6 +71,14 @@ bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
     return end >= w.size() && WordAt(c, end - w.size(), w);
 }
 
+bool TotalKeiAt(const TChars& c, std::size_t q)
+{
+    const TMoneyWords& m = Money();
+    const bool ends = c.at(q + 1) <= 0xFF || IsBlankCode(c.at(q + 1)) || c.at(q + 1) == m.colon;
+    const bool alone = q == 0 || c.code[q - 1] <= 0xFF || IsBlankCode(c.code[q - 1]);
+    return c.code[q] == m.kei && ends && (alone || !m.notTotals.first[c.code[q - 1]]);
+}
+
 // Where each character starts on screen, one of two bytes (full-width, even
 // when folded to ASCII) taking two columns and a tab reaching the next
 // multiple of eight: how a table's columns line up.

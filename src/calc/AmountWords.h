@@ -91,6 +91,7 @@ struct TMoneyWords {
     TWordList currencies =
         TWordList({"USD", "EUR", "GBP", "ドル", "ユーロ", "米ドル", "ポンド", "ウォン", "元", "バーツ", "$"});
     // After 円/, what a price is per (248円/個, 1,500円/人); any other word after the slash is the next item.
+    TWordList pointUnits = TWordList({"pt", "P", "ポイント", "マイル"});
     TWordList perCounters = TWordList(
         {"個", "本", "枚", "人", "名", "回", "月", "日",     "年",     "泊",     "台", "件", "箱", "袋",  "杯",
          "皿", "食", "点", "冊", "組", "着", "足", "席",     "缶",     "時間",   "時", "分", "週", "晩",  "玉",
@@ -134,7 +135,8 @@ struct TMoneyWords {
     // A question for a total: 今日の経費いくら？
     TWordList asks = TWordList({"いくら", "知りたい", "出したい", "出して", "教えて", "計算して", "求めて"});
     TCode year = Word("年")[0], kin = Word("均")[0];
-    TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計", "計"});
+    // Words of a row that closes a table; 計 alone only where it ends a label (計, 月計), not 家計簿.
+    TWordList rowTotals = TWordList({"小計", "総計", "消費税", "月計"});
     TWordList notTotals = TWordList({"時", "設", "集", "統", "家", "会", "合"});  // 時計 設計 ...: words, not totals
     TWordList countLabels = TWordList({"大人", "子ども", "子供", "小人", "幼児", "男性", "女性"});
     std::vector<TCode> arrows = Word("→⇒");
@@ -202,6 +204,8 @@ bool WordAt(const TChars& c, std::size_t at, const TWord& w);
 bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w);
 bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const TWordList& words);
 bool EndsWith(const TChars& c, std::size_t end, const TWord& w);
+// Whether 計 at `q` ends a label (計, 支給額計, 月計), not a word (時計, 家計簿, 計算).
+bool TotalKeiAt(const TChars& c, std::size_t q);
 bool EndsWithAny(const TChars& c, std::size_t end, const TWordList& words);
 bool StartsWithAny(const TChars& c, std::size_t at, const TWordList& words);
 // Where each character starts on screen: how a table's columns line up.

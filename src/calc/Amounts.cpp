@@ -360,8 +360,9 @@ bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorre
     if (!table.active || !hasDigit)
         return false;
     const std::vector<TField> fields = SplitFields(chars, table.sep);
-    const bool summary =
-        ContainsAny(chars, 0, chars.size(), m.stated) || ContainsAny(chars, 0, chars.size(), m.rowTotals);
+    bool summary = ContainsAny(chars, 0, chars.size(), m.stated) || ContainsAny(chars, 0, chars.size(), m.rowTotals);
+    for (std::size_t q = 0; q < chars.size() && !summary; ++q)
+        summary = TotalKeiAt(chars, q);
     const bool fits = table.sep == ' ' ? fields.size() >= 2 : fields.size() + 1 >= table.columns.size();
     if (summary || !fits) {
         table.active = false;
