@@ -568,6 +568,8 @@ void LabelMoney(const TLineView& v, TToken& t, std::pair<TLabel, TAmountRule> la
         t.Label(TLabel::Balance, TAmountRule::Approximate);
     else if (StartsWithAny(c, q, m.limitAfter))
         t.Label(TLabel::Balance, TAmountRule::Limit);
+    else if (StartsWithAny(c, q, m.notSpentAfter))
+        t.Label(TLabel::Balance, TAmountRule::NotSpent);
     if (WordAt(c, t.ce, m.hiki) && label.first == TLabel::None && pending.first == TLabel::None)
         t.Label(TLabel::Discount, TAmountRule::DiscountAfter);
     // The money the line is about: the first amount after a label takes its role.

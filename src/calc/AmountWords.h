@@ -110,9 +110,10 @@ struct TMoneyWords {
     // Words of an estimate, before and after the money: だいたい 4,900円くらい.
     TWordList aboutBefore = TWordList({"だいたい", "およそ", "約", "概算", "ざっと"});
     TWordList aboutAfter = TWordList({"くらい", "ぐらい", "ほど", "程度"});
-    // After money, a limit, a target or a saving rather than a sum: 15,000円以内, 2,000円以上, 3,170円安くなる.
-    TWordList limitAfter =
-        TWordList({"以内", "以上", "未満", "まで", "を超", "超え", "ライン", "安くな", "おトク", "お得"});
+    // After money, a limit or a target rather than a sum: 15,000円以内, 2,000円以上.
+    TWordList limitAfter = TWordList({"以内", "以上", "未満", "まで", "を超", "超え", "ライン"});
+    // After money, what says it was not spent: a saving, a top-up, what went over a budget.
+    TWordList notSpentAfter = TWordList({"安くな", "おトク", "お得", "浮い", "チャージ", "オーバー", "の節約"});
     // The money after it is what a line comes to, what stands before its working: 実質2,120円.
     TWord inEffect = Word("実質");
     TWordList countLabelEnds = TWordList({"数", "量", "指示", "指針", "検針", "人数", "日数", "件数", "点数"});
@@ -127,6 +128,11 @@ struct TMoneyWords {
     // A heading over money that is no spending of the text's: what is left, a reference.
     TWordList asideHeadings =
         TWordList({"残額", "残高", "差額", "参考", "別会計", "繰越", "残金", "見込", "予定額", "試算"});
+    // A line saying the lines below are no part of the sum: 以下は仕入ではないのでメモだけ.
+    TWordList referenceWords = TWordList({"参考", "ご参考", "見込", "試算"});
+    TCode note = Word("※")[0];
+    TWordList below = TWordList({"以下は", "以下の", "下記は", "ここから下"});
+    TWordList notPart = TWordList({"ではない", "ではありません", "じゃない", "メモだけ", "参考"});
     // An account's income side: the money a person means is what was spent.
     TWordList incomeSection = TWordList({"収入", "売上", "集金", "もらった", "いただいた", "頂いた", "受け取った"});
     TWordList spendingSection = TWordList({"支出", "経費", "支払", "あげた", "渡した", "払った"});

@@ -59,6 +59,7 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::LeftOutWord:
     case TAmountRule::PlusSign:
     case TAmountRule::Limit:
+    case TAmountRule::NotSpent:
     case TAmountRule::AboutAbove:
     case TAmountRule::StatedOut:
     case TAmountRule::StatedIn:
@@ -268,6 +269,10 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
         if (heading)
             aside =
                 ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.asideHeadings);
+        // A line that says what follows is no part of it: （以下は仕入ではないのでメモだけ）.
+        else if (ContainsAny(chars, 0, chars.size(), m.below) &&
+                 (ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.notPart)))
+            aside = true;
         // A record's own note below its money that it was undone (返金済み).
         if (!heading && list.used > 0 && list.lines[list.used - 1].number + 1 == lineNumber &&
             ContainsAny(chars, 0, chars.size(), m.undoneBelow))
@@ -347,10 +352,18 @@ void TAmountReader::TState::Asks()
     // Every line passes here: the rare question word first, the sides only where one is asked.
     if (!ContainsAny(chars, 0, chars.size(), m.asks))
         return;
-    const bool in = ContainsAny(chars, 0, chars.size(), m.incomeSection),
-               out = ContainsAny(chars, 0, chars.size(), m.spendingSection);
-    if (in != out)
-        list.asked = in ? TPart::In : TPart::Out;
+    // The side named last before the question (売上の合計だけ出したい！経費は別で…).
+    std::size_t askAt = 0;
+    while (askAt < chars.size() && !StartsWithAny(chars, askAt, m.asks))
+        ++askAt;
+    TPart side = TPart::None;
+    for (std::size_t q = 0; q < askAt; ++q)
+        if (StartsWithAny(chars, q, m.incomeSection))
+            side = TPart::In;
+        else if (StartsWithAny(chars, q, m.spendingSection))
+            side = TPart::Out;
+    if (side != TPart::None)
+        list.asked = side;
 }
 
 // A row under a table's header; false when the line is no row and ends the table.
@@ -402,10 +415,29 @@ bool TAmountReader::TState::ReadTableRow(std::string_view text, const TLineCorre
     return true;
 }
 
+// A line that opens by saying it is a reference: 参考）相場 2,000円, （参考）5月分 6,412円.
+bool ReferenceLine(const TChars& c)
+{
+    const TMoneyWords& m = Money();
+    std::size_t q = 0;
+    while (q < c.size() && (IsBlankCode(c.code[q]) || c.code[q] == '(' || c.code[q] == m.note))
+        ++q;
+    if (!c.japanese || !StartsWithAny(c, q, m.referenceWords))
+        return false;
+    const TWord& word = *std::find_if(m.referenceWords.begin(), m.referenceWords.end(),
+                                      [&](const TWord& w) { return WordAt(c, q, w); });
+    const TCode after = c.at(q + word.size());
+    return after == ')' || after == ':' || after == m.colon;
+}
+
 void TAmountReader::TState::ReadPlainLine()
 {
     tokenizer.Read(chars, {TField{0, chars.size()}}, false, current);
     ClassifyLine(chars, Context(), depth, current);
+    if (ReferenceLine(chars))
+        for (TToken& t : current.tokens)
+            if (t.parsed && !t.decided)
+                t.Label(TLabel::Balance, TAmountRule::AsideHeading);
     Equations(chars, current);
     Products(chars, current);
     if (totalRow) {

@@ -137,6 +137,7 @@ enum class TAmountRule : std::uint8_t {
     PlusSign,
     Approximate,
     Limit,
+    NotSpent,
     TaxOnTop,
     TaxInside,
     RepeatsStated,
