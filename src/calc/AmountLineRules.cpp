@@ -679,6 +679,7 @@ void ClassifyLine(const TChars& c, const TLineContext& context, std::vector<std:
     }
     PriceList(c, out);
     DiscountDetails(depth, out);
+    out.leads = !out.tokens.empty() && out.tokens[0].cb == v.firstChar;
 }
 
 }  // namespace kelvoro

@@ -562,8 +562,42 @@ void MonthlyShares(TList& list)
 
 }  // namespace
 
+// Lines numbered in turn without a mark (1 山田工務店 …, 2 のり弁 …, 3 …):
+// the numbers are the rows', not money.
+void RowNumbers(TList& list)
+{
+    const auto leading = [&list](std::size_t i) -> TToken* {
+        TLine& line = list.lines[i];
+        if (!line.leads || line.tokens.size() < 2)
+            return nullptr;
+        TToken& t = line.tokens[0];
+        const bool open = !t.decided || t.reading == TReading::Count || t.reading == TReading::Amount;
+        return t.parsed && open && !t.yen && !t.negative && t.de - t.db <= 3 && !t.value.Negative() ? &t : nullptr;
+    };
+    std::vector<TToken*> run;
+    const auto finish = [&run] {
+        if (run.size() >= 3)
+            for (TToken* t : run)
+                t->Decide(TReading::ListNumber, TAmountRule::ListNumber);
+        run.clear();
+    };
+    for (std::size_t i = 0; i < list.used; ++i) {
+        TToken* t = leading(i);
+        TDecimal next = run.empty() ? TDecimal() : run.back()->value;
+        if (t != nullptr && !run.empty() && next.Add(TDecimal::Integer(1)) && next == t->value) {
+            run.push_back(t);
+            continue;
+        }
+        finish();
+        if (t != nullptr && t->value == TDecimal::Integer(1))
+            run.push_back(t);
+    }
+    finish();
+}
+
 void ListRelations(TList& list)
 {
+    RowNumbers(list);
     RunningBalances(list);
     RowResults(list);
     MonthlyShares(list);

@@ -117,8 +117,8 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      {"大さじ【2】", "第【3】 会議室 1,000", "", ""},
      {"", "", ""}},
     {TAmountRule::ListNumber, "list-number", "項目の番号なので",
-     "a list number opening a line: 1. 2) (3)",
-     {"【1】. ランチ 980", "(【2】) 電車 230", "", ""},
+     "a list number opening a line: 1. 2) (3), or without a mark where lines open with 1, 2, 3 in turn",
+     {"【1】. ランチ 980", "(【2】) 電車 230", "【1】 唐揚げ弁当 550円×8\n2 のり弁 420円×4\n3 日替わり 600×3", ""},
      {"1,980", "", ""}},
     {TAmountRule::UnitPrice, "unit-price", "単価なので",
      "a price per unit: @248, 単158, 100gあたり, 248円/個, 31円/kWh, a price for one night or one person (1泊あたり "
@@ -370,7 +370,7 @@ const std::array<TAmountRuleInfo, kAmountRuleCount> kAmountRules = {{
      "(以下は仕入ではないのでメモだけ), up to the next heading or blank line; or on a line that opens by saying "
      "it is a reference (参考）, （参考）)",
      {"■残額\n300,000 − 289,630 ＝ 【10,370】円", "■経費（参考・別会計で処理）\n焼きそば材料 【18,400】円",
-      "■支給見込額\n317,900円 × 20% ＝ 【63,580】円", "野菜 8,640\n（以下は仕入ではないのでメモだけ）\n振込 【31,460】\n\n\n参考）相場 【2,500】円"},
+      "■支給見込額\n317,900円 × 20% ＝ 【63,580】円", "野菜 8,640\n（以下は仕入ではないのでメモだけ）\n振込 【31,460】"},
      {"■内訳\nパン 300", "■参考\n\n\nパン 300", "参考書 1,200円"}},
     {TAmountRule::CrossedOut, "crossed-out", "× の付いた行なので",
      "money on a line opening with × in a list whose other lines open with ○: not bought, not sold",

@@ -82,6 +82,7 @@ struct TLine {
     std::size_t number = 0;
     std::vector<TToken> tokens;
     bool labelled = false;   // words beside its numbers
+    bool leads = false;      // its first number opens it
     bool opensPart = false;  // a heading or a table's header stands above it: what a total closed is behind it
     int header = -1;         // a table row's header, among the list's
     // Its first mark: ○ done or bought, × not; where a list has both, the × lines are left out.

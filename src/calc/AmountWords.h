@@ -158,7 +158,7 @@ struct TMoneyWords {
     // A line that says which option was taken, looked for anywhere in it, also right
     // after a name in kana or a verb: Bプランで契約, 自分でやることにした.
     TWordList chosenOption = TWordList({"決定", "決め", "にした", "にします", "採用", "で決まり", "申込", "申し込",
-                                        "を選", "依頼", "で契約", "に切替", "に切り替", "でお願い"});
+                                        "を選", "依頼", "で契約", "に切替", "に切り替", "でお願い", "とお願い"});
     TCode ni = Word("に")[0], de = Word("で")[0];
     TWordList onTop = TWordList({"外税", "税抜", "税別", "本体価格"});
     TWordList inside = TWordList({"内税", "税込", "内消費税"});
