@@ -321,8 +321,10 @@ TVerdict ByUnitMark(const TLineView& v, const TToken& t, std::size_t k)
 {
     const TMoneyWords& m = Money();
     const TChars& c = v.c;
-    if (k > 0 && (PerOne(v, v.tokens[k - 1], t) || PointRate(v, v.tokens[k - 1], t)))
+    if (k > 0 && PerOne(v, v.tokens[k - 1], t))
         return TDecision{TReading::UnitPrice, TAmountRule::UnitPrice};
+    if (k > 0 && PointRate(v, v.tokens[k - 1], t))
+        return TDecision{TReading::UnitPrice, TAmountRule::PointRate};
     // The one a price is for: 1 USD = 152.00 JPY, 1泊 10,000円.
     if (k + 1 < v.tokens.size() && PerOne(v, t, v.tokens[k + 1]))
         return TDecision{TReading::Count, TAmountRule::Quantity};

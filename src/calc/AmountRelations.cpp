@@ -182,7 +182,8 @@ void UnitTimesCount(std::vector<TToken>& ts)
             count = &t;
     }
     // One before the price says what it is for (1人あたり150円), not how many were bought.
-    if (unit == nullptr || count == nullptr || (count < unit && count->value == TDecimal::Integer(1)))
+    if (unit == nullptr || count == nullptr || (count < unit && count->value == TDecimal::Integer(1)) ||
+        unit->rule == TAmountRule::PointRate)
         return;
     if (const auto p = unit->value.Times(count->value)) {
         unit->Decide(TReading::Product, TAmountRule::UnitTimesCount);

@@ -184,6 +184,7 @@ struct TList {
         TWord text;
     };
     std::vector<TChoice> choices;
+    std::vector<TWord> namedOut;  // what a note leaves out by name: 干物 of 干物は母が払ったので抜く
     void Clear()
     {
         used = lineCount = bytes = 0;
@@ -191,6 +192,7 @@ struct TList {
         headers.clear();
         options.clear();
         choices.clear();
+        namedOut.clear();
         onTop = inside = false;
         asked = TPart::None;
     }

@@ -129,6 +129,12 @@ struct TMoneyWords {
     TWordList asideHeadings =
         TWordList({"残額", "残高", "差額", "参考", "別会計", "繰越", "残金", "見込", "予定額", "試算"});
     // A line saying the lines below are no part of the sum: 以下は仕入ではないのでメモだけ.
+    // A note that leaves a thing out by its name: 干物は母が払ったので抜く, マイルは除く,
+    // 月額とは別に, 振込は別 (but 送料は別途: charged apart, still paid).
+    TWordList leaveOutVerbs = TWordList({"抜く", "抜いて", "除く", "除いて", "入れない", "含めない"});
+    TWord apartWord = Word("は別"), apartToo = Word("途");
+    std::vector<TCode> topicMarks = Word("はをも"), nameEnds = Word("、。・（）「」：→↓←※");
+    TWordList keptNames = TWordList({"税", "送料", "手数料"});
     TWordList referenceWords = TWordList({"参考", "ご参考", "見込", "試算"});
     TCode note = Word("※")[0];
     TWordList below = TWordList({"以下は", "以下の", "下記は", "ここから下"});

@@ -72,6 +72,7 @@ bool SpeaksForItself(TAmountRule r)
     case TAmountRule::AskedPart:
     case TAmountRule::NotChosen:
     case TAmountRule::NotChosenOption:
+    case TAmountRule::NamedOut:
     case TAmountRule::DiscountsAbove:
     case TAmountRule::DottedDate:
     case TAmountRule::CountAfter: return true;
@@ -240,6 +241,8 @@ private:
     void Sections(bool blank, bool hasDigit);
     void Asks();
     void Options(bool blank);
+    bool NamesLeftOut();
+    bool noteLine = false;
     bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit, TPieceAt at);
     void ReadPlainLine();
     void Keep(std::string_view text, const TLineCorrection* fix, TPieceAt at);
@@ -331,6 +334,42 @@ void TAmountReader::TState::Options(bool blank)
     };
     if (std::any_of(m.chosenOption.begin(), m.chosenOption.end(), said))
         list.choices.push_back({list.used, chars.code});
+}
+
+// A note that leaves out a thing by its name (干物は母が払ったので抜く,
+// マイルは除く, 月額とは別に): the lines below that name it are no part of the sum.
+bool TAmountReader::TState::NamesLeftOut()
+{
+    const TMoneyWords& m = Money();
+    // A note or a question, not a row's remark (塾(夏期講習は別) beside its money).
+    if (!chars.japanese || chars.size() > 200 ||
+        (std::any_of(chars.code.begin(), chars.code.end(), IsDigit) && !ContainsAny(chars, 0, chars.size(), m.asks)))
+        return false;
+    const auto isAny = [](const std::vector<TCode>& set, TCode x) {
+        return std::find(set.begin(), set.end(), x) != set.end();
+    };
+    const std::size_t before = list.namedOut.size();
+    for (std::size_t q = 0; q < chars.size(); ++q) {
+        // The name ends at `end`: right before は別, or before the は, を or も a verb follows.
+        std::size_t end = SIZE_MAX;
+        if (WordAt(chars, q, m.apartWord) && chars.at(q + m.apartWord.size()) != m.apartToo[0]) {
+            end = q > 0 && chars.code[q - 1] == Word("と")[0] ? q - 1 : q;
+        } else if (StartsWithAny(chars, q, m.leaveOutVerbs)) {
+            for (std::size_t p = q; p > 0 && q - p < 20 && end == SIZE_MAX; --p)
+                if (isAny(m.topicMarks, chars.code[p - 1]))
+                    end = p - 1;
+        }
+        if (end == SIZE_MAX)
+            continue;
+        std::size_t from = end;
+        while (from > 0 && end - from < 12 && !IsBlankCode(chars.code[from - 1]) &&
+               !isAny(m.nameEnds, chars.code[from - 1]) && chars.code[from - 1] > 0xFF)
+            --from;
+        if (end - from >= 2 && !ContainsAny(chars, from, end, m.keptNames))
+            list.namedOut.emplace_back(chars.code.begin() + static_cast<std::ptrdiff_t>(from),
+                                       chars.code.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return list.namedOut.size() > before;
 }
 
 // A line's side: its own label (経費：…) or the heading's; and a question for one side.
@@ -489,6 +528,7 @@ void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrecti
         return;  // blanks inside a line: no blank line
     Sections(blank, hasDigit);
     Options(blank);
+    noteLine = !blank && NamesLeftOut();
     title = !blank && !titled;
     titled = titled || !blank;
     if (ReadHeader(chars, text, fix, table, screen)) {
@@ -516,6 +556,14 @@ void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrecti
 void TAmountReader::TState::Keep(std::string_view text, const TLineCorrection* fix, TPieceAt piece)
 {
     TLine& line = current;
+    if (!noteLine && !list.namedOut.empty() && !line.tokens.empty()) {
+        const bool named = std::any_of(list.namedOut.begin(), list.namedOut.end(), [this](const TWord& w) {
+            return std::search(chars.code.begin(), chars.code.end(), w.begin(), w.end()) != chars.code.end();
+        });
+        for (TToken& t : line.tokens)
+            if (named && t.parsed && (!t.decided || IsCounted(t.reading)))
+                t.Decide(TReading::Balance, TAmountRule::NamedOut);
+    }
     std::size_t column = 0, at = 0;
     for (TToken& t : line.tokens) {
         const std::size_t begin = chars.byte[t.cb];

@@ -93,6 +93,7 @@ enum class TAmountRule : std::uint8_t {
     Measure,
     ListNumber,
     UnitPrice,
+    PointRate,
     BracketCount,
     BracketCode,
     NameTimes,
@@ -158,6 +159,7 @@ enum class TAmountRule : std::uint8_t {
     DiscountDetail,
     DiscountsAbove,
     NotChosenOption,
+    NamedOut,
     TotalRow,
     // The user's corrections.
     HandCount,
