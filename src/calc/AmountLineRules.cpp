@@ -425,7 +425,11 @@ int Rank(TLabel l)
 std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::size_t to)
 {
     const TMoneyWords& m = Money();
-    const auto has = [&](const TWordList& ws) { return ContainsAny(c, from, to, ws); };
+    // Every label's lists in one pass; weighed in the order below.
+    static const TWordGroup kLabels(
+        {&m.discounts, &m.insideTax, &m.balances, &m.stated, &m.change, &m.summaries, &m.periodTotals, &m.taxes});
+    const std::uint64_t found = kLabels.Find(c, from, to);
+    const auto has = [&](const TWordList& ws) { return kLabels.Has(found, ws, c, from, to); };
     if (has(m.discounts))
         return {TLabel::Discount, TAmountRule::LabelDiscount};
     if (has(m.insideTax))

@@ -125,7 +125,8 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
 // りんご 3 120 360. Tried on a purchase line's few numbers only.
 void RowProducts(std::vector<TToken>& ts)
 {
-    std::vector<std::size_t> open;
+    static thread_local std::vector<std::size_t> open;  // kept from line to line: no allocation per line
+    open.clear();
     for (std::size_t k = 0; k < ts.size(); ++k)
         if (ts[k].Open() && !ts[k].negative)
             open.push_back(k);
