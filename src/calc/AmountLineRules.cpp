@@ -399,9 +399,17 @@ void PriceList(const TChars& c, TLine& line)
 // The rules in the order they are tried: the first that decides, decides.
 TVerdict Decide(const TLineView& v, const TToken& t, std::size_t k)
 {
-    for (const auto& rule : {ByShape(t), ByEightDigits(v, t), ByDigits(v, t), ByLetters(v, t), ByLabelBefore(v, t, k)})
-        if (rule)
-            return rule;
+    // Each rule is weighed only when those before it have not decided.
+    if (auto r = ByShape(t))
+        return r;
+    if (auto r = ByEightDigits(v, t))
+        return r;
+    if (auto r = ByDigits(v, t))
+        return r;
+    if (auto r = ByLetters(v, t))
+        return r;
+    if (auto r = ByLabelBefore(v, t, k))
+        return r;
     if (auto r = ByWordNext(v, t))
         return r;
     if (auto r = ByListMark(v, t))

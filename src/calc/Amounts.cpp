@@ -438,9 +438,9 @@ void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrecti
     line.tick = TickOf(chars);
     Asks();
     bool blank = true, hasDigit = false;
-    for (const TCode x : chars.code) {
-        blank = blank && IsBlankCode(x);
-        hasDigit = hasDigit || IsDigit(x);
+    for (std::size_t i = 0; i < chars.size() && (blank || !hasDigit); ++i) {
+        blank = blank && IsBlankCode(chars.code[i]);
+        hasDigit = hasDigit || IsDigit(chars.code[i]);
     }
     if (blank && at.byte > 0)
         return;  // blanks inside a line: no blank line
