@@ -338,7 +338,13 @@ public:
     {
         if (FEncoding == TTextEncoding::Utf8)
             FWeighing.Add(line);
-        const std::string cp932 = FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding);
+        // A code page 932 line is read where it lies, not copied; another, from its conversion.
+        std::string converted;
+        std::string_view cp932 = line;
+        if (FEncoding != TTextEncoding::Cp932) {
+            converted = PieceAsCp932(line, FEncoding);
+            cp932 = converted;
+        }
         if (FListing == TListing::Items) {
             FList.AddLine(cp932, FOut);
         } else {
