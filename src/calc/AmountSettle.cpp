@@ -520,12 +520,15 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         for (TToken& t : line.tokens) {
             ApplyHand(t);
             const TDecimal amount = Adds(t);
+            // What is not counted adds a zero of no places: nothing to add, and no way to overflow.
+            const bool counted = IsCounted(t.reading);
             totals.toCheck += ToCheck(t.reading, t.rule) ? 1 : 0;
-            totals.overflow = !totals.total.Add(amount) || totals.overflow;
+            if (counted)
+                totals.overflow = !totals.total.Add(amount) || totals.overflow;
             const bool isTaken = t.rule == TAmountRule::StatedTaken;
             if (t.rule == TAmountRule::UnderStated)
                 fits = sum.Add(t.amount) && fits;
-            else if (!isTaken)
+            else if (!isTaken && counted)
                 fits = sum.Add(amount) && fits;
             if ((t.rule == TAmountRule::LabelStated || isTaken) && t.parsed)
                 stated = t.value;

@@ -36,7 +36,12 @@ bool WordAt(const TChars& c, std::size_t at, const TWord& w)
 {
     if (at + w.size() > c.size())
         return false;
-    return std::equal(w.begin(), w.end(), c.code.begin() + static_cast<std::ptrdiff_t>(at));
+    // A word is a few characters, most often unlike at the first: compared in a row, not by a call to memcmp.
+    const TCode* code = c.code.data() + at;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (code[k] != w[k])
+            return false;
+    return true;
 }
 namespace {
 bool IsKana(TCode c) { return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396); }
