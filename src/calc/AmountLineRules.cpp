@@ -521,18 +521,13 @@ void Depths(const TChars& c, std::vector<std::uint8_t>& depth)
 {
     const TMoneyWords& m = Money();
     depth.assign(c.size() + 1, 0);
-    // Held apart from the words: a store to `depth` could change them, as far as the compiler knows.
-    const TCode closeLens = m.closeLens, closeQuote = m.closeQuote, openLens = m.openLens, openQuote = m.openQuote;
-    const TCode* code = c.code.data();
-    std::uint8_t* at = depth.data();
-    const std::size_t size = c.size();
     int d = 0;
-    for (std::size_t q = 0; q < size; ++q) {
-        const TCode x = code[q];
-        if (x == ')' || x == closeLens || x == closeQuote)
+    for (std::size_t q = 0; q < c.size(); ++q) {
+        const TCode x = c.code[q];
+        if (x == ')' || x == m.closeLens || x == m.closeQuote)
             d = std::max(0, d - 1);
-        at[q] = static_cast<std::uint8_t>(std::min(d, 255));
-        if (x == '(' || x == openLens || x == openQuote)
+        depth[q] = static_cast<std::uint8_t>(std::min(d, 255));
+        if (x == '(' || x == m.openLens || x == m.openQuote)
             d += 1;
     }
 }
