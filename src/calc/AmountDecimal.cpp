@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "calc/Amounts.h"
 
@@ -44,6 +45,18 @@ TDecimal TDecimal::Integer(long long v)
 
 bool TDecimal::Rescale(TUnits& units, int from, int to)
 {
+    // One multiplication by the power of ten: it overflows exactly when one of the steps by ten would.
+    static constexpr auto kPowers = [] {
+        std::array<TUnits, 39> p{};
+        p[0] = 1;
+        for (std::size_t k = 1; k < p.size(); ++k)
+            p[k] = p[k - 1] * 10;
+        return p;
+    }();
+    if (to <= from)
+        return true;
+    if (static_cast<std::size_t>(to - from) < kPowers.size())
+        return !__builtin_mul_overflow(units, kPowers[static_cast<std::size_t>(to - from)], &units);
     for (; from < to; ++from)
         if (__builtin_mul_overflow(units, TUnits{10}, &units))
             return false;

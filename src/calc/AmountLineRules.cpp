@@ -430,9 +430,17 @@ void PriceList(const TChars& c, TLine& line)
 // The rules in the order they are tried: the first that decides, decides.
 TVerdict Decide(const TLineView& v, const TToken& t, std::size_t k)
 {
-    for (const auto& rule : {ByShape(t), ByEightDigits(v, t), ByDigits(v, t), ByLetters(v, t), ByLabelBefore(v, t, k)})
-        if (rule)
-            return rule;
+    // Each rule is weighed only when those before it have not decided.
+    if (auto r = ByShape(t))
+        return r;
+    if (auto r = ByEightDigits(v, t))
+        return r;
+    if (auto r = ByDigits(v, t))
+        return r;
+    if (auto r = ByLetters(v, t))
+        return r;
+    if (auto r = ByLabelBefore(v, t, k))
+        return r;
     if (auto r = ByWordNext(v, t))
         return r;
     if (auto r = ByListMark(v, t))
@@ -456,7 +464,11 @@ int Rank(TLabel l)
 std::pair<TLabel, TAmountRule> LabelOf(const TChars& c, std::size_t from, std::size_t to)
 {
     const TMoneyWords& m = Money();
-    const auto has = [&](const TWordList& ws) { return ContainsAny(c, from, to, ws); };
+    // Every label's lists in one pass; weighed in the order below.
+    static const TWordGroup kLabels(
+        {&m.discounts, &m.insideTax, &m.balances, &m.stated, &m.change, &m.summaries, &m.periodTotals, &m.taxes});
+    const std::uint64_t found = kLabels.Find(c, from, to);
+    const auto has = [&](const TWordList& ws) { return kLabels.Has(found, ws, c, from, to); };
     // What is left of a coupon or of points (クーポン残高) is no discount.
     if (has(m.discounts))
         return has(m.heldBalances) ? std::pair{TLabel::Balance, TAmountRule::LabelBalance}

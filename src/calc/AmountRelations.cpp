@@ -57,6 +57,52 @@ bool ResultAtEnd(const TChars& c, const std::vector<TToken>& ts, std::size_t b, 
 
 long long Cents(const TDecimal& d) { return std::llround(d.Approx() * 100); }
 
+// The money written so far on a line, by the cent, kept from line to line
+// (no allocation per line): a line's few numbers searched one by one, a long
+// line's in a hash set, one look each rather than a search per pair.
+class TCentsSeen {
+public:
+    void Clear(std::size_t numbers)
+    {
+        FFew = numbers <= kFew;
+        FSmall.clear();
+        // Not grown past a long line's size: clearing costs as many buckets as it has.
+        if (FMany.bucket_count() > 256)
+            std::unordered_set<long long>().swap(FMany);
+        else
+            FMany.clear();
+    }
+    void Insert(long long v)
+    {
+        if (!FFew)
+            FMany.insert(v);
+        else if (std::find(FSmall.begin(), FSmall.end(), v) == FSmall.end())
+            FSmall.push_back(v);
+    }
+    void Erase(long long v)
+    {
+        if (!FFew) {
+            FMany.erase(v);
+            return;
+        }
+        const auto at = std::find(FSmall.begin(), FSmall.end(), v);
+        if (at != FSmall.end()) {
+            *at = FSmall.back();
+            FSmall.pop_back();
+        }
+    }
+    bool Has(long long v) const
+    {
+        return FFew ? std::find(FSmall.begin(), FSmall.end(), v) != FSmall.end() : FMany.count(v) != 0;
+    }
+
+private:
+    static constexpr std::size_t kFew = 32;
+    bool FFew = true;
+    std::vector<long long> FSmall;
+    std::unordered_set<long long> FMany;
+};
+
 // N×M: 150円×3, 600×5, 12,800円×2名, @280×2, 3本 ×128円.
 void Multiplications(const TChars& c, std::vector<TToken>& ts)
 {
@@ -65,21 +111,16 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
     std::size_t yenCount = 0;
     for (const TToken& t : ts)
         yenCount += t.yen && t.parsed ? 1 : 0;
-    // The money written so far on the line, by the cent: one set, not a search per pair.
-    // Kept from line to line (no allocation per line), but not grown past a
-    // long line's size: clearing costs as many buckets as it has.
-    static thread_local std::unordered_set<long long> before;
-    if (before.bucket_count() > 256)
-        std::unordered_set<long long>().swap(before);
-    else
-        before.clear();
+    // The money written so far on the line.
+    static thread_local TCentsSeen before;
+    before.Clear(ts.size());
     for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
         TToken &a = ts[k], &b = ts[k + 1];
         if (!a.decided && a.parsed)
-            before.insert(Cents(a.value));
+            before.Insert(Cents(a.value));
         if (!a.Open() || !b.Open() || !TimesBetween(c, a, b))
             continue;
-        before.erase(Cents(a.value));
+        before.Erase(Cents(a.value));
         const bool priced = yenCount > (a.yen ? 1U : 0U) + (b.yen ? 1U : 0U);
         const bool size = (IsAsciiLetter(c.at(b.ce)) && !a.yen && !b.yen) ||
                           (priced && !a.yen && !b.yen && a.cb > 0 && c.code[a.cb - 1] != m.at);
@@ -107,7 +148,7 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
             continue;
         }
         // The result written before it: 330円（110円×3）.
-        if (before.count(Cents(*product)) != 0) {
+        if (before.Has(Cents(*product))) {
             a.Decide(TReading::Working, TAmountRule::ProductResult);
             b.Decide(TReading::Working, TAmountRule::ProductResult);
             ++k;
@@ -125,7 +166,8 @@ void Multiplications(const TChars& c, std::vector<TToken>& ts)
 // りんご 3 120 360. Tried on a purchase line's few numbers only.
 void RowProducts(std::vector<TToken>& ts)
 {
-    std::vector<std::size_t> open;
+    static thread_local std::vector<std::size_t> open;  // kept from line to line: no allocation per line
+    open.clear();
     for (std::size_t k = 0; k < ts.size(); ++k)
         if (ts[k].Open() && !ts[k].negative)
             open.push_back(k);

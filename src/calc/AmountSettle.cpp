@@ -1,9 +1,10 @@
 // The roles a list settles: a tax on top of the prices or inside them, the
 // totals it states and the sums of what is above them, what a closed list's
 // last lines say, and the user's corrections.
+#include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "calc/AmountStages.h"
@@ -370,17 +371,20 @@ std::vector<std::size_t> OnlyChoice(const std::vector<TDecimal>& change, const T
     // Pairs by what the first leaves for the second: one pass, not one per pair.
     // Keyed near enough to find, and then weighed exactly.
     const auto key = [](const TDecimal& d) { return std::llround(d.Approx() * 100); };
-    std::unordered_map<long long, std::vector<std::size_t>> byChange;
+    // Sorted by key, then place: a list's pairs in one buffer kept from list to list.
+    static thread_local std::vector<std::pair<long long, std::size_t>> byChange;
+    byChange.clear();
     for (std::size_t i = 0; i < change.size(); ++i)
-        byChange[key(change[i])].push_back(i);
+        byChange.emplace_back(key(change[i]), i);
+    std::sort(byChange.begin(), byChange.end());
     for (std::size_t i = 0; i < change.size(); ++i) {
         TDecimal rest = needed;
         if (!rest.Add(change[i].Negated()))
             continue;
-        const auto it = byChange.find(key(rest));
-        if (it == byChange.end())
-            continue;
-        for (const std::size_t j : it->second) {
+        const long long wanted = key(rest);
+        for (auto at = std::lower_bound(byChange.begin(), byChange.end(), std::make_pair(wanted, std::size_t{0}));
+             at != byChange.end() && at->first == wanted; ++at) {
+            const std::size_t j = at->second;
             if (j <= i || !(change[j] == rest))
                 continue;
             if (!found.empty())
@@ -606,12 +610,15 @@ void SettleList(TList& list, TAmountCarry& carry, TAmountTotals& totals, const T
         for (TToken& t : line.tokens) {
             ApplyHand(t);
             const TDecimal amount = Adds(t);
+            // What is not counted adds a zero of no places: nothing to add, and no way to overflow.
+            const bool counted = IsCounted(t.reading);
             totals.toCheck += ToCheck(t.reading, t.rule) ? 1 : 0;
-            totals.overflow = !totals.total.Add(amount) || totals.overflow;
+            if (counted)
+                totals.overflow = !totals.total.Add(amount) || totals.overflow;
             const bool isTaken = t.rule == TAmountRule::StatedTaken;
             if (t.rule == TAmountRule::UnderStated)
                 fits = sum.Add(t.amount) && fits;
-            else if (!isTaken)
+            else if (!isTaken && counted)
                 fits = sum.Add(amount) && fits;
             if ((t.rule == TAmountRule::LabelStated || isTaken) && t.parsed)
                 stated = t.value;

@@ -104,7 +104,7 @@ private:
     };
     void FindShapes(const TChars& c, const std::vector<TField>& ranges, bool fields);
     std::vector<TShapeAt> found;
-    std::string shapeText, shapeTexts;
+    std::string shapeTexts;
     std::vector<TNumberShape> shapes;
     std::vector<THints> hints;
 };

@@ -50,8 +50,6 @@ void TTokenizer::FindShapes(const TChars& c, const std::vector<TField>& ranges, 
                 continue;
             }
             std::size_t s = i, e = i;
-            std::string& text = shapeText;
-            text.clear();
             if (s > from && c.code[s - 1] == '(') {
                 std::size_t q = s;
                 while (q < to && IsDigit(c.code[q]))
@@ -59,19 +57,18 @@ void TTokenizer::FindShapes(const TChars& c, const std::vector<TField>& ranges, 
                 if (at(q) == ')' && IsDigit(at(q + 1)) && q - s >= 2 && q - s <= 5)
                     --s, e = q + 1;
             }
-            for (std::size_t q = s; q < e; ++q)
-                text += static_cast<char>(c.code[q]);
             while (e < to) {
                 const TCode x = c.code[e];
                 const bool sep = (x == ',' || x == '.' || x == '/' || x == ':' || x == '-') && IsDigit(at(e + 1));
                 if (!IsDigit(x) && !sep)
                     break;
-                text += static_cast<char>(x);
                 ++e;
             }
-            found.push_back(
-                TShapeAt{s, e, from, to, fields ? static_cast<int>(r) : -1, shapeTexts.size(), text.size()});
-            shapeTexts += text;
+            // All of a shape's characters are ASCII: its text is written once, into the line's texts.
+            const std::size_t text = shapeTexts.size();
+            for (std::size_t q = s; q < e; ++q)
+                shapeTexts += static_cast<char>(c.code[q]);
+            found.push_back(TShapeAt{s, e, from, to, fields ? static_cast<int>(r) : -1, text, e - s});
             i = e;
         }
     }

@@ -8,17 +8,40 @@ namespace kelvoro {
 
 TWordList::TWordList(std::initializer_list<std::string_view> utf8) : words(Words(utf8))
 {
-    for (const TWord& w : words) {
-        first.set(w[0]);
-        last.set(w.back());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        first.set(words[i][0]);
+        last.set(words[i].back());
+        byFirst.push_back(static_cast<std::uint16_t>(i));
     }
+    std::stable_sort(byFirst.begin(), byFirst.end(),
+                     [&](std::uint16_t a, std::uint16_t b) { return words[a][0] < words[b][0]; });
+}
+
+TWordGroup::TWordGroup(std::initializer_list<const TWordList*> lists)
+{
+    std::uint64_t bit = 1;
+    for (const TWordList* list : lists) {
+        for (const TWord& w : *list)
+            FEntries.push_back(TEntry{&w, bit});
+        FFirst |= list->first;
+        FLists.push_back(list);
+        FAll |= bit;
+        bit <<= 1;
+    }
+    std::stable_sort(FEntries.begin(), FEntries.end(),
+                     [](const TEntry& a, const TEntry& b) { return (*a.word)[0] < (*b.word)[0]; });
 }
 
 bool WordAt(const TChars& c, std::size_t at, const TWord& w)
 {
     if (at + w.size() > c.size())
         return false;
-    return std::equal(w.begin(), w.end(), c.code.begin() + static_cast<std::ptrdiff_t>(at));
+    // A word is a few characters, most often unlike at the first: compared in a row, not by a call to memcmp.
+    const TCode* code = c.code.data() + at;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (code[k] != w[k])
+            return false;
+    return true;
 }
 namespace {
 bool IsKana(TCode c) { return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396); }
@@ -57,14 +80,36 @@ bool Contains(const TChars& c, std::size_t from, std::size_t to, const TWord& w)
             return true;
     return false;
 }
-// One pass: only where a word of the list starts are its words tried.
+// One pass: only where a word of the list starts are the words that start so tried.
 bool ContainsAny(const TChars& c, std::size_t from, std::size_t to, const TWordList& words)
 {
-    for (std::size_t i = from; i < to; ++i)
-        if (words.first[c.code[i]] &&
-            std::any_of(words.begin(), words.end(), [&](const TWord& w) { return StartsAt(c, i, to, w); }))
-            return true;
+    const auto firstOf = [&](std::uint16_t k, TCode x) { return words[k][0] < x; };
+    for (std::size_t i = from; i < to; ++i) {
+        const TCode x = c.code[i];
+        if (!words.first[x])
+            continue;
+        for (auto k = std::lower_bound(words.byFirst.begin(), words.byFirst.end(), x, firstOf);
+             k != words.byFirst.end() && words[*k][0] == x; ++k)
+            if (StartsAt(c, i, to, words[*k]))
+                return true;
+    }
     return false;
+}
+
+std::uint64_t TWordGroup::Find(const TChars& c, std::size_t from, std::size_t to) const
+{
+    const auto firstOf = [](const TEntry& e, TCode x) { return (*e.word)[0] < x; };
+    std::uint64_t found = 0;
+    for (std::size_t i = from; i < to && found != FAll; ++i) {
+        const TCode x = c.code[i];
+        if (!FFirst[x])
+            continue;
+        for (auto e = std::lower_bound(FEntries.begin(), FEntries.end(), x, firstOf);
+             e != FEntries.end() && (*e->word)[0] == x; ++e)
+            if ((found & e->bit) == 0 && StartsAt(c, i, to, *e->word))
+                found |= e->bit;
+    }
+    return found;
 }
 bool EndsWith(const TChars& c, std::size_t end, const TWord& w)
 {

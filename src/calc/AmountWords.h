@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace kelvoro {
 struct TWordList {
     std::vector<TWord> words;
     std::bitset<65536> first, last;
+    // The words' places ordered by their first character: at a character,
+    // only the words that start with it are tried.
+    std::vector<std::uint16_t> byFirst;
     TWordList(std::initializer_list<std::string_view> utf8);
     auto begin() const { return words.begin(); }
     auto end() const { return words.end(); }
@@ -220,6 +224,34 @@ bool EndsWith(const TChars& c, std::size_t end, const TWord& w);
 bool TotalKeiAt(const TChars& c, std::size_t q);
 bool EndsWithAny(const TChars& c, std::size_t end, const TWordList& words);
 bool StartsWithAny(const TChars& c, std::size_t at, const TWordList& words);
+// Several lists looked for in one pass over a range, as a line's label or
+// heading is weighed against each of them: bit i of Find says whether a
+// word of the i-th list stands there, as ContainsAny would.
+class TWordGroup {
+public:
+    TWordGroup(std::initializer_list<const TWordList*> lists);
+    std::uint64_t Find(const TChars& c, std::size_t from, std::size_t to) const;
+    // Whether `list` has a word in the range `found` was found in; a list
+    // outside the group is looked for on its own.
+    bool Has(std::uint64_t found, const TWordList& list, const TChars& c, std::size_t from, std::size_t to) const
+    {
+        for (std::size_t i = 0; i < FLists.size(); ++i)
+            if (FLists[i] == &list)
+                return (found >> i & 1) != 0;
+        return ContainsAny(c, from, to, list);
+    }
+
+private:
+    struct TEntry {
+        const TWord* word;
+        std::uint64_t bit;
+    };
+    std::bitset<65536> FFirst;
+    std::vector<TEntry> FEntries;  // ordered by the word's first character
+    std::vector<const TWordList*> FLists;
+    std::uint64_t FAll = 0;
+};
+
 // Where each character starts on screen: how a table's columns line up.
 void ScreenColumns(const TChars& c, std::vector<std::size_t>& at);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "calc/AmountStages.h"
@@ -226,6 +228,7 @@ struct TAmountReader::TState : TAmountCarry {
     TTokenizer tokenizer;
     std::vector<std::uint8_t> depth;
     std::vector<std::size_t> screen;
+    std::vector<TField> whole;  // a plain line's one range
 
     explicit TState(TOnNumber on) : onNumber(std::move(on)) {}
 
@@ -248,16 +251,38 @@ private:
     void Keep(std::string_view text, const TLineCorrection* fix, TPieceAt at);
     TLineContext Context() const { return TLineContext{counting, deductions, income, aside, title}; }
     bool title = false;
+    // Which of the line's headings and questions it holds, found in one pass
+    // when first asked of a line or piece.
+    static const TWordGroup& LineGroup();
+    std::uint64_t LineWords()
+    {
+        if (!lineWords)
+            lineWords = LineGroup().Find(chars, 0, chars.size());
+        return *lineWords;
+    }
+    std::optional<std::uint64_t> lineWords;
 };
+
+const TWordGroup& TAmountReader::TState::LineGroup()
+{
+    const TMoneyWords& m = Money();
+    static const TWordGroup group({&m.onTop, &m.inside, &m.asks, &m.incomeSection, &m.spendingSection, &m.moneyHeadings,
+                                   &m.leftOut, &m.asideHeadings, &m.undoneBelow, &m.countSection, &m.deductionSection,
+                                   &m.paymentSection});
+    return group;
+}
 
 // Headings without numbers open and close sections: a pay slip's 控除 and
 // 勤怠, an account's 収入 and 支出.
 void TAmountReader::TState::Sections(bool blank, bool hasDigit)
 {
     const TMoneyWords& m = Money();
+    const auto has = [&](const TWordList& words) {
+        return LineGroup().Has(LineWords(), words, chars, 0, chars.size());
+    };
     if (chars.japanese) {
-        list.onTop = list.onTop || ContainsAny(chars, 0, chars.size(), m.onTop);
-        list.inside = list.inside || ContainsAny(chars, 0, chars.size(), m.inside);
+        list.onTop = list.onTop || has(m.onTop);
+        list.inside = list.inside || has(m.inside);
     }
     if (!hasDigit && !blank) {
         // A heading of money (【支出の部】, ■内訳) starts a part of its own: a
@@ -268,31 +293,27 @@ void TAmountReader::TState::Sections(bool blank, bool hasDigit)
         const bool heading =
             std::find(m.headingMarks.begin(), m.headingMarks.end(), chars.at(first)) != m.headingMarks.end() ||
             Contains(chars, 0, chars.size(), m.section);
-        partAhead = partAhead || (heading && ContainsAny(chars, 0, chars.size(), m.moneyHeadings));
+        partAhead = partAhead || (heading && has(m.moneyHeadings));
         if (heading)
-            aside =
-                ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.asideHeadings);
+            aside = has(m.leftOut) || has(m.asideHeadings);
         // A line that says what follows is no part of it: （以下は仕入ではないのでメモだけ）.
-        else if (ContainsAny(chars, 0, chars.size(), m.below) &&
-                 (ContainsAny(chars, 0, chars.size(), m.leftOut) || ContainsAny(chars, 0, chars.size(), m.notPart)))
+        else if (has(m.below) && (has(m.leftOut) || has(m.notPart)))
             aside = true;
         // A record's own note below its money that it was undone (返金済み).
-        if (!heading && list.used > 0 && list.lines[list.used - 1].number + 1 == lineNumber &&
-            ContainsAny(chars, 0, chars.size(), m.undoneBelow))
+        if (!heading && list.used > 0 && list.lines[list.used - 1].number + 1 == lineNumber && has(m.undoneBelow))
             for (TToken& t : list.lines[list.used - 1].tokens)
                 if (t.parsed && !t.negative && (!t.decided || t.reading == TReading::Product))
                     t.Label(TLabel::Balance, TAmountRule::LeftOutWord);
-        counting = ContainsAny(chars, 0, chars.size(), m.countSection);
+        counting = has(m.countSection);
         // A line naming both sides (a table's あげた and もらった) opens neither.
-        const bool in = ContainsAny(chars, 0, chars.size(), m.incomeSection),
-                   out = ContainsAny(chars, 0, chars.size(), m.spendingSection);
+        const bool in = has(m.incomeSection), out = has(m.spendingSection);
         if (in && !out)
             income = true, part = TPart::In;
         else if (out && !in)
             income = false, part = TPart::Out;
-        if (ContainsAny(chars, 0, chars.size(), m.deductionSection))
+        if (has(m.deductionSection))
             deductions = true;
-        else if (ContainsAny(chars, 0, chars.size(), m.paymentSection))
+        else if (has(m.paymentSection))
             deductions = false;
     }
     if (blank) {
@@ -389,7 +410,10 @@ void TAmountReader::TState::Asks()
             current.part = TPart::Out;
     }
     // Every line passes here: the rare question word first, the sides only where one is asked.
-    if (!ContainsAny(chars, 0, chars.size(), m.asks))
+    const auto has = [&](const TWordList& words) {
+        return LineGroup().Has(LineWords(), words, chars, 0, chars.size());
+    };
+    if (!has(m.asks))
         return;
     // The side named last before the question (売上の合計だけ出したい！経費は別で…).
     std::size_t askAt = 0;
@@ -471,7 +495,8 @@ bool ReferenceLine(const TChars& c)
 
 void TAmountReader::TState::ReadPlainLine()
 {
-    tokenizer.Read(chars, {TField{0, chars.size()}}, false, current);
+    whole.assign(1, TField{0, chars.size()});
+    tokenizer.Read(chars, whole, false, current);
     ClassifyLine(chars, Context(), depth, current);
     if (ReferenceLine(chars))
         for (TToken& t : current.tokens)
@@ -517,12 +542,13 @@ void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrecti
     line.header = -1;
     line.number = lineNumber;
     DecodeLine(text, chars);
+    lineWords.reset();
     line.tick = TickOf(chars);
     Asks();
     bool blank = true, hasDigit = false;
-    for (const TCode x : chars.code) {
-        blank = blank && IsBlankCode(x);
-        hasDigit = hasDigit || IsDigit(x);
+    for (std::size_t i = 0; i < chars.size() && (blank || !hasDigit); ++i) {
+        blank = blank && IsBlankCode(chars.code[i]);
+        hasDigit = hasDigit || IsDigit(chars.code[i]);
     }
     if (blank && at.byte > 0)
         return;  // blanks inside a line: no blank line

@@ -234,6 +234,17 @@ public:
         Times();
     }
 
+    // The kinds of a number's shape and place alone: no rule reads what
+    // another found, so leaving the others out changes none of these.
+    void RunShapes()
+    {
+        FShapesOnly = true;
+        ReadLine();
+        for (std::size_t k = 0; k < FItems.size(); ++k)
+            Item(k);
+        Clock();
+    }
+
 private:
     const TChars& FChars;
     const std::vector<TItem>& FItems;
@@ -241,7 +252,8 @@ private:
     std::vector<THints>& FHints;
     std::size_t FSummaryFrom = SIZE_MAX;  // items from this character on are a summary's
     std::size_t FFirstPlace = SIZE_MAX, FPostalLabel = SIZE_MAX;
-    bool FCsv = false;  // commas part the fields of a row
+    bool FCsv = false;         // commas part the fields of a row
+    bool FShapesOnly = false;  // no summary labels looked for
 
     // Four or more commas that are not before three digits: a row of a CSV export.
     void ReadCommas()
@@ -302,7 +314,7 @@ private:
                 FFirstPlace = i;
             if (FPostalLabel == SIZE_MAX && WordAt(i, FCodes.postalLabel))
                 FPostalLabel = i;
-            if (FSummaryFrom == SIZE_MAX && FCodes.summaryFirst[code])
+            if (FSummaryFrom == SIZE_MAX && FCodes.summaryFirst[code] && !FShapesOnly)
                 FindSummaryAt(i);
         }
     }
@@ -698,7 +710,7 @@ void ShapeHints(const TChars& chars, const std::vector<TNumberShape>& shapes, st
         const auto sep = std::find_if(t.begin(), t.end(), [](char c) { return c < '0' || c > '9'; });
         seen.push_back(TItem{s.begin, s.end, t, !t.empty() && sep == t.end(), sep == t.end() ? '\0' : *sep});
     }
-    THintFinder(chars, seen, hints).Run();
+    THintFinder(chars, seen, hints).RunShapes();
 }
 
 std::string HintNames(THints hints)

@@ -63,7 +63,10 @@ struct TNumberShape {
     std::size_t begin = 0, end = 0;
     std::string_view text;
 };
-// The same rules over those numbers: `hints` gets one set per shape.
+// The same rules over those numbers, for the kinds a shape and its place
+// make (date, time, phone, postal, address, code, percent, quantity): `hints`
+// gets one set per shape. The reading weighs sums, grouping, signs and
+// products itself, so summary, comma, sign and times are never set here.
 void ShapeHints(const TChars& chars, const std::vector<TNumberShape>& shapes, std::vector<THints>& hints);
 
 // The names of a set of hints, comma-separated ("date,summary"); "-" for none.

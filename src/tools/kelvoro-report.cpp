@@ -299,7 +299,12 @@ std::string_view ForEachLine(std::string_view text, bool whole, OnLine&& onLine)
 {
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = text.find_first_of("\r\n", start);
+        // One look at each byte (find_first_of looks for each break in turn at every byte).
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        if (end == text.size())
+            end = std::string_view::npos;
         if (end == std::string_view::npos || (!whole && text[end] == '\r' && end + 1 == text.size()))
             break;  // a CR at the end of a block may be the first half of a CR LF
         onLine(text.substr(start, end - start));
@@ -333,7 +338,13 @@ public:
     {
         if (FEncoding == TTextEncoding::Utf8)
             FWeighing.Add(line);
-        const std::string cp932 = FEncoding == TTextEncoding::Cp932 ? std::string(line) : PieceAsCp932(line, FEncoding);
+        // A code page 932 line is read where it lies, not copied; another, from its conversion.
+        std::string converted;
+        std::string_view cp932 = line;
+        if (FEncoding != TTextEncoding::Cp932) {
+            converted = PieceAsCp932(line, FEncoding);
+            cp932 = converted;
+        }
         if (FListing == TListing::Items) {
             FList.AddLine(cp932, FOut);
         } else {
