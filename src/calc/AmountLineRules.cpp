@@ -173,10 +173,22 @@ std::size_t UnitLength(const TChars& c, std::size_t at)
 }
 
 // Digits glued to letters are a code (AB-120K, A4, #12), but a unit makes a count (3個).
+// A number plate's class number: 品川500 あ 12-34, a kana and the serial after it.
+bool PlateClass(const TLineView& v, const TToken& t)
+{
+    const TChars& c = v.c;
+    const auto hiragana = [](TCode x) { return x >= 0x829F && x <= 0x82F1; };
+    const std::size_t q = t.ce;
+    return t.de - t.db >= 2 && t.de - t.db <= 3 && IsBlankCode(c.at(q)) && hiragana(c.at(q + 1)) &&
+           IsBlankCode(c.at(q + 2)) && IsDigit(c.at(q + 3));
+}
+
 TVerdict ByLetters(const TLineView& v, const TToken& t)
 {
     if (t.yen)
         return std::nullopt;
+    if (PlateClass(v, t))
+        return TDecision{TReading::Code, TAmountRule::Plate};
     const TCode b = v.before(t);
     if (IsAsciiLetter(b) || (b == '-' && t.cb >= 2 && IsAsciiLetter(v.c.code[t.cb - 2])) || b == '#')
         return TDecision{TReading::Code, TAmountRule::GluedToLetters};

@@ -342,6 +342,10 @@ void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal&
 }
 
 // What a number adds to the total as it is read now.
+// Corrected by the user, or by the text's own note (干物は抜く): what the
+// reading then sums is no longer what a total stated above it sums.
+bool Corrected(const TToken& t) { return t.hand != TToken::THand::None || t.rule == TAmountRule::NamedOut; }
+
 TDecimal Adds(const TToken& t)
 {
     if (!IsCounted(t.reading))
@@ -353,7 +357,7 @@ TDecimal Adds(const TToken& t)
 // its words or the lines around it; never one the user corrected.
 bool Doubtful(const TToken& t)
 {
-    if (t.hand != TToken::THand::None || !t.parsed || t.rule == TAmountRule::LabelStated)
+    if (Corrected(t) || !t.parsed || t.rule == TAmountRule::LabelStated)
         return false;
     return IsCounted(t.reading) || (IsJudged(t.reading) && !t.value.Negative() && !t.value.IsZero());
 }
@@ -535,7 +539,7 @@ void CheckStated(TList& list)
                     lines.push_back(&list.lines[i]);
                 }
             } else {
-                byHand = byHand || t.hand != TToken::THand::None;
+                byHand = byHand || Corrected(t);
                 // A number the user counts is in the sum, or another would be counted to make up for it.
                 if (t.hand == TToken::THand::Count && t.parsed) {
                     sum.Add(IsCounted(t.reading) ? Adds(t) : t.value);
@@ -558,7 +562,7 @@ void CheckList(TList& list)
     TToken* stated = nullptr;
     for (std::size_t i = 0; i < list.used; ++i)
         for (TToken& t : list.lines[i].tokens) {
-            if (t.hand != TToken::THand::None || t.rule == TAmountRule::StatedTaken)
+            if (Corrected(t) || t.rule == TAmountRule::StatedTaken)
                 return;
             if (t.rule == TAmountRule::LabelStated && t.parsed) {
                 stated = &t;

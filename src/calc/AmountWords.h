@@ -135,10 +135,14 @@ struct TMoneyWords {
     // A line saying the lines below are no part of the sum: 以下は仕入ではないのでメモだけ.
     // A note that leaves a thing out by its name: 干物は母が払ったので抜く, マイルは除く,
     // 月額とは別に, 振込は別 (but 送料は別途: charged apart, still paid).
-    TWordList leaveOutVerbs = TWordList({"抜く", "抜いて", "除く", "除いて", "入れない", "含めない"});
+    TWordList leaveOutVerbs =
+        TWordList({"抜く", "抜いて", "除く", "除いて", "入れない", "含めない", "外して", "外す", "不要", "なしで"});
     TWord apartWord = Word("は別"), apartToo = Word("途");
-    std::vector<TCode> topicMarks = Word("はをも"), nameEnds = Word("、。・（）「」：→↓←※");
+    TCode andWord = Word("と")[0];
+    std::vector<TCode> topicMarks = Word("はをも"), nameEnds = Word("、。・（）「」：→↓←※"),
+                       sentenceEnds = Word("。！？!?");
     TWordList keptNames = TWordList({"税", "送料", "手数料"});
+    TWordList vagueNames = TWordList({"今回", "今日", "今月", "自分", "これ", "それ", "こちら", "私", "どちら"});
     TWordList referenceWords = TWordList({"参考", "ご参考", "見込", "試算"});
     TCode note = Word("※")[0];
     TWordList below = TWordList({"以下は", "以下の", "下記は", "ここから下"});

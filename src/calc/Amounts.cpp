@@ -369,26 +369,36 @@ bool TAmountReader::TState::NamesLeftOut()
     const auto isAny = [](const std::vector<TCode>& set, TCode x) {
         return std::find(set.begin(), set.end(), x) != set.end();
     };
-    const std::size_t before = list.namedOut.size();
-    for (std::size_t q = 0; q < chars.size(); ++q) {
-        // The name ends at `end`: right before は別, or before the は, を or も a verb follows.
-        std::size_t end = SIZE_MAX;
-        if (WordAt(chars, q, m.apartWord) && chars.at(q + m.apartWord.size()) != m.apartToo[0]) {
-            end = q > 0 && chars.code[q - 1] == Word("と")[0] ? q - 1 : q;
-        } else if (StartsWithAny(chars, q, m.leaveOutVerbs)) {
-            for (std::size_t p = q; p > 0 && q - p < 20 && end == SIZE_MAX; --p)
-                if (isAny(m.topicMarks, chars.code[p - 1]))
-                    end = p - 1;
+    // The names that end at `end`, one or more joined by と: ワイパーゴムとエアコンフィルター.
+    const auto namesBefore = [&](std::size_t end) {
+        for (;;) {
+            std::size_t from = end;
+            while (from > 0 && end - from < 12 && !IsBlankCode(chars.code[from - 1]) &&
+                   !isAny(m.nameEnds, chars.code[from - 1]) && chars.code[from - 1] > 0xFF &&
+                   chars.code[from - 1] != m.andWord)
+                --from;
+            if (end - from >= 2 && !ContainsAny(chars, from, end, m.keptNames) &&
+                !ContainsAny(chars, from, end, m.vagueNames))
+                list.namedOut.emplace_back(chars.code.begin() + static_cast<std::ptrdiff_t>(from),
+                                           chars.code.begin() + static_cast<std::ptrdiff_t>(end));
+            if (from == 0 || chars.code[from - 1] != m.andWord)
+                return;
+            end = from - 1;
         }
-        if (end == SIZE_MAX)
-            continue;
-        std::size_t from = end;
-        while (from > 0 && end - from < 12 && !IsBlankCode(chars.code[from - 1]) &&
-               !isAny(m.nameEnds, chars.code[from - 1]) && chars.code[from - 1] > 0xFF)
-            --from;
-        if (end - from >= 2 && !ContainsAny(chars, from, end, m.keptNames))
-            list.namedOut.emplace_back(chars.code.begin() + static_cast<std::ptrdiff_t>(from),
-                                       chars.code.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    const std::size_t before = list.namedOut.size();
+    std::size_t sentence = 0;
+    for (std::size_t q = 0; q < chars.size(); ++q) {
+        if (isAny(m.sentenceEnds, chars.code[q])) {
+            sentence = q + 1;
+        } else if (WordAt(chars, q, m.apartWord) && chars.at(q + m.apartWord.size()) != m.apartToo[0]) {
+            namesBefore(q > 0 && chars.code[q - 1] == m.andWord ? q - 1 : q);
+        } else if (StartsWithAny(chars, q, m.leaveOutVerbs)) {
+            // Each topic of the sentence the verb ends: ワイパーゴムは…、今回は外してください.
+            for (std::size_t p = sentence + 1; p < q; ++p)
+                if (isAny(m.topicMarks, chars.code[p]))
+                    namesBefore(p);
+        }
     }
     return list.namedOut.size() > before;
 }

@@ -79,6 +79,7 @@ enum class TAmountRule : std::uint8_t {
     YearShape,
     // The characters and words next to it.
     GluedToLetters,
+    Plate,
     Quantity,
     CodeLabel,
     MaskedDigits,
