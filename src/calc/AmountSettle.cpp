@@ -111,7 +111,7 @@ bool NamesOption(const TWord& text, TWord name)
     const TMoneyWords& m = Money();
     if (name.size() > m.caseWord.size() && std::equal(m.caseWord.rbegin(), m.caseWord.rend(), name.rbegin())) {
         name.resize(name.size() - m.caseWord.size());
-        if (name.size() > 1 && name.back() == Word("の")[0])
+        if (name.size() > 1 && name.back() == m.no)
             name.pop_back();
     }
     std::vector<TWord> names = {name};
@@ -341,11 +341,11 @@ void Give(const TList& list, const TLine& line, const TToken& t, const TDecimal&
     onNumber(n);
 }
 
-// What a number adds to the total as it is read now.
 // Corrected by the user, or by the text's own note (干物は抜く): what the
 // reading then sums is no longer what a total stated above it sums.
 bool Corrected(const TToken& t) { return t.hand != TToken::THand::None || t.rule == TAmountRule::NamedOut; }
 
+// What a number adds to the total as it is read now.
 TDecimal Adds(const TToken& t)
 {
     if (!IsCounted(t.reading))

@@ -138,7 +138,7 @@ struct TMoneyWords {
     TWordList leaveOutVerbs =
         TWordList({"抜く", "抜いて", "除く", "除いて", "入れない", "含めない", "外して", "外す", "不要", "なしで"});
     TWord apartWord = Word("は別"), apartToo = Word("途");
-    TCode andWord = Word("と")[0];
+    TCode andWord = Word("と")[0], no = Word("の")[0];
     std::vector<TCode> topicMarks = Word("はをも"), nameEnds = Word("、。・（）「」：→↓←※"),
                        sentenceEnds = Word("。！？!?");
     TWordList keptNames = TWordList({"税", "送料", "手数料"});

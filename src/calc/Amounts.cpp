@@ -244,7 +244,7 @@ private:
     void Sections(bool blank, bool hasDigit);
     void Asks();
     void Options(bool blank);
-    bool NamesLeftOut();
+    bool NamesLeftOut(bool hasDigit);
     bool noteLine = false;
     bool ReadTableRow(std::string_view text, const TLineCorrection* fix, bool hasDigit, TPieceAt at);
     void ReadPlainLine();
@@ -359,12 +359,12 @@ void TAmountReader::TState::Options(bool blank)
 
 // A note that leaves out a thing by its name (干物は母が払ったので抜く,
 // マイルは除く, 月額とは別に): the lines below that name it are no part of the sum.
-bool TAmountReader::TState::NamesLeftOut()
+bool TAmountReader::TState::NamesLeftOut(bool hasDigit)
 {
     const TMoneyWords& m = Money();
     // A note or a question, not a row's remark (塾(夏期講習は別) beside its money).
     if (!chars.japanese || chars.size() > 200 ||
-        (std::any_of(chars.code.begin(), chars.code.end(), IsDigit) && !ContainsAny(chars, 0, chars.size(), m.asks)))
+        (hasDigit && !LineGroup().Has(LineWords(), m.asks, chars, 0, chars.size())))
         return false;
     const auto isAny = [](const std::vector<TCode>& set, TCode x) {
         return std::find(set.begin(), set.end(), x) != set.end();
@@ -564,7 +564,7 @@ void TAmountReader::TState::ReadPiece(std::string_view text, const TLineCorrecti
         return;  // blanks inside a line: no blank line
     Sections(blank, hasDigit);
     Options(blank);
-    noteLine = !blank && NamesLeftOut();
+    noteLine = !blank && NamesLeftOut(hasDigit);
     title = !blank && !titled;
     titled = titled || !blank;
     if (ReadHeader(chars, text, fix, table, screen)) {
